@@ -1,0 +1,111 @@
+#pragma once
+// The genome tables and how they are loaded from the data folder.
+//
+// Chromosome numbers are 1-based; 0 means "no chromosome". ChromosomeTable line 0 is the
+// placeholder "#"; line n is chromosome n's line "name=length" exactly as read (untrimmed).
+// The loading steps are separate functions so that the caller can run them in the start-up order
+// and set its range controls between them; each throws corvane::Error with the user's message.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "text/textlist.h"
+
+namespace corvane::genome {
+
+inline constexpr int kMaxGeneLists = 200;  // gene lists exist for chromosomes 1..200
+
+// The working folders, native paths each ending in '/'.
+struct Folders {
+    std::string program;  // the program folder
+    std::string data;     // program + "_data/"
+    std::string temp;     // program + "temp/"
+    std::string stats;    // program + "_stats/"
+    std::string seqs;     // program + "_seqs/"
+    static Folders For(const std::string& programFolder);
+};
+
+struct Genome {
+    text::TextList chromosomeTable;
+    int chromosomeCount = 0;
+    text::TextList chromosomeIndex;  // "name=n" per chromosome, in chromosome order
+    std::int32_t genomeSpan = 0;
+    text::TextList geneTable;
+    // Index 0 is the report buffer of WriteGenomeStats; 1..200 the gene lines per chromosome.
+    std::array<text::TextList, kMaxGeneLists + 1> chromosomeGeneLists;
+    text::TextList colourTable;
+
+    // Number of the first chromosome whose name equals name ignoring case; 0 when none.
+    int ChromosomeNumber(std::string_view name) const;
+    // Name part of ChromosomeTable line n (n in 1..chromosomeCount).
+    std::string_view ChromosomeName(int n) const;
+    // Length found for chromosome n's name: the value of the first ChromosomeTable line with
+    // that name, by the integer rule; 0 when not an integer.
+    std::int32_t ChromosomeLength(int n) const;
+};
+
+// Fast name -> chromosome number lookup with the same answers as Genome::ChromosomeNumber
+// (letter case ignored, first match wins). Built once per use over a loaded genome.
+class ChromosomeLookup {
+public:
+    explicit ChromosomeLookup(const Genome& genome);
+    int Number(std::string_view name) const;
+
+private:
+    std::unordered_map<std::string, int> byLowerName_;
+    mutable std::string key_;
+    // Rows of track files come in runs of one chromosome: the last answer is kept.
+    mutable std::string lastName_;
+    mutable int lastNumber_ = -1;
+};
+
+// Step 10 of start-up: ColourTable := the lines of data + "colors".
+void LoadColours(Genome& genome, const Folders& folders);
+// Reads data + "chromosomes" and fills chromosomeTable, chromosomeCount, chromosomeIndex and
+// genomeSpan. Returns genomeSpan.
+std::int32_t LoadChromosomes(Genome& genome, const Folders& folders);
+// If data + "genes" exists, loads it into geneTable and returns true; false when it does not.
+bool LoadGeneTable(Genome& genome, const Folders& folders);
+// Fills chromosomeGeneLists[1..200] from geneTable. Returns the sample gene identifier, or
+// nullopt when every list is empty. Genes of chromosomes numbered above 200 are ignored.
+std::optional<std::string> DistributeGenes(Genome& genome);
+// Writes stats + name + ".genes.txt" for every chromosome with genes and a two-field line.
+void WriteGeneListFiles(const Genome& genome, const Folders& folders);
+// Builds the report in chromosomeGeneLists[0] and writes stats + "stats".
+void WriteGenomeStats(Genome& genome, const Folders& folders);
+
+// Colours: 32-bit values 0x00BBGGRR.
+using Colour = std::uint32_t;
+struct ColourIdentifier {
+    std::string_view name;
+    Colour value;
+};
+// The 52 colour identifiers: the 20 fixed colours, clNone, clDefault and the 30 system colours.
+std::span<const ColourIdentifier> ColourIdentifiers();
+// The 20 fixed colours followed by the system colours: what the colour pickers list.
+std::span<const ColourIdentifier> PickerColours();
+// Identifier of a colour value, if it has one (first in table order).
+std::optional<std::string_view> ColourIdentifierName(Colour value);
+// Colour text to colour value: an alias of colourTable (one level), then an identifier, then the
+// integer rule. Throws corvane::Error "'<word>' is not a valid integer value" (the word after
+// the alias lookup).
+Colour ResolveColour(const text::TextList& colourTable, std::string_view word);
+
+// Resolves colour texts against one ColourTable, remembering earlier answers: an expr track
+// names a handful of colours over millions of rows.
+class ColourResolver {
+public:
+    explicit ColourResolver(const text::TextList& colourTable) : table_(colourTable) {}
+    Colour Resolve(std::string_view word);
+
+private:
+    const text::TextList& table_;
+    std::unordered_map<std::string, Colour> cache_;
+};
+
+}  // namespace corvane::genome

@@ -1,0 +1,59 @@
+#pragma once
+// MapCanvas: a plain 32-bit pixel buffer, row-major, one std::uint32_t per pixel holding the
+// colour 0x00BBGGRR (red in the low byte). Drawing paints over what is there; everything outside
+// the bitmap is clipped.
+
+#include <cstdint>
+#include <vector>
+
+namespace corvane::map {
+
+using Colour = std::uint32_t;
+inline constexpr Colour kWhite = 0xFFFFFF;
+inline constexpr Colour kBlack = 0x000000;
+inline constexpr Colour kBackbone = 0xDCF5F5;  // red 245, green 245, blue 220
+
+class MapCanvas {
+public:
+    MapCanvas() = default;
+    MapCanvas(int width, int height) { SetSize(width, height); }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // New size; the content after a resize is unspecified (callers paint the whole bitmap).
+    // A negative size counts as 0.
+    void SetSize(int width, int height);
+
+    void SetBrush(Colour c) { brush_ = c; }
+    void SetPen(Colour c) { pen_ = c; }
+    Colour Brush() const { return brush_; }
+    Colour Pen() const { return pen_; }
+
+    // Paints left <= x < right, top <= y < bottom in the brush colour. An empty rectangle paints
+    // nothing. An inverted rectangle (right < left or bottom < top) is normalised first: it
+    // covers the same pixels as the rectangle with its edges exchanged.
+    void FillRect(int left, int top, int right, int bottom);
+    void MoveTo(int x, int y) {
+        penX_ = x;
+        penY_ = y;
+    }
+    // A 1-pixel line in the pen colour from the pen position to (x, y), end point excluded;
+    // (x, y) becomes the pen position.
+    void LineTo(int x, int y);
+
+    Colour Pixel(int x, int y) const;  // kWhite outside the bitmap
+    const std::vector<Colour>& Pixels() const { return pixels_; }
+    const Colour* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+
+private:
+    void Plot(int x, int y);
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<Colour> pixels_;
+    Colour brush_ = kWhite;
+    Colour pen_ = kBlack;
+    int penX_ = 0;
+    int penY_ = 0;
+};
+
+}  // namespace corvane::map

@@ -1,0 +1,34 @@
+#pragma once
+// The drawing steps of a map redraw that do not depend on track contents: backbones, the
+// dispatch of display-list entries to track drawers, and the block separators.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "genome/genome.h"
+#include "map/canvas.h"
+#include "map/layout.h"
+
+namespace corvane::map {
+
+enum class TrackKind { Unknown, Posn, Blast, Freq, Expr, Graph };
+// The extension of an entry (PathExtension) compared exactly, letter case included.
+TrackKind TrackKindOf(std::string_view entry);
+
+// Draws one display-list entry of a known kind into lane `lane`.
+class TrackDrawer {
+public:
+    virtual ~TrackDrawer() = default;
+    virtual void DrawTrack(TrackKind kind, const std::string& entry, int lane) = 0;
+};
+
+// Paints the backbone of chromosomes 1..C (after the caller has cleared the bitmap).
+void DrawBackbones(MapCanvas& canvas, const Geometry& geometry, const genome::Genome& genome);
+// Dispatches every entry of a copy of displayList, in order, with its 0-based position.
+// Entries of an unknown kind are skipped.
+void DrawTracks(const std::vector<std::string>& displayList, TrackDrawer& drawer);
+// White 2-row separator at the top of every block, across the full bitmap width.
+void DrawSeparators(MapCanvas& canvas, const Geometry& geometry);
+
+}  // namespace corvane::map

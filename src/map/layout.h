@@ -1,0 +1,64 @@
+#pragma once
+// Geometry of the map: the view range, the scale, the lanes and blocks, and the mapping between
+// nucleotides and pixels. All rules are 1-based and inclusive, divisions truncate toward zero.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace corvane::map {
+
+inline constexpr int kRowPitch = 20;
+inline constexpr int kScrollBarWidth = 17;
+
+// Everything a drawing step needs to place a feature.
+struct Geometry {
+    std::int32_t first = 1;  // first nucleotide shown (column 0)
+    std::int32_t last = 1;   // last nucleotide shown
+    std::int32_t scale = 1;  // nucleotides per pixel column, always >= 1
+    int rowPitch = kRowPitch;
+    int laneCount = 1;        // lanes per chromosome block (DisplayList count, 1 when empty)
+    int chromosomeCount = 0;  // C
+    int width = 0;            // bitmap width W
+    int height = 0;           // bitmap height H
+
+    // Column of nucleotide p: (p - first) div scale.
+    std::int32_t X(std::int32_t p) const;
+    // Top row of chromosome block i (1-based): 20 x (n x (i - 1) + 1).
+    std::int32_t BlockTop(int i) const;
+    std::int32_t BlockBottom(int i) const;  // exclusive
+    // Top row of lane k (0-based) of chromosome c's block.
+    std::int32_t LaneTop(int c, int k) const;
+    // Chromosome of row y: (y - 20) div (20 n) + 1 (meaningful only in 1..C).
+    int ChromosomeAtRow(std::int32_t y) const;
+    // Lane of row y within its block.
+    int LaneAtRow(std::int32_t y) const;
+    // First nucleotide of column x: first + x x scale.
+    std::int32_t NucleotideAt(std::int32_t x) const;
+};
+
+// Bitmap height for C chromosomes and n lanes: (C x n + 2) x 20.
+std::int32_t MapHeight(int chromosomeCount, int laneCount);
+
+// Scale for a range and a drawing width: (last - first + 1) div width, but never below 1, so that
+// no coordinate computation can divide by zero (a range narrower than the width is shown at
+// 1 nucleotide per column from first on). A width below 1 counts as 1.
+std::int32_t ScaleFor(std::int32_t first, std::int32_t last, int width);
+
+// The result of a layout pass for a panel of the given client size.
+struct Layout {
+    int width = 0;   // W: client width, less the scroll bar when it is shown; at least 1
+    int height = 0;  // H
+    std::int32_t scale = 1;
+    bool scrollBarVisible = false;
+    int scrollMax = 0;
+    int scrollPage = 0;  // H div 10
+    int scrollStep = 0;  // H div 100
+};
+Layout ComputeLayout(int chromosomeCount, int laneCount, std::int32_t first, std::int32_t last,
+                     int panelWidth, int panelHeight);
+
+// "Scale: %d nt/pixel"
+std::string ScaleCaption(std::int32_t scale);
+
+}  // namespace corvane::map

@@ -1,0 +1,23 @@
+#pragma once
+// The one exception type for errors the user sees. Its message is shown as it stands in a
+// message box by the user interface's top-level handler.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+class Error : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Cannot open file "<path>". <reason>"
+Error CannotOpenFile(std::string_view path, std::string_view reason);
+// "Cannot create file "<path>". <reason>"
+Error CannotCreateFile(std::string_view path, std::string_view reason);
+// The system's text for an errno value, e.g. "No such file or directory".
+std::string SystemReason(int errnum);
+
+}  // namespace corvane

@@ -1,0 +1,219 @@
+#include "platform/fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/error.h"
+#include "platform/locale.h"
+
+namespace corvane::platform {
+
+std::string ExecutablePath() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
+std::string FolderOf(std::string_view path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return "./";
+    return std::string(path.substr(0, slash + 1));
+}
+
+std::string BackslashPath(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+std::string ProgramFolder(int argc, const char* const* argv) {
+    if (argc >= 2 && argv[1] != nullptr && argv[1][0] != '\0') {
+        std::error_code ec;
+        auto abs = std::filesystem::absolute(argv[1], ec);
+        std::string folder = ec ? std::string(argv[1]) : abs.lexically_normal().string();
+        if (folder.empty() || folder.back() != '/')
+            folder.push_back('/');
+        return folder;
+    }
+    return FolderOf(ExecutablePath());
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateFolder(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return ::mkdir(p.c_str(), 0777) == 0;
+}
+
+std::vector<FolderEntry> ListFolder(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return entries;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* d = ::readdir(dir)) {
+        std::string name = d->d_name;
+        if (name == "." || name == "..")
+            continue;
+        FolderEntry e;
+        e.name = name;
+        struct stat lst {};
+        struct stat st {};
+        const bool haveL = ::fstatat(dfd, d->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool have = ::fstatat(dfd, d->d_name, &st, 0) == 0;
+        e.isDirectory = have && S_ISDIR(st.st_mode);
+        // "A directory with no other attribute": a real directory, not a link; not hidden; and
+        // not read-only for this user.
+        e.plainDirectory = haveL && S_ISDIR(lst.st_mode) && name[0] != '.' &&
+                           ::faccessat(dfd, d->d_name, W_OK, 0) == 0;
+        entries.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+namespace {
+
+bool UsablePart(std::string_view part) {
+    return !part.empty() && part != "." && part != ".." &&
+           part.find('/') == std::string_view::npos && part.find('\0') == std::string_view::npos;
+}
+
+// Finds one path part inside folder: the exact name first, else the first name (in byte order)
+// that equals it ignoring case.
+std::optional<std::string> MatchPart(const std::string& folder, std::string_view part) {
+    struct stat st {};
+    const std::string exact = folder + std::string(part);
+    if (::lstat(exact.c_str(), &st) == 0)
+        return std::string(part);
+    std::optional<std::string> best;
+    for (const auto& e : ListFolder(folder)) {
+        if (SameText(e.name, part) && (!best || e.name < *best))
+            best = e.name;
+    }
+    return best;
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveEntry(const std::string& base, std::string_view entry) {
+    std::string path = base;
+    if (!path.empty() && path.back() != '/')
+        path.push_back('/');
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t sep = entry.find('\\', start);
+        const std::string_view part = entry.substr(
+            start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
+        if (!UsablePart(part))
+            return std::nullopt;
+        auto match = MatchPart(path, part);
+        if (!match)
+            return std::nullopt;
+        path += *match;
+        if (sep == std::string_view::npos)
+            break;
+        path.push_back('/');
+        start = sep + 1;
+    }
+    if (!FileExists(path))
+        return std::nullopt;
+    return path;
+}
+
+std::string EntryPath(const std::string& base, std::string_view entry) {
+    std::string out = base;
+    for (char c : entry)
+        out.push_back(c == '\\' ? '/' : c);
+    return out;
+}
+
+bool IsSafeFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string ReadFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw CannotOpenFile(path, SystemReason(errno));
+    std::string data;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            throw CannotOpenFile(path, SystemReason(err));
+        }
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view data) {
+    std::string tmp = path + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        throw CannotCreateFile(path, SystemReason(errno));
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw CannotCreateFile(path, SystemReason(err));
+    };
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // The new file takes the usual permissions for a created file, as a plain create would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    if (::fsync(fd) != 0)
+        fail(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        throw CannotCreateFile(path, SystemReason(err));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        throw CannotCreateFile(path, SystemReason(err));
+    }
+}
+
+}  // namespace corvane::platform

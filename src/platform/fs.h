@@ -1,0 +1,57 @@
+#pragma once
+// File-system services. Folders are native paths ending in '/'. Track entries use '\' between
+// their parts, as the menus build them; ResolveEntry maps them onto real files.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::platform {
+
+// Full native path of the running executable.
+std::string ExecutablePath();
+// Folder of a native path with its trailing '/': "/opt/x/corvane" -> "/opt/x/".
+std::string FolderOf(std::string_view path);
+// A native path presented with '\' in place of '/', for the path functions of the text layer.
+std::string BackslashPath(std::string_view path);
+// The program folder: the folder given as the optional command-line argument (made absolute,
+// with a trailing '/'), else the executable's folder.
+std::string ProgramFolder(int argc, const char* const* argv);
+
+bool FileExists(const std::string& path);    // exists and is not a directory
+bool FolderExists(const std::string& path);  // exists and is a directory
+// Creates one folder level (the parent must exist). True on success.
+bool CreateFolder(const std::string& path);
+
+struct FolderEntry {
+    std::string name;
+    bool isDirectory = false;  // a directory, also through a symbolic link
+    // A directory with no other attribute: a real directory (not a symbolic link), not hidden
+    // (its name does not start with '.'), and writable by the user (read-only otherwise).
+    bool plainDirectory = false;
+};
+// Every entry of a folder except "." and "..", in no particular order. A folder that cannot be
+// listed gives an empty list.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
+
+// Maps an entry such as "expression\leaf\day3.expr" below base (ending in '/') onto an existing
+// regular file: each part matches its exact name first, else the first case-insensitive match in
+// name order. Parts that are empty, "." or ".." or hold '/' never match. nullopt when nothing
+// matches.
+std::optional<std::string> ResolveEntry(const std::string& base, std::string_view entry);
+// base + entry with '\' turned into '/': how an entry's path is named in messages.
+std::string EntryPath(const std::string& base, std::string_view entry);
+
+// True when name can be used as one file name inside a folder without leaving it: not empty,
+// not "." or "..", and without '/', '\' or NUL.
+bool IsSafeFileName(std::string_view name);
+
+// Reads a whole file. Throws corvane::Error "Cannot open file ..." on failure.
+std::string ReadFile(const std::string& path);
+// Writes a whole file: to a temporary file in the same folder, then renamed over path, so a
+// failed write never leaves a truncated file or destroys the old one. Throws corvane::Error
+// "Cannot create file ..." on failure.
+void WriteFileAtomic(const std::string& path, std::string_view data);
+
+}  // namespace corvane::platform

@@ -1,0 +1,245 @@
+#include "text/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace corvane::text {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Powers of ten that long double (64-bit mantissa) holds exactly: 10^0 .. 10^27.
+constexpr int kExactPow10 = 27;
+long double Pow10(int k) {
+    static const auto table = [] {
+        struct T {
+            long double v[kExactPow10 + 1];
+        } t{};
+        long double p = 1.0L;
+        for (int i = 0; i <= kExactPow10; ++i) {
+            t.v[i] = p;
+            p *= 10.0L;
+        }
+        return t;
+    }();
+    return table.v[k];
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseInteger(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= n)
+        return std::nullopt;
+    bool hex = false;
+    if (text[i] == '$' || text[i] == 'x' || text[i] == 'X') {
+        hex = true;
+        ++i;
+    } else if (text[i] == '0' && i + 1 < n && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= n)
+        return std::nullopt;
+    if (hex) {
+        if (n - i > 8)
+            return std::nullopt;
+        std::uint32_t v = 0;
+        for (; i < n; ++i) {
+            const int d = HexValue(text[i]);
+            if (d < 0)
+                return std::nullopt;
+            v = (v << 4) | static_cast<std::uint32_t>(d);
+        }
+        if (negative)
+            v = 0u - v;
+        return static_cast<std::int32_t>(v);
+    }
+    std::int64_t v = 0;
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    for (; i < n; ++i) {
+        if (!IsDigit(text[i]))
+            return std::nullopt;
+        v = v * 10 + (text[i] - '0');
+        if (v > limit)
+            return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -v : v);
+}
+
+std::optional<long double> ParseDecimal(std::string_view text, char separator) {
+    std::size_t i = 0;
+    std::size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    while (n > i && text[n - 1] == ' ')
+        --n;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Mantissa: digits, optional separator, digits. Up to 19 significant digits are gathered
+    // into an integer for the exact fast path.
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int exponent10 = 0;  // decimal exponent to apply to mantissa
+    bool anyDigit = false;
+    bool truncated = false;
+    const std::size_t mantissaStart = i;
+    for (; i < n && IsDigit(text[i]); ++i) {
+        anyDigit = true;
+        if (significant < 19) {
+            if (mantissa != 0 || text[i] != '0') {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+                ++significant;
+            }
+        } else {
+            ++exponent10;
+            truncated = truncated || text[i] != '0';
+        }
+    }
+    if (i < n && text[i] == separator) {
+        ++i;
+        for (; i < n && IsDigit(text[i]); ++i) {
+            anyDigit = true;
+            if (significant < 19) {
+                if (mantissa != 0 || text[i] != '0') {
+                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+                    ++significant;
+                }
+                --exponent10;
+            } else {
+                truncated = truncated || text[i] != '0';
+            }
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    const std::size_t mantissaEnd = i;
+    int explicitExponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            expNegative = text[i] == '-';
+            ++i;
+        }
+        if (i >= n || !IsDigit(text[i]))
+            return std::nullopt;
+        for (; i < n && IsDigit(text[i]); ++i) {
+            if (explicitExponent < 100000)
+                explicitExponent = explicitExponent * 10 + (text[i] - '0');
+        }
+        if (expNegative)
+            explicitExponent = -explicitExponent;
+    }
+    if (i != n)
+        return std::nullopt;
+
+    const int total = exponent10 + explicitExponent;
+    long double value = 0.0L;
+    if (mantissa == 0) {
+        value = 0.0L;
+    } else if (!truncated && total >= -kExactPow10 && total <= kExactPow10) {
+        // One exact operand and one exactly representable power of ten: a single, correctly
+        // rounded operation.
+        const auto m = static_cast<long double>(mantissa);
+        value = total >= 0 ? m * Pow10(total) : m / Pow10(-total);
+    } else {
+        // Rare: many digits or a large exponent. Convert the normalised text with '.'.
+        std::string buf(text.substr(mantissaStart, mantissaEnd - mantissaStart));
+        for (char& c : buf) {
+            if (c == separator)
+                c = '.';
+        }
+        if (!buf.empty() && buf.front() == '.')
+            buf.insert(buf.begin(), '0');
+        buf += 'e';
+        buf += std::to_string(explicitExponent);
+        const auto res = std::from_chars(buf.data(), buf.data() + buf.size(), value);
+        if (res.ec == std::errc::result_out_of_range) {
+            // Underflow reads as 0, overflow as infinity, like the arithmetic would give.
+            value = explicitExponent < 0 ? 0.0L : HUGE_VALL;
+        } else if (res.ec != std::errc()) {
+            return std::nullopt;
+        }
+    }
+    return negative ? -value : value;
+}
+
+std::string FormatGeneral(long double value, char separator) {
+    if (value == 0.0L)
+        return "0";
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    // 15 significant digits in scientific form: d.dddddddddddddde±x
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    std::string s(buf, res.ptr);
+    const bool negative = s[0] == '-';
+    if (negative)
+        s.erase(0, 1);
+    const auto e = s.find('e');
+    int exponent = std::stoi(s.substr(e + 1));
+    std::string digits = s.substr(0, 1) + s.substr(2, e - 2);  // 15 digits
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out = negative ? "-" : "";
+    if (exponent >= -4 && exponent < 15) {
+        if (exponent < 0) {
+            out += '0';
+            out += separator;
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out += digits;
+        } else {
+            const auto intDigits = static_cast<std::size_t>(exponent + 1);
+            if (digits.size() <= intDigits) {
+                out += digits;
+                out.append(intDigits - digits.size(), '0');
+            } else {
+                out += digits.substr(0, intDigits);
+                out += separator;
+                out += digits.substr(intDigits);
+            }
+        }
+    } else {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) {
+            out += separator;
+            out += digits.substr(1);
+        }
+        out += 'E';
+        if (exponent < 0)
+            out += '-';
+        out += std::to_string(exponent < 0 ? -exponent : exponent);
+    }
+    return out;
+}
+
+}  // namespace corvane::text
