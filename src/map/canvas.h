@@ -14,13 +14,13 @@ inline constexpr Colour kBlack = 0x000000;
 inline constexpr Colour kBackbone = 0xDCF5F5;  // red 245, green 245, blue 220
 
 class MapCanvas {
-public:
+  public:
     MapCanvas() = default;
     MapCanvas(int width, int height) { SetSize(width, height); }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // New size; the content after a resize is unspecified (callers paint the whole bitmap).
+    // New size; the content after a resize is all white (callers paint the whole bitmap anyway).
     // A negative size counts as 0.
     void SetSize(int width, int height);
 
@@ -29,24 +29,37 @@ public:
     Colour Brush() const { return brush_; }
     Colour Pen() const { return pen_; }
 
-    // Paints left <= x < right, top <= y < bottom in the brush colour. An empty rectangle paints
-    // nothing. An inverted rectangle (right < left or bottom < top) is normalised first: it
-    // covers the same pixels as the rectangle with its edges exchanged.
+    // Paints left <= x < right, top <= y < bottom in the brush colour; pixels outside the bitmap
+    // are clipped. An empty rectangle (right == left or bottom == top) paints nothing. An
+    // inverted rectangle (right < left or bottom < top) is normalised first: it covers the same
+    // pixels as the rectangle with the exchanged edges, e.g. FillRect(5, 0, 2, 1) paints columns
+    // 2 to 4 of row 0.
     void FillRect(int left, int top, int right, int bottom);
     void MoveTo(int x, int y) {
         penX_ = x;
         penY_ = y;
     }
-    // A 1-pixel line in the pen colour from the pen position to (x, y), end point excluded;
-    // (x, y) becomes the pen position.
+    // A 1-pixel line in the pen colour from the pen position to (x, y), end point excluded, so a
+    // vertical line from a lane's top to its bottom covers exactly the lane's rows; (x, y) becomes
+    // the pen position. Horizontal and vertical lines are exact spans; any other line follows
+    // Bresenham's algorithm and is plotted point by point (the map draws none).
     void LineTo(int x, int y);
+
+    // A far-away coordinate brought into [-1, Width() + 1] or [-1, Height() + 1]. Clamping both
+    // ends of a rectangle or of a horizontal or vertical line never changes which pixels inside
+    // the bitmap it covers, so callers may compute in 64 bits and clamp before drawing.
+    int ClampX(std::int64_t x) const;
+    int ClampY(std::int64_t y) const;
 
     Colour Pixel(int x, int y) const;  // kWhite outside the bitmap
     const std::vector<Colour>& Pixels() const { return pixels_; }
-    const Colour* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+    // Row y (0 <= y < Height()) as Width() pixels.
+    const Colour* Row(int y) const {
+        return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    }
 
-private:
-    void Plot(int x, int y);
+  private:
+    void Plot(std::int64_t x, std::int64_t y);  // clipped
     int width_ = 0;
     int height_ = 0;
     std::vector<Colour> pixels_;

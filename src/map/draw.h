@@ -16,17 +16,22 @@ enum class TrackKind { Unknown, Posn, Blast, Freq, Expr, Graph };
 // The extension of an entry (PathExtension) compared exactly, letter case included.
 TrackKind TrackKindOf(std::string_view entry);
 
-// Draws one display-list entry of a known kind into lane `lane`.
+// Draws one display-list entry of a known kind into lane `lane` (its 0-based position in the
+// display list). May throw corvane::Error, which ends the redraw.
 class TrackDrawer {
-public:
+  public:
     virtual ~TrackDrawer() = default;
     virtual void DrawTrack(TrackKind kind, const std::string& entry, int lane) = 0;
 };
 
-// Paints the backbone of chromosomes 1..C (after the caller has cleared the bitmap).
+// Paints the backbone of chromosomes 1..C (geometry.chromosomeCount), after the caller has cleared
+// the bitmap: for a chromosome of length L >= first, the brush 0xDCF5F5 fills columns 0 to
+// x(L) - 1 over the block's full height (all lanes). A chromosome with L < first, or whose
+// length is not an integer (0), gets none.
 void DrawBackbones(MapCanvas& canvas, const Geometry& geometry, const genome::Genome& genome);
 // Dispatches every entry of a copy of displayList, in order, with its 0-based position.
-// Entries of an unknown kind are skipped.
+// Entries of an unknown kind are skipped; their lanes keep the backbone. An exception from the
+// drawer ends the walk.
 void DrawTracks(const std::vector<std::string>& displayList, TrackDrawer& drawer);
 // White 2-row separator at the top of every block, across the full bitmap width.
 void DrawSeparators(MapCanvas& canvas, const Geometry& geometry);

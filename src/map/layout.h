@@ -22,16 +22,20 @@ struct Geometry {
     int width = 0;            // bitmap width W
     int height = 0;           // bitmap height H
 
-    // Column of nucleotide p: (p - first) div scale.
+    // Column of nucleotide p: (p - first) div scale, computed in 64 bits. XWide is the exact
+    // value (what drawing uses, clamped by the canvas); X wraps it to 32 bits.
+    std::int64_t XWide(std::int64_t p) const;
     std::int32_t X(std::int32_t p) const;
     // Top row of chromosome block i (1-based): 20 x (n x (i - 1) + 1).
     std::int32_t BlockTop(int i) const;
     std::int32_t BlockBottom(int i) const;  // exclusive
-    // Top row of lane k (0-based) of chromosome c's block.
+    // Top row of lane k (0-based) of chromosome c's block: 20 x (k + n x (c - 1) + 1).
+    std::int64_t LaneTopWide(int c, int k) const;
     std::int32_t LaneTop(int c, int k) const;
-    // Chromosome of row y: (y - 20) div (20 n) + 1 (meaningful only in 1..C).
+    // Chromosome of row y: (y - 20) div (20 n) + 1, truncating toward zero, so rows of the empty
+    // top band may give 1 too (meaningful only in 1..C; callers test the pixel first).
     int ChromosomeAtRow(std::int32_t y) const;
-    // Lane of row y within its block.
+    // Lane of row y within its block: (y - 20) div 20 - (c - 1) x n.
     int LaneAtRow(std::int32_t y) const;
     // First nucleotide of column x: first + x x scale.
     std::int32_t NucleotideAt(std::int32_t x) const;
@@ -45,13 +49,14 @@ std::int32_t MapHeight(int chromosomeCount, int laneCount);
 // 1 nucleotide per column from first on). A width below 1 counts as 1.
 std::int32_t ScaleFor(std::int32_t first, std::int32_t last, int width);
 
-// The result of a layout pass for a panel of the given client size.
+// The result of a layout pass for a panel of the given client size. The scroll bar is shown when
+// the map is taller than the panel; the map then leaves it kScrollBarWidth columns.
 struct Layout {
     int width = 0;   // W: client width, less the scroll bar when it is shown; at least 1
     int height = 0;  // H
     std::int32_t scale = 1;
     bool scrollBarVisible = false;
-    int scrollMax = 0;
+    int scrollMax = 0;   // H - panel height (0 when hidden)
     int scrollPage = 0;  // H div 10
     int scrollStep = 0;  // H div 100
 };

@@ -1,0 +1,127 @@
+#include "map/canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace corvane::map {
+
+void MapCanvas::SetSize(int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    // A fresh white bitmap: callers repaint everything, but a defined content keeps reads of a
+    // just-resized bitmap deterministic.
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kWhite);
+}
+
+void MapCanvas::FillRect(int left, int top, int right, int bottom) {
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    const int x0 = std::max(left, 0);
+    const int x1 = std::min(right, width_);
+    const int y0 = std::max(top, 0);
+    const int y1 = std::min(bottom, height_);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const auto w = static_cast<std::size_t>(width_);
+    for (int y = y0; y < y1; ++y) {
+        Colour* row = pixels_.data() + static_cast<std::size_t>(y) * w;
+        std::fill(row + x0, row + x1, brush_);
+    }
+}
+
+namespace {
+
+// The cells covered by a line from a to b along one axis without its end point, as an inclusive
+// range [lo, hi] (empty when a == b).
+void SpanWithoutEnd(int a, int b, int& lo, int& hi) {
+    if (a < b) {
+        lo = a;
+        hi = b - 1;
+    } else {
+        lo = b + 1;
+        hi = a;
+    }
+}
+
+}  // namespace
+
+void MapCanvas::Plot(std::int64_t x, std::int64_t y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
+    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+            static_cast<std::size_t>(x)] = pen_;
+}
+
+void MapCanvas::LineTo(int x, int y) {
+    const int fromX = penX_;
+    const int fromY = penY_;
+    penX_ = x;
+    penY_ = y;
+    if (fromX == x && fromY == y)
+        return;
+    int lo = 0;
+    int hi = 0;
+    if (fromY == y) {
+        if (y < 0 || y >= height_)
+            return;
+        SpanWithoutEnd(fromX, x, lo, hi);
+        lo = std::max(lo, 0);
+        hi = std::min(hi, width_ - 1);
+        if (lo > hi)
+            return;
+        Colour* row =
+            pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        std::fill(row + lo, row + hi + 1, pen_);
+        return;
+    }
+    if (fromX == x) {
+        if (x < 0 || x >= width_)
+            return;
+        SpanWithoutEnd(fromY, y, lo, hi);
+        lo = std::max(lo, 0);
+        hi = std::min(hi, height_ - 1);
+        for (int r = lo; r <= hi; ++r)
+            Plot(x, r);
+        return;
+    }
+    // Any other line: Bresenham from the pen position, plotting every point but the last.
+    // Computed in 64 bits so that far-away end points cannot overflow.
+    std::int64_t cx = fromX;
+    std::int64_t cy = fromY;
+    const std::int64_t dx = std::llabs(static_cast<std::int64_t>(x) - cx);
+    const std::int64_t dy = -std::llabs(static_cast<std::int64_t>(y) - cy);
+    const int sx = cx < x ? 1 : -1;
+    const int sy = cy < y ? 1 : -1;
+    std::int64_t err = dx + dy;
+    while (cx != x || cy != y) {
+        Plot(cx, cy);
+        const std::int64_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            cx += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            cy += sy;
+        }
+    }
+}
+
+int MapCanvas::ClampX(std::int64_t x) const {
+    return static_cast<int>(std::clamp<std::int64_t>(x, -1, std::int64_t{width_} + 1));
+}
+
+int MapCanvas::ClampY(std::int64_t y) const {
+    return static_cast<int>(std::clamp<std::int64_t>(y, -1, std::int64_t{height_} + 1));
+}
+
+Colour MapCanvas::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return kWhite;
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x)];
+}
+
+}  // namespace corvane::map

@@ -1,0 +1,160 @@
+#include "map/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace corvane::map {
+namespace {
+
+constexpr Colour kRed = 0x0000FF;
+
+// The pixels of the canvas that are not white, as (x, y) pairs.
+std::set<std::pair<int, int>> Painted(const MapCanvas& c) {
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < c.Height(); ++y) {
+        for (int x = 0; x < c.Width(); ++x) {
+            if (c.Pixel(x, y) != kWhite)
+                out.insert({x, y});
+        }
+    }
+    return out;
+}
+
+std::set<std::pair<int, int>> Box(int x0, int y0, int x1, int y1) {  // inclusive corners
+    std::set<std::pair<int, int>> out;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x)
+            out.insert({x, y});
+    }
+    return out;
+}
+
+TEST(MapCanvas, NewSizeIsWhiteAndNegativeSizeIsEmpty) {
+    MapCanvas c(4, 3);
+    EXPECT_EQ(c.Pixels().size(), 12u);
+    EXPECT_TRUE(Painted(c).empty());
+    c.SetSize(-5, 7);
+    EXPECT_EQ(c.Width(), 0);
+    EXPECT_EQ(c.Height(), 7);
+    EXPECT_TRUE(c.Pixels().empty());
+}
+
+TEST(MapCanvas, PixelOutsideReadsWhite) {
+    MapCanvas c(2, 2);
+    c.SetBrush(kRed);
+    c.FillRect(0, 0, 2, 2);
+    EXPECT_EQ(c.Pixel(1, 1), kRed);
+    EXPECT_EQ(c.Pixel(-1, 0), kWhite);
+    EXPECT_EQ(c.Pixel(2, 0), kWhite);
+    EXPECT_EQ(c.Pixel(0, 2), kWhite);
+}
+
+struct RectCase {
+    const char* what;
+    int l, t, r, b;
+    std::set<std::pair<int, int>> expected;
+};
+
+TEST(MapCanvas, FillRectPixelRules) {
+    const std::vector<RectCase> cases = {
+        {"right column and bottom row excluded", 1, 2, 4, 5, Box(1, 2, 3, 4)},
+        {"zero width paints nothing", 3, 1, 3, 6, {}},
+        {"zero height paints nothing", 1, 4, 6, 4, {}},
+        {"one pixel", 5, 5, 6, 6, Box(5, 5, 5, 5)},
+        {"clipped at the left and top", -3, -2, 2, 1, Box(0, 0, 1, 0)},
+        {"clipped at the right and bottom", 8, 8, 50, 50, Box(8, 8, 9, 9)},
+        {"entirely outside", 10, 0, 20, 5, {}},
+        {"inverted horizontally: edges exchanged", 5, 0, 2, 1, Box(2, 0, 4, 0)},
+        {"inverted vertically: edges exchanged", 0, 4, 1, 1, Box(0, 1, 0, 3)},
+        {"inverted both ways", 3, 3, 1, 1, Box(1, 1, 2, 2)},
+        {"extreme coordinates", -2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647,
+         Box(0, 0, 9, 9)},
+    };
+    for (const auto& tc : cases) {
+        MapCanvas c(10, 10);
+        c.SetBrush(kRed);
+        c.FillRect(tc.l, tc.t, tc.r, tc.b);
+        EXPECT_EQ(Painted(c), tc.expected) << tc.what;
+    }
+}
+
+TEST(MapCanvas, FillRectPaintsBrushOverWhatIsThere) {
+    MapCanvas c(3, 1);
+    c.SetBrush(kRed);
+    c.FillRect(0, 0, 3, 1);
+    c.SetBrush(0x123456);
+    c.FillRect(1, 0, 2, 1);
+    EXPECT_EQ(c.Pixel(0, 0), kRed);
+    EXPECT_EQ(c.Pixel(1, 0), 0x123456u);
+    EXPECT_EQ(c.Pixel(2, 0), kRed);
+}
+
+struct LineCase {
+    const char* what;
+    int x0, y0, x1, y1;
+    std::set<std::pair<int, int>> expected;
+};
+
+TEST(MapCanvas, LineToLeavesOutTheEndPoint) {
+    const std::vector<LineCase> cases = {
+        {"vertical down covers rows y0..y1-1", 3, 2, 3, 6, Box(3, 2, 3, 5)},
+        {"vertical up covers rows y1+1..y0", 3, 6, 3, 2, Box(3, 3, 3, 6)},
+        {"horizontal right covers columns x0..x1-1", 2, 4, 7, 4, Box(2, 4, 6, 4)},
+        {"horizontal left covers columns x1+1..x0", 7, 4, 2, 4, Box(3, 4, 7, 4)},
+        {"to the same point paints nothing", 4, 4, 4, 4, {}},
+        {"one column", 4, 4, 5, 4, Box(4, 4, 4, 4)},
+        {"clipped at the left edge", -5, 1, 2, 1, Box(0, 1, 1, 1)},
+        {"clipped at the right edge", 8, 1, 40, 1, Box(8, 1, 9, 1)},
+        {"row outside", 0, -1, 5, -1, {}},
+        {"column outside", 10, 0, 10, 5, {}},
+        {"vertical clipped at both ends", 0, -100, 0, 100, Box(0, 0, 0, 9)},
+        {"diagonal", 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
+    };
+    for (const auto& tc : cases) {
+        MapCanvas c(10, 10);
+        c.SetPen(kRed);
+        c.MoveTo(tc.x0, tc.y0);
+        c.LineTo(tc.x1, tc.y1);
+        EXPECT_EQ(Painted(c), tc.expected) << tc.what;
+    }
+}
+
+TEST(MapCanvas, LineToMovesThePen) {
+    MapCanvas c(10, 10);
+    c.SetPen(kRed);
+    c.MoveTo(1, 1);
+    c.LineTo(4, 1);  // columns 1..3
+    c.LineTo(4, 3);  // rows 1..2 of column 4
+    std::set<std::pair<int, int>> expected = Box(1, 1, 3, 1);
+    expected.insert({4, 1});
+    expected.insert({4, 2});
+    EXPECT_EQ(Painted(c), expected);
+}
+
+TEST(MapCanvas, MoveToPaintsNothing) {
+    MapCanvas c(5, 5);
+    c.MoveTo(2, 2);
+    EXPECT_TRUE(Painted(c).empty());
+}
+
+TEST(MapCanvas, ClampKeepsInBitmapPixels) {
+    // Clamping both ends of a far-away span covers the same in-bitmap columns.
+    MapCanvas c(10, 4);
+    EXPECT_EQ(c.ClampX(-5000000000LL), -1);
+    EXPECT_EQ(c.ClampX(5000000000LL), 11);
+    EXPECT_EQ(c.ClampX(7), 7);
+    EXPECT_EQ(c.ClampY(-3), -1);
+    EXPECT_EQ(c.ClampY(6), 5);
+    c.SetBrush(kRed);
+    c.FillRect(c.ClampX(-5000000000LL), 0, c.ClampX(3), 1);
+    c.FillRect(c.ClampX(8), 1, c.ClampX(5000000000LL), 2);
+    std::set<std::pair<int, int>> expected = Box(0, 0, 2, 0);
+    expected.merge(Box(8, 1, 9, 1));
+    EXPECT_EQ(Painted(c), expected);
+}
+
+}  // namespace
+}  // namespace corvane::map
