@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "text/textlist.h"
 
@@ -42,7 +43,8 @@ struct Genome {
 
     // Number of the first chromosome whose name equals name ignoring case; 0 when none.
     int ChromosomeNumber(std::string_view name) const;
-    // Name part of ChromosomeTable line n (n in 1..chromosomeCount).
+    // Name part of ChromosomeTable line n (n in 1..chromosomeCount): the text before its first
+    // '=', empty when it has none or n is not a chromosome.
     std::string_view ChromosomeName(int n) const;
     // Length found for chromosome n's name: the value of the first ChromosomeTable line with
     // that name, by the integer rule; 0 when not an integer.
@@ -50,14 +52,19 @@ struct Genome {
 };
 
 // Fast name -> chromosome number lookup with the same answers as Genome::ChromosomeNumber
-// (letter case ignored, first match wins). Built once per use over a loaded genome.
+// (letter case ignored, first match wins), and chromosome lengths with the answers of
+// Genome::ChromosomeLength. Built once per use over a loaded genome; it copies what it needs and
+// does not follow later changes of the genome.
 class ChromosomeLookup {
-public:
+  public:
     explicit ChromosomeLookup(const Genome& genome);
     int Number(std::string_view name) const;
+    // Length of chromosome n; 0 for a number that is not a chromosome.
+    std::int32_t Length(int n) const;
 
-private:
+  private:
     std::unordered_map<std::string, int> byLowerName_;
+    std::vector<std::int32_t> lengths_;  // index n: chromosome n's length
     mutable std::string key_;
     // Rows of track files come in runs of one chromosome: the last answer is kept.
     mutable std::string lastName_;
@@ -67,16 +74,23 @@ private:
 // Step 10 of start-up: ColourTable := the lines of data + "colors".
 void LoadColours(Genome& genome, const Folders& folders);
 // Reads data + "chromosomes" and fills chromosomeTable, chromosomeCount, chromosomeIndex and
-// genomeSpan. Returns genomeSpan.
+// genomeSpan. Blank lines (empty after trimming codes 0..32) are dropped, the others kept as
+// read; genomeSpan is the next multiple of 1000 above the longest length (1000 when there is
+// none), held at INT32_MAX when that multiple would not fit. Returns genomeSpan.
 std::int32_t LoadChromosomes(Genome& genome, const Folders& folders);
 // If data + "genes" exists, loads it into geneTable and returns true; false when it does not.
 bool LoadGeneTable(Genome& genome, const Folders& folders);
 // Fills chromosomeGeneLists[1..200] from geneTable. Returns the sample gene identifier, or
 // nullopt when every list is empty. Genes of chromosomes numbered above 200 are ignored.
 std::optional<std::string> DistributeGenes(Genome& genome);
-// Writes stats + name + ".genes.txt" for every chromosome with genes and a two-field line.
+// Writes stats + name + ".genes.txt" for every chromosome 1..200 with genes and a line of
+// exactly two fields at '='. A name that is not a safe file name (see platform::IsSafeFileName)
+// fails like a file the system refuses: corvane::Error "Cannot create file ...", and the
+// remaining files are not written.
 void WriteGeneListFiles(const Genome& genome, const Folders& folders);
-// Builds the report in chromosomeGeneLists[0] and writes stats + "stats".
+// Builds the report in chromosomeGeneLists[0] (emptied first) and writes stats + "stats": the
+// header, a row "%3d %4s %7d %4d %5d" (number, name, length, genes, length div genes) per
+// chromosome 1..200 with genes and a two-field line, then an empty line.
 void WriteGenomeStats(Genome& genome, const Folders& folders);
 
 // Colours: 32-bit values 0x00BBGGRR.
@@ -99,13 +113,14 @@ Colour ResolveColour(const text::TextList& colourTable, std::string_view word);
 // Resolves colour texts against one ColourTable, remembering earlier answers: an expr track
 // names a handful of colours over millions of rows.
 class ColourResolver {
-public:
+  public:
     explicit ColourResolver(const text::TextList& colourTable) : table_(colourTable) {}
     Colour Resolve(std::string_view word);
 
-private:
+  private:
     const text::TextList& table_;
-    std::unordered_map<std::string, Colour> cache_;
+    std::unordered_map<std::string, Colour> cache_;  // successful answers only
+    std::string key_;
 };
 
 }  // namespace corvane::genome

@@ -1,0 +1,217 @@
+#include "genome/genome.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/fs.h"
+#include "platform/locale.h"
+#include "text/fields.h"
+#include "text/numbers.h"
+
+namespace corvane::genome {
+
+namespace {
+
+// The name of a chromosome line: the text before its first '='; empty when it has none (such a
+// chromosome can only be found under the empty name).
+std::string_view LineName(std::string_view line) {
+    return text::HasName(line) ? text::NamePart(line) : std::string_view();
+}
+
+std::int32_t LineLength(std::string_view line) {
+    return text::IntegerOr(text::ValuePart(line), 0);
+}
+
+// Number part of a ChromosomeIndex line.
+int IndexNumber(std::string_view line) {
+    return text::IntegerOr(text::ValuePart(line), 0);
+}
+
+}  // namespace
+
+Folders Folders::For(const std::string& programFolder) {
+    Folders f;
+    f.program = programFolder.empty() ? std::string("./") : programFolder;
+    if (f.program.back() != '/')
+        f.program += '/';
+    f.data = f.program + "_data/";
+    f.temp = f.program + "temp/";
+    f.stats = f.program + "_stats/";
+    f.seqs = f.program + "_seqs/";
+    return f;
+}
+
+int Genome::ChromosomeNumber(std::string_view name) const {
+    const int i = chromosomeIndex.IndexOfName(name);
+    return i < 0 ? 0 : IndexNumber(chromosomeIndex[i]);
+}
+
+std::string_view Genome::ChromosomeName(int n) const {
+    if (n < 1 || n >= chromosomeTable.Count())
+        return {};
+    return LineName(chromosomeTable[n]);
+}
+
+std::int32_t Genome::ChromosomeLength(int n) const {
+    if (n < 1 || n >= chromosomeTable.Count())
+        return 0;
+    const int i = chromosomeTable.IndexOfName(ChromosomeName(n));
+    return i < 0 ? 0 : LineLength(chromosomeTable[i]);
+}
+
+ChromosomeLookup::ChromosomeLookup(const Genome& genome) {
+    const int count = genome.chromosomeIndex.Count();
+    byLowerName_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string& line = genome.chromosomeIndex[i];
+        if (!text::HasName(line))
+            continue;  // never matches a name lookup
+        // emplace keeps the first line of a name: the first match wins, as in the linear search.
+        byLowerName_.emplace(platform::LowerCase(text::NamePart(line)), IndexNumber(line));
+    }
+    // Lengths by number, with the first-line-of-that-name rule of Genome::ChromosomeLength.
+    const int lines = genome.chromosomeTable.Count();
+    std::unordered_map<std::string, std::int32_t> firstLength;
+    firstLength.reserve(static_cast<std::size_t>(lines));
+    for (int n = 1; n < lines; ++n) {
+        const std::string& line = genome.chromosomeTable[n];
+        if (text::HasName(line)) {
+            firstLength.emplace(platform::LowerCase(text::NamePart(line)), LineLength(line));
+        }
+    }
+    lengths_.assign(static_cast<std::size_t>(lines > 0 ? lines : 1), 0);
+    for (int n = 1; n < lines; ++n) {
+        auto it = firstLength.find(platform::LowerCase(LineName(genome.chromosomeTable[n])));
+        if (it != firstLength.end())
+            lengths_[static_cast<std::size_t>(n)] = it->second;
+    }
+}
+
+int ChromosomeLookup::Number(std::string_view name) const {
+    if (lastNumber_ >= 0 && name == lastName_)
+        return lastNumber_;
+    key_.assign(name);
+    for (char& c : key_)
+        c = platform::LowerChar(c);
+    auto it = byLowerName_.find(key_);
+    lastName_.assign(name);
+    lastNumber_ = it == byLowerName_.end() ? 0 : it->second;
+    return lastNumber_;
+}
+
+std::int32_t ChromosomeLookup::Length(int n) const {
+    if (n < 1 || static_cast<std::size_t>(n) >= lengths_.size())
+        return 0;
+    return lengths_[static_cast<std::size_t>(n)];
+}
+
+void LoadColours(Genome& genome, const Folders& folders) {
+    genome.colourTable.LoadFromFile(folders.data + "colors");
+}
+
+std::int32_t LoadChromosomes(Genome& genome, const Folders& folders) {
+    text::TextList file;
+    file.LoadFromFile(folders.data + "chromosomes");
+
+    // Blank lines are dropped; every other line is kept exactly as read, in file order.
+    std::vector<std::string> kept;
+    kept.reserve(static_cast<std::size_t>(file.Count()) + 1);
+    kept.emplace_back("#");  // placeholder: chromosome n is line n
+    for (const std::string& line : file.Lines()) {
+        if (!text::IsBlankLine(line))
+            kept.push_back(line);
+    }
+    genome.chromosomeTable.Assign(std::move(kept));
+    const int count = genome.chromosomeTable.Count() - 1;
+    genome.chromosomeCount = count;
+
+    // A name's length is that of the first line with the name (letter case ignored). A hash of
+    // first occurrences keeps this linear for genomes of many scaffolds.
+    std::unordered_map<std::string, std::int32_t> firstLength;
+    firstLength.reserve(static_cast<std::size_t>(count));
+    std::vector<std::string> index;
+    index.reserve(static_cast<std::size_t>(count));
+    std::int32_t longest = 0;
+    for (int n = 1; n <= count; ++n) {
+        const std::string& line = genome.chromosomeTable[n];
+        const std::string_view name = LineName(line);
+        index.push_back(std::string(name) + "=" + std::to_string(n));
+        if (text::HasName(line))
+            firstLength.emplace(platform::LowerCase(name), LineLength(line));
+        auto it = firstLength.find(platform::LowerCase(name));
+        const std::int32_t length = it == firstLength.end() ? 0 : it->second;
+        if (length > longest)
+            longest = length;
+    }
+    genome.chromosomeIndex.Assign(std::move(index));
+
+    // The next multiple of 1000 above the longest length. A length within 1000 of the 32-bit
+    // limit has no such multiple; the span then stays at the largest value the range controls can
+    // hold instead of turning negative.
+    const std::int64_t span = (std::int64_t{longest} / 1000 + 1) * 1000;
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    genome.genomeSpan = text::Wrap32(span > kMax ? kMax : span);
+    return genome.genomeSpan;
+}
+
+bool LoadGeneTable(Genome& genome, const Folders& folders) {
+    const std::string path = folders.data + "genes";
+    if (!platform::FileExists(path))
+        return false;
+    genome.geneTable.LoadFromFile(path);
+    return true;
+}
+
+std::optional<std::string> DistributeGenes(Genome& genome) {
+    for (int n = 1; n <= kMaxGeneLists; ++n)
+        genome.chromosomeGeneLists[n].Clear();
+
+    const ChromosomeLookup lookup(genome);
+    for (const std::string& line : genome.geneTable.Lines()) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (text::FieldCount(line, text::kTab) < 5)
+            continue;
+        const int n = lookup.Number(text::FieldView(1, line, text::kTab));
+        // Gene lists exist for chromosomes 1..200 only; genes of later chromosomes are ignored.
+        if (n < 1 || n > kMaxGeneLists)
+            continue;
+        genome.chromosomeGeneLists[static_cast<std::size_t>(n)].Add(line);
+    }
+
+    // Sample identifier: the middle gene of the first chromosome that has genes.
+    const int last =
+        genome.chromosomeCount < kMaxGeneLists ? genome.chromosomeCount : kMaxGeneLists;
+    for (int n = 1; n <= last; ++n) {
+        const text::TextList& list = genome.chromosomeGeneLists[static_cast<std::size_t>(n)];
+        if (list.Empty())
+            continue;
+        return text::FieldAt(5, list[list.Count() / 2], text::kTab);
+    }
+    return std::nullopt;
+}
+
+void WriteGeneListFiles(const Genome& genome, const Folders& folders) {
+    const int last = genome.chromosomeTable.Count() - 1 < kMaxGeneLists
+                         ? genome.chromosomeTable.Count() - 1
+                         : kMaxGeneLists;
+    for (int n = 1; n <= last; ++n) {
+        const text::TextList& list = genome.chromosomeGeneLists[static_cast<std::size_t>(n)];
+        const std::string& line = genome.chromosomeTable[n];
+        if (list.Empty() || text::FieldCount(line, text::kEquals) != 2)
+            continue;
+        const std::string name = text::FieldAt(1, line, text::kEquals);
+        const std::string path = folders.stats + name + ".genes.txt";
+        // The name comes from the data file: it must not lead out of the stats folder.
+        if (!platform::IsSafeFileName(name)) {
+            throw CannotCreateFile(path, "The chromosome name is not a valid file name.");
+        }
+        list.SaveToFile(path);
+    }
+}
+
+}  // namespace corvane::genome
