@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvane::platform {
@@ -34,6 +35,10 @@ struct FolderEntry {
 // Every entry of a folder except "." and "..", in no particular order. A folder that cannot be
 // listed gives an empty list.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
+
+// Device and inode of a folder (following links), to recognise a folder reached twice.
+std::optional<std::pair<unsigned long long, unsigned long long>> FolderIdentity(
+    const std::string& path);
 
 // Maps an entry such as "expression\leaf\day3.expr" below base (ending in '/') onto an existing
 // regular file: each part matches its exact name first, else the first case-insensitive match in
