@@ -1,0 +1,419 @@
+#include "viewer/viewer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "map/draw.h"
+#include "platform/fs.h"
+#include "platform/locale.h"
+#include "text/fields.h"
+#include "text/numbers.h"
+
+namespace corvane::viewer {
+
+namespace {
+
+constexpr int kRangeIncrement = 1000;
+constexpr int kStartupTimerMs = 100;
+
+bool IsTrackKind(std::string_view kind) {
+    return kind == "posn" || kind == "blast" || kind == "freq" || kind == "expr" || kind == "graph";
+}
+
+bool SkippedName(const std::string& name) {
+    return name.empty() || name[0] == '.' || name[0] == '_';
+}
+
+// Sorted ignoring letter case; of names that are equal ignoring case only the first in byte
+// order is kept, so the result does not depend on the order of the folder listing.
+void SortUnique(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int c = platform::CompareText(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    names.erase(std::unique(names.begin(), names.end(),
+                            [](const std::string& a, const std::string& b) {
+                                return platform::SameText(a, b);
+                            }),
+                names.end());
+}
+
+using FolderId = std::pair<unsigned long long, unsigned long long>;
+
+void FillTrackMenu(const std::string& folder, MenuNode& parent, std::vector<FolderId>& chain) {
+    const auto id = platform::FolderIdentity(folder);
+    if (!id)
+        return;  // not a folder (a plain file): no children
+    if (std::find(chain.begin(), chain.end(), *id) != chain.end())
+        return;  // a link loop
+    chain.push_back(*id);
+    std::vector<std::string> names;
+    for (auto& e : platform::ListFolder(folder)) {
+        if (!SkippedName(e.name))
+            names.push_back(std::move(e.name));
+    }
+    SortUnique(names);
+    for (const auto& name : names) {
+        MenuNode item;
+        const std::string kind = platform::LowerCase(text::PathExtension(name));
+        if (IsTrackKind(kind)) {
+            item.caption = text::PathBaseName(name);
+            item.hint = kind;
+            item.isTrack = true;
+        } else {
+            item.caption = name;
+            FillTrackMenu(folder + name + "/", item, chain);
+            item.visible = !item.children.empty();
+        }
+        parent.children.push_back(std::move(item));
+    }
+    chain.pop_back();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// SpinModel
+
+std::int32_t SpinModel::Value() const {
+    return text::IntegerOr(text_, min_);
+}
+
+std::int32_t SpinModel::Clamp(std::int32_t v) const {
+    if (min_ == max_)
+        return v;
+    if (v < min_)
+        return min_;
+    if (v > max_)
+        return max_;
+    return v;
+}
+
+bool SpinModel::SetValue(std::int32_t v) {
+    return SetText(std::to_string(Clamp(v)));
+}
+
+bool SpinModel::SetText(std::string text) {
+    if (text == text_)
+        return false;
+    text_ = std::move(text);
+    return true;
+}
+
+bool SpinModel::Leave() {
+    const std::int32_t v = Value();
+    if (Clamp(v) == v)
+        return false;
+    return SetValue(v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+std::vector<MenuNode> BuildMainMenu(const std::string& programFolder) {
+    std::vector<std::string> names;
+    for (auto& e : platform::ListFolder(programFolder)) {
+        if (e.plainDirectory && !SkippedName(e.name))
+            names.push_back(std::move(e.name));
+    }
+    SortUnique(names);
+    std::vector<MenuNode> menus;
+    for (const auto& name : names) {
+        MenuNode entry;
+        entry.caption = name;
+        BuildTrackMenu(programFolder + name + "/", entry);
+        menus.push_back(std::move(entry));
+    }
+    return menus;
+}
+
+void BuildTrackMenu(const std::string& folder, MenuNode& parent) {
+    std::vector<FolderId> chain;
+    FillTrackMenu(folder, parent, chain);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Viewer
+
+Viewer::Viewer(ViewerHost& host, std::string programFolder, std::string executablePath)
+    : host_(host),
+      executablePath_(std::move(executablePath)),
+      folders_(genome::Folders::For(programFolder)) {}
+
+std::string Viewer::Caption() const {
+    return text::PathBaseName(platform::BackslashPath(executablePath_));
+}
+
+std::string Viewer::HelpAboutCaption() const {
+    return "About " + Caption();
+}
+
+std::string Viewer::AboutName() const {
+    return text::FieldAt(1, text::PathFileName(platform::BackslashPath(executablePath_)),
+                         text::kDot);
+}
+
+void Viewer::CreateWorkingFolder(const std::string& folder, const char* message) {
+    if (!platform::FolderExists(folder) && !platform::CreateFolder(folder))
+        host_.ShowError(message);
+}
+
+void Viewer::FormCreate() {
+    mapReady_ = false;
+    folderMenus_ = BuildMainMenu(folders_.program);
+    CreateWorkingFolder(folders_.data, "Could not create missing Data Folder!");
+    CreateWorkingFolder(folders_.temp, "Could not create missing Temp Folder!");
+    CreateWorkingFolder(folders_.stats, "Could not create missing Stats Folder!");
+    CreateWorkingFolder(folders_.seqs, "Could not create missing Seqs Folder!");
+    genome::LoadColours(genome_, folders_);
+    geometry_.scale = 12000;
+    LoadGenome();
+    genomeLoaded_ = true;
+    timerArmed_ = true;
+    host_.ArmStartupTimer(kStartupTimerMs);
+}
+
+void Viewer::LoadGenome() {
+    BusyScope busy(host_);
+    const std::int32_t span = genome::LoadChromosomes(genome_, folders_);
+    geometry_.chromosomeCount = genome_.chromosomeCount;
+
+    seFirstnt_.SetBounds(1, span);
+    if (seFirstnt_.SetValue(1))
+        SeFirstntChange();
+    geometry_.first = seFirstnt_.Value();
+    seLastnt_.SetBounds(1, span);
+    if (seLastnt_.SetValue(span))
+        SeLastntChange();
+    geometry_.last = seLastnt_.Value();
+    host_.RangeControlsChanged();
+
+    if (genome::LoadGeneTable(genome_, folders_)) {
+        if (auto id = genome::DistributeGenes(genome_))
+            host_.SetSampleGeneId(*id);
+        genome::WriteGeneListFiles(genome_, folders_);
+        genome::WriteGenomeStats(genome_, folders_);
+        host_.EnableSearch();
+    }
+}
+
+void Viewer::Timer1Timer() {
+    if (!timerArmed_ || mapReady_)
+        return;
+    timerArmed_ = false;
+    mapReady_ = true;
+    PanScrollResize();
+}
+
+int Viewer::LaneCount() const {
+    return displayList_.empty() ? 1 : static_cast<int>(displayList_.size());
+}
+
+void Viewer::PanScrollResize() {
+    if (!mapReady_)
+        return;
+    LayoutMap();
+    RedrawMap();
+    ShowMap();
+}
+
+void Viewer::VScrollBarChange(int position) {
+    host_.SetImageTop(-position);
+}
+
+void Viewer::Exagerate1Click() {
+    exaggerate_ = !exaggerate_;
+    RedrawMap();
+    ShowMap();
+}
+
+void Viewer::LayoutMap() {
+    const PanelSize panel = host_.PanelClientSize();
+    geometry_.rowPitch = map::kRowPitch;
+    geometry_.laneCount = LaneCount();
+    geometry_.chromosomeCount = genome_.chromosomeCount;
+    const map::Layout layout =
+        map::ComputeLayout(geometry_.chromosomeCount, geometry_.laneCount, geometry_.first,
+                           geometry_.last, panel.width, panel.height);
+    geometry_.width = layout.width;
+    geometry_.height = layout.height;
+    geometry_.scale = layout.scale;
+    mapBitmap_.SetSize(layout.width, layout.height);
+    imageWidth_ = layout.width;
+    host_.ApplyLayout(layout);
+}
+
+void Viewer::RedrawMap() {
+    // Without complete genome tables there is no map to draw.
+    if (!genomeLoaded_)
+        return;
+    geometry_.first = seFirstnt_.Value();
+    geometry_.last = seLastnt_.Value();
+    geometry_.scale = map::ScaleFor(geometry_.first, geometry_.last, imageWidth_);
+    host_.SetScaleCaption(map::ScaleCaption(geometry_.scale));
+
+    mapBitmap_.SetBrush(map::kWhite);
+    mapBitmap_.FillRect(0, 0, mapBitmap_.Width(), mapBitmap_.Height());
+    LayoutMap();
+    mapBitmap_.SetBrush(map::kWhite);
+    mapBitmap_.FillRect(0, 0, mapBitmap_.Width(), mapBitmap_.Height());
+
+    map::DrawBackbones(mapBitmap_, geometry_, genome_);
+    const genome::ChromosomeLookup chromosomes(genome_);
+    tracks::TrackContext ctx{mapBitmap_,
+                             geometry_,
+                             genome_,
+                             chromosomes,
+                             folders_.program,
+                             exaggerate_,
+                             platform::DecimalSeparator(),
+                             host_,
+                             graphMin_,
+                             graphMax_};
+    tracks::TrackReaders readers(ctx);
+    map::DrawTracks(displayList_, readers);
+    map::DrawSeparators(mapBitmap_, geometry_);
+}
+
+void Viewer::ShowMap() {
+    if (!genomeLoaded_)
+        return;
+    shown_ = mapBitmap_;
+    host_.ShowMap(shown_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Range controls
+
+void Viewer::SeFirstntChange() {
+    seLastnt_.SetMinValue(
+        text::Wrap32(static_cast<std::int64_t>(seFirstnt_.Value()) + imageWidth_));
+    host_.RangeControlsChanged();
+    if (mapReady_) {
+        RedrawMap();
+        ShowMap();
+    }
+}
+
+void Viewer::SeLastntChange() {
+    seFirstnt_.SetMaxValue(
+        text::Wrap32(static_cast<std::int64_t>(seLastnt_.Value()) - imageWidth_));
+    host_.RangeControlsChanged();
+    if (mapReady_) {
+        RedrawMap();
+        ShowMap();
+    }
+}
+
+namespace {
+
+std::int32_t Stepped(const SpinModel& model, int steps) {
+    const std::int64_t v = static_cast<std::int64_t>(model.Value()) +
+                           static_cast<std::int64_t>(steps) * kRangeIncrement;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+void Viewer::SetFirstText(const std::string& text) {
+    if (seFirstnt_.SetText(text))
+        SeFirstntChange();
+}
+
+void Viewer::SetLastText(const std::string& text) {
+    if (seLastnt_.SetText(text))
+        SeLastntChange();
+}
+
+void Viewer::StepFirst(int steps) {
+    SetFirstValue(Stepped(seFirstnt_, steps));
+}
+
+void Viewer::StepLast(int steps) {
+    SetLastValue(Stepped(seLastnt_, steps));
+}
+
+void Viewer::LeaveFirst() {
+    if (seFirstnt_.Leave())
+        SeFirstntChange();
+}
+
+void Viewer::LeaveLast() {
+    if (seLastnt_.Leave())
+        SeLastntChange();
+}
+
+void Viewer::SetFirstValue(std::int32_t v) {
+    if (seFirstnt_.SetValue(v))
+        SeFirstntChange();
+}
+
+void Viewer::SetLastValue(std::int32_t v) {
+    if (seLastnt_.SetValue(v))
+        SeLastntChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tracks and history
+
+void Viewer::TrackMenuClick(const std::vector<std::string>& parentCaptions,
+                            const std::string& caption, const std::string& hint) {
+    tracks::AddToDisplayList(displayList_, tracks::TrackEntryFor(parentCaptions, caption, hint));
+    PanScrollResize();
+}
+
+HistoryMenuState Viewer::UpdateHistoryMenu() const {
+    HistoryMenuState s;
+    s.undoLastGeneDisplay = !displayList_.empty();
+    s.undoLastZoom = !zoomHistory_.empty();
+    s.zoomFullyOut = !zoomHistory_.empty();
+    s.reset = true;
+    return s;
+}
+
+void Viewer::UndoLastGeneDisplay() {
+    if (!displayList_.empty())
+        displayList_.pop_back();
+    RedrawMap();
+    ShowMap();
+}
+
+void Viewer::UndoLastZoom() {
+    if (!zoomHistory_.empty())
+        zoomHistory_.pop_back();
+    if (zoomHistory_.empty()) {
+        ZoomFullyOut();
+    } else {
+        const std::string& top = zoomHistory_.back();
+        if (text::FieldCount(top, text::kTab) == 2) {
+            SetFirstValue(text::IntegerOr(text::FieldView(1, top, text::kTab), 0));
+            SetLastValue(text::IntegerOr(text::FieldView(2, top, text::kTab), 0));
+        }
+    }
+    RedrawMap();
+    ShowMap();
+}
+
+void Viewer::ZoomFullyOut() {
+    zoomHistory_.clear();
+    SetFirstValue(1);
+    SetLastValue(genome_.genomeSpan);
+    RedrawMap();
+    ShowMap();
+}
+
+void Viewer::Reset() {
+    displayList_.clear();
+    SetFirstValue(1);
+    SetLastValue(genome_.genomeSpan);
+    RedrawMap();
+    ShowMap();
+}
+
+void Viewer::ZoomTo(std::int32_t first, std::int32_t last) {
+    SetFirstValue(first);
+    SetLastValue(last);
+    zoomHistory_.push_back(std::to_string(first) + "\t" + std::to_string(last));
+}
+
+}  // namespace corvane::viewer

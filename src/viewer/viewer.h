@@ -1,0 +1,219 @@
+#pragma once
+// The main window's state and behaviour without any toolkit.
+//
+// Viewer owns the genome tables, the map bitmap, the view range and its two range controls, the
+// display list, the zoom history and the start-up state. The user interface forwards every
+// event to one operation here and reflects the results through ViewerHost. Operations that fail
+// for the user throw corvane::Error with the message to show; the user interface shows it in a
+// message box at its event boundary and the program goes on.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "genome/genome.h"
+#include "map/canvas.h"
+#include "map/layout.h"
+#include "tracks/tracks.h"
+
+namespace corvane::viewer {
+
+struct PanelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// What the viewer asks of the window.
+class ViewerHost : public tracks::TrackHost {
+  public:
+    // An error box with one OK button ("Could not create missing Data Folder!").
+    virtual void ShowError(const std::string& text) = 0;
+    // Busy (hourglass) pointer on / off. Always paired; use BusyScope.
+    virtual void BeginBusy() = 0;
+    virtual void EndBusy() = 0;
+    // Puts the picture on screen (a copy is kept by the viewer as the shown picture).
+    virtual void ShowMap(const map::MapCanvas& picture) = 0;
+    // A layout pass ran: size the picture and overlay to W x H at (0, 0), show or hide the
+    // scroll bar with these bounds and position 0, and show the scale caption.
+    virtual void ApplyLayout(const map::Layout& layout) = 0;
+    // The scale label's caption changed ("Scale: %d nt/pixel").
+    virtual void SetScaleCaption(const std::string& caption) = 0;
+    // The range controls' bounds or texts changed from the program: refresh the widgets.
+    virtual void RangeControlsChanged() = 0;
+    // Genes were loaded: put the sample identifier (if any) into the gene ID box and enable the
+    // gene ID box, the colour picker, the quick search button and the Search menu.
+    virtual void SetSampleGeneId(const std::string& id) = 0;
+    virtual void EnableSearch() = 0;
+    // The client size of the map panel, in pixels.
+    virtual PanelSize PanelClientSize() const = 0;
+    // Arms the one-shot start-up timer; on expiry the window calls Viewer::Timer1Timer.
+    virtual void ArmStartupTimer(int milliseconds) = 0;
+    // Moves the picture and the overlay to the given top (minus the scroll position).
+    virtual void SetImageTop(int top) = 0;
+};
+
+// Busy pointer for the lifetime of the scope, restored also when an exception leaves it.
+class BusyScope {
+  public:
+    explicit BusyScope(ViewerHost& host) : host_(host) { host_.BeginBusy(); }
+    ~BusyScope() { host_.EndBusy(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+  private:
+    ViewerHost& host_;
+};
+
+// An integer spin edit's model: bounds, text and the value rules of the range controls.
+// Setting a value clamps it into [MinValue, MaxValue] unless the bounds are equal; reading the
+// value parses the text by the integer rule and gives MinValue for a text that is not an
+// integer; leaving the field replaces an out-of-range text by the clamped value (a text that is
+// not an integer reads as MinValue, which is in range, so it stays as typed).
+class SpinModel {
+  public:
+    std::int32_t MinValue() const { return min_; }
+    std::int32_t MaxValue() const { return max_; }
+    void SetBounds(std::int32_t min, std::int32_t max) {
+        min_ = min;
+        max_ = max;
+    }
+    void SetMinValue(std::int32_t v) { min_ = v; }
+    void SetMaxValue(std::int32_t v) { max_ = v; }
+    const std::string& Text() const { return text_; }
+    std::int32_t Value() const;
+    std::int32_t Clamp(std::int32_t v) const;
+    // Each returns true when the text changed (which raises the control's change event).
+    bool SetValue(std::int32_t v);
+    bool SetText(std::string text);
+    // On leaving the field: an out-of-range value is replaced by the clamped value. Returns true
+    // when the text changed.
+    bool Leave();
+
+  private:
+    std::int32_t min_ = 0;
+    std::int32_t max_ = 0;
+    std::string text_ = "0";
+};
+
+// One item of the generated folder menus.
+struct MenuNode {
+    std::string caption;
+    std::string hint;  // the track kind in lower case; empty for folders and other files
+    bool visible = true;
+    bool isTrack = false;
+    std::vector<MenuNode> children;
+};
+
+// One top-level entry per qualifying folder of programFolder, sorted ignoring case, each filled
+// by BuildTrackMenu. Folders that cannot be listed give nothing.
+std::vector<MenuNode> BuildMainMenu(const std::string& programFolder);
+// Fills parent from folder (native, ending in '/'), recursively. A folder reached again through a
+// link inside its own chain is not entered a second time.
+void BuildTrackMenu(const std::string& folder, MenuNode& parent);
+
+struct HistoryMenuState {
+    bool undoLastGeneDisplay = false;
+    bool undoLastZoom = false;
+    bool zoomFullyOut = false;
+    bool reset = true;
+};
+
+class Viewer {
+  public:
+    // programFolder: native, ending in '/'; executablePath: the native path of the executable.
+    Viewer(ViewerHost& host, std::string programFolder, std::string executablePath);
+
+    // --- start-up and shut-down ---------------------------------------------------------------
+    // The window's creation handler. Folder creation failures are shown through the host and
+    // start-up goes on; a file error (missing colours or chromosomes file, a derived file that
+    // cannot be written) is thrown after the steps done so far, and the timer stays unarmed.
+    void FormCreate();
+    // The start-up timer's expiry: sets MapReady and shows the first picture.
+    void Timer1Timer();
+    bool MapReady() const { return mapReady_; }
+    // True once the genome tables are complete (FormCreate ran to its end).
+    bool GenomeLoaded() const { return genomeLoaded_; }
+
+    // --- names ---------------------------------------------------------------------------------
+    std::string Caption() const;           // executable base name
+    std::string HelpAboutCaption() const;  // "About " + executable base name
+    std::string AboutName() const;         // executable file name up to its first '.'
+    const std::vector<MenuNode>& FolderMenus() const { return folderMenus_; }
+    const genome::Folders& Folders() const { return folders_; }
+
+    // --- the map panel -------------------------------------------------------------------------
+    void PanScrollResize();
+    void VScrollBarChange(int position);
+    void Exagerate1Click();  // toggles the check mark, then redraws
+    bool Exaggerate() const { return exaggerate_; }
+
+    // --- range controls ------------------------------------------------------------------------
+    const SpinModel& First() const { return seFirstnt_; }
+    const SpinModel& Last() const { return seLastnt_; }
+    // Text typed into a control (raises its change event when the text changed).
+    void SetFirstText(const std::string& text);
+    void SetLastText(const std::string& text);
+    // Up/down buttons and arrow keys: value +/- steps x 1000, clamped.
+    void StepFirst(int steps);
+    void StepLast(int steps);
+    // Leaving a control: an out-of-range text is replaced by the clamped value.
+    void LeaveFirst();
+    void LeaveLast();
+    // Setting from code, as the history commands and zooms do: first, then last.
+    void SetFirstValue(std::int32_t v);
+    void SetLastValue(std::int32_t v);
+
+    // --- tracks and history --------------------------------------------------------------------
+    // A track item was clicked: parentCaptions from the top-level folder entry down.
+    void TrackMenuClick(const std::vector<std::string>& parentCaptions, const std::string& caption,
+                        const std::string& hint);
+    const tracks::DisplayList& DisplayList() const { return displayList_; }
+    const std::vector<std::string>& ZoomHistory() const { return zoomHistory_; }
+    HistoryMenuState UpdateHistoryMenu() const;
+    void UndoLastGeneDisplay();
+    void UndoLastZoom();
+    void ZoomFullyOut();
+    void Reset();
+    void ZoomTo(std::int32_t first, std::int32_t last);
+
+    // --- drawing -------------------------------------------------------------------------------
+    void LayoutMap();
+    void RedrawMap();
+    void ShowMap();
+    const map::MapCanvas& MapBitmap() const { return mapBitmap_; }
+    const map::MapCanvas& ShownPicture() const { return shown_; }
+    const map::Geometry& Geometry() const { return geometry_; }
+    std::int32_t Scale() const { return geometry_.scale; }
+    const genome::Genome& Genome() const { return genome_; }
+
+  private:
+    void SeFirstntChange();
+    void SeLastntChange();
+    void CreateWorkingFolder(const std::string& folder, const char* message);
+    void LoadGenome();
+    int LaneCount() const;
+
+    ViewerHost& host_;
+    std::string executablePath_;
+    genome::Folders folders_;
+    std::vector<MenuNode> folderMenus_;
+
+    genome::Genome genome_;
+    map::MapCanvas mapBitmap_;
+    map::MapCanvas shown_;
+    map::Geometry geometry_;
+    int imageWidth_ = 105;  // the picture's and overlay's width; the design size until laid out
+    tracks::DisplayList displayList_;
+    std::vector<std::string> zoomHistory_;
+    SpinModel seFirstnt_;
+    SpinModel seLastnt_;
+    long double graphMin_ = 0;
+    long double graphMax_ = 0;
+    bool mapReady_ = false;
+    bool genomeLoaded_ = false;
+    bool exaggerate_ = false;
+    bool timerArmed_ = false;
+};
+
+}  // namespace corvane::viewer

@@ -1,0 +1,276 @@
+#include "viewer/viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/testing.h"
+#include "platform/error.h"
+#include "platform/fs.h"
+#include "viewer/fake_host.h"
+
+namespace corvane::viewer {
+namespace {
+
+using testing::FakeHost;
+using testing::TempDir;
+
+// A small genome: three chromosomes, the longest 12,000 nt (span 13,000).
+void WriteGenome(const TempDir& dir, bool withGenes = true) {
+    dir.Write("_data/colors", "gene=clNavy\r\n");
+    dir.Write("_data/chromosomes", "chrA=1500\r\n\r\nchrB=12000\r\nchrC=700\r\n");
+    if (withGenes) {
+        dir.Write("_data/genes",
+                  "# chromosome\tstart\tend\tstrand\tname\n"
+                  "chrA\t100\t400\t+\tfg00001\n"
+                  "chrB\t200\t900\t-\tfg00002\n"
+                  "chrB\t1200\t1900\t+\tfg00003\n");
+    }
+}
+
+std::string StartupError(Viewer& viewer) {
+    try {
+        viewer.FormCreate();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(Startup, CreatesWorkingFoldersThenStopsAtMissingColours) {
+    TempDir dir;
+    FakeHost host;
+    Viewer viewer(host, dir.Path(), "/opt/corvane/corvane");
+    EXPECT_EQ(StartupError(viewer),
+              "Cannot open file \"" + dir.Path() + "_data/colors\". No such file or directory");
+    for (const char* f : {"_data/", "temp/", "_stats/", "_seqs/"})
+        EXPECT_TRUE(platform::FolderExists(dir.Path() + f)) << f;
+    EXPECT_EQ(host.timerArms, 0);
+    EXPECT_FALSE(viewer.GenomeLoaded());
+    // Operations that need the genome are refused calmly.
+    viewer.Timer1Timer();
+    viewer.Exagerate1Click();
+    viewer.TrackMenuClick({"tracks"}, "a", "posn");
+    viewer.ZoomFullyOut();
+    viewer.Reset();
+    EXPECT_EQ(host.shows, 0);
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST(Startup, FolderThatCannotBeCreatedIsReportedAndStartupGoesOn) {
+    TempDir dir;
+    dir.Write("_data", "a file where the data folder belongs");
+    dir.Write("_stats", "a file where the stats folder belongs");
+    FakeHost host;
+    Viewer viewer(host, dir.Path(), "/x/corvane");
+    const std::string error = StartupError(viewer);
+    EXPECT_EQ(host.errors, (std::vector<std::string>{"Could not create missing Data Folder!",
+                                                     "Could not create missing Stats Folder!"}));
+    EXPECT_EQ(error.rfind("Cannot open file \"" + dir.Path() + "_data/colors\". ", 0), 0u) << error;
+    EXPECT_TRUE(platform::FolderExists(dir.Path() + "temp/"));
+    EXPECT_TRUE(platform::FolderExists(dir.Path() + "_seqs/"));
+}
+
+TEST(Startup, MissingChromosomesFileStopsBeforeTheTimer) {
+    TempDir dir;
+    dir.Write("_data/colors", "");
+    FakeHost host;
+    Viewer viewer(host, dir.Path(), "/x/corvane");
+    EXPECT_EQ(StartupError(viewer), "Cannot open file \"" + dir.Path() +
+                                        "_data/chromosomes\". No such file or directory");
+    EXPECT_EQ(host.timerArms, 0);
+    EXPECT_EQ(host.busyDepth, 0) << "busy pointer not restored";
+    EXPECT_EQ(host.maxBusyDepth, 1);
+}
+
+TEST(Startup, LoadsGenomeSetsRangeControlsAndArmsTimerLast) {
+    TempDir dir;
+    WriteGenome(dir);
+    FakeHost host;
+    Viewer viewer(host, dir.Path(), "/x/corvane");
+    ASSERT_EQ(StartupError(viewer), "");
+    EXPECT_EQ(host.events, (std::vector<std::string>{"sample:fg00001", "enable-search", "timer"}));
+    EXPECT_EQ(host.timerMs, 100);
+    EXPECT_EQ(viewer.Genome().genomeSpan, 13000);
+    EXPECT_EQ(viewer.First().Value(), 1);
+    EXPECT_EQ(viewer.First().MinValue(), 1);
+    // The change of seLastnt coupled seFirstnt's upper bound through the design width (105).
+    EXPECT_EQ(viewer.First().MaxValue(), 13000 - 105);
+    EXPECT_EQ(viewer.Last().Value(), 13000);
+    EXPECT_EQ(viewer.Last().MinValue(), 1);
+    EXPECT_EQ(viewer.Last().MaxValue(), 13000);
+    EXPECT_TRUE(platform::FileExists(dir.Path() + "_stats/stats"));
+    EXPECT_TRUE(platform::FileExists(dir.Path() + "_stats/chrB.genes.txt"));
+    EXPECT_FALSE(viewer.MapReady());
+    EXPECT_EQ(host.shows, 0) << "nothing may be drawn before the timer";
+}
+
+TEST(Startup, WithoutGenesTheMapIsDrawnButSearchStaysDisabled) {
+    TempDir dir;
+    WriteGenome(dir, /*withGenes=*/false);
+    FakeHost host;
+    Viewer viewer(host, dir.Path(), "/x/corvane");
+    ASSERT_EQ(StartupError(viewer), "");
+    EXPECT_FALSE(host.searchEnabled);
+    EXPECT_FALSE(platform::FileExists(dir.Path() + "_stats/stats"));
+    viewer.Timer1Timer();
+    EXPECT_EQ(host.shows, 1);
+}
+
+TEST(Timer, GatesDrawingAndFiresOnce) {
+    TempDir dir;
+    WriteGenome(dir);
+    FakeHost host;
+    Viewer viewer(host, dir.Path(), "/x/corvane");
+    viewer.FormCreate();
+    viewer.PanScrollResize();
+    viewer.SetFirstText("2001");
+    EXPECT_EQ(host.shows, 0);
+    EXPECT_EQ(host.layouts, 0);
+    viewer.Timer1Timer();
+    EXPECT_TRUE(viewer.MapReady());
+    EXPECT_EQ(host.shows, 1);
+    viewer.Timer1Timer();
+    EXPECT_EQ(host.shows, 1) << "the start-up timer fires once";
+    viewer.PanScrollResize();
+    EXPECT_EQ(host.shows, 2);
+}
+
+class ReadyViewer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteGenome(dir);
+        viewer.FormCreate();
+        viewer.Timer1Timer();
+    }
+    TempDir dir;
+    FakeHost host;
+    Viewer viewer{host, dir.Path(), "/x/corvane"};
+};
+
+TEST_F(ReadyViewer, FirstPictureHasBackbonesSeparatorsAndScale) {
+    // 3 chromosomes, 1 lane: H = 100 <= 600, no scroll bar, W = 1000.
+    const auto& g = viewer.Geometry();
+    EXPECT_EQ(g.width, 1000);
+    EXPECT_EQ(g.height, 100);
+    EXPECT_FALSE(host.lastLayout.scrollBarVisible);
+    EXPECT_EQ(g.scale, 13);  // 13000 div 1000
+    EXPECT_EQ(host.scaleCaption, "Scale: 13 nt/pixel");
+    const auto& pic = viewer.ShownPicture();
+    EXPECT_EQ(pic.Pixel(0, 21), map::kWhite);       // separator of chromosome 1
+    EXPECT_EQ(pic.Pixel(0, 22), map::kBackbone);    // backbone of chrA
+    EXPECT_EQ(pic.Pixel(114, 39), map::kBackbone);  // (1500 - 1) div 13 = 115 exclusive
+    EXPECT_EQ(pic.Pixel(115, 39), map::kWhite);
+    EXPECT_EQ(pic.Pixel(922, 45), map::kBackbone);  // chrB: (12000 - 1) div 13 = 923
+    EXPECT_EQ(pic.Pixel(923, 45), map::kWhite);
+    EXPECT_EQ(pic.Pixel(0, 19), map::kWhite);  // top margin
+    EXPECT_EQ(pic.Pixel(0, 80), map::kWhite);  // bottom margin
+}
+
+TEST_F(ReadyViewer, RangeControlsCoupleThroughTheDrawingWidth) {
+    viewer.SetFirstText("1001");
+    EXPECT_EQ(viewer.Last().MinValue(), 2001);  // 1001 + W
+    viewer.SetLastValue(1500);                  // set by code: clamped up
+    EXPECT_EQ(viewer.Last().Value(), 2001);
+    EXPECT_EQ(viewer.Scale(), 1);
+    EXPECT_EQ(viewer.First().MaxValue(), 2001 - 1000);
+    // Stepping by the increment, clamped to the bounds.
+    viewer.StepFirst(1);
+    EXPECT_EQ(viewer.First().Value(), 1001);
+    viewer.StepFirst(-1);
+    EXPECT_EQ(viewer.First().Value(), 1);
+}
+
+TEST_F(ReadyViewer, ScaleNeverDropsBelowOne) {
+    viewer.SetFirstText("1001");
+    const int before = host.shows;
+    // Typed text is read unclamped: a range of 1001 to 5 would give a scale of 0.
+    viewer.SetLastText("5");
+    EXPECT_EQ(viewer.Last().Value(), 5);
+    EXPECT_EQ(viewer.Scale(), 1);
+    EXPECT_EQ(host.shows, before + 1);
+    // Leaving the field clamps the text into range.
+    viewer.LeaveLast();
+    EXPECT_EQ(viewer.Last().Text(), "2001");
+    // Last below first.
+    viewer.SetFirstText("9000");
+    EXPECT_EQ(viewer.Scale(), 1);
+    // A text that is not an integer reads as the lower bound.
+    viewer.SetFirstText("12a");
+    EXPECT_EQ(viewer.First().Value(), viewer.First().MinValue());
+    // A panel narrower than the scroll bar still lays out a map at least one column wide.
+    host.panel = {5, 10};
+    viewer.PanScrollResize();
+    EXPECT_GE(viewer.Geometry().width, 1);
+    EXPECT_GE(viewer.Scale(), 1);
+}
+
+TEST_F(ReadyViewer, TallMapShowsScrollBarAndNarrowsTheWidth) {
+    host.panel = {1000, 99};  // H = 100 > 99
+    viewer.PanScrollResize();
+    EXPECT_TRUE(host.lastLayout.scrollBarVisible);
+    EXPECT_EQ(viewer.Geometry().width, 1000 - 17);
+    EXPECT_EQ(host.lastLayout.scrollMax, 1);
+    host.panel = {1000, 100};  // exactly as tall: no scroll bar
+    viewer.PanScrollResize();
+    EXPECT_FALSE(host.lastLayout.scrollBarVisible);
+    EXPECT_EQ(viewer.Geometry().width, 1000);
+    viewer.VScrollBarChange(40);
+    EXPECT_EQ(host.imageTop, -40);
+}
+
+TEST_F(ReadyViewer, TracksAddLanesAndHistoryMenuFollowsTheLists) {
+    HistoryMenuState s = viewer.UpdateHistoryMenu();
+    EXPECT_FALSE(s.undoLastGeneDisplay);
+    EXPECT_FALSE(s.undoLastZoom);
+    EXPECT_FALSE(s.zoomFullyOut);
+    EXPECT_TRUE(s.reset);
+    viewer.TrackMenuClick({"Tra&cks", "sub"}, "a", "posn");
+    viewer.TrackMenuClick({"Tracks"}, "b", "freq");
+    EXPECT_EQ(viewer.DisplayList(),
+              (std::vector<std::string>{"Tracks\\sub\\a.posn", "Tracks\\b.freq"}));
+    EXPECT_EQ(viewer.Geometry().height, (3 * 2 + 2) * 20);
+    // Neither file exists; every redraw reports each missing file again.
+    EXPECT_EQ(host.warnings.size(), 3u);
+    EXPECT_EQ(host.warnings[0], "File not found: \"" + dir.Path() + "Tracks/sub/a.posn\"");
+    s = viewer.UpdateHistoryMenu();
+    EXPECT_TRUE(s.undoLastGeneDisplay);
+    viewer.UndoLastGeneDisplay();
+    EXPECT_EQ(viewer.DisplayList(), (std::vector<std::string>{"Tracks\\sub\\a.posn"}));
+    EXPECT_EQ(viewer.Geometry().height, (3 + 2) * 20);
+}
+
+TEST_F(ReadyViewer, ZoomHistoryStepsBackThenZoomsFullyOut) {
+    viewer.ZoomTo(2001, 9000);
+    viewer.ZoomTo(3001, 5000);
+    EXPECT_EQ(viewer.First().Value(), 3001);
+    EXPECT_TRUE(viewer.UpdateHistoryMenu().undoLastZoom);
+    viewer.UndoLastZoom();
+    EXPECT_EQ(viewer.First().Value(), 2001);
+    EXPECT_EQ(viewer.Last().Value(), 9000);
+    EXPECT_EQ(viewer.ZoomHistory(), (std::vector<std::string>{"2001\t9000"}));
+    viewer.UndoLastZoom();
+    EXPECT_TRUE(viewer.ZoomHistory().empty());
+    EXPECT_EQ(viewer.First().Value(), 1);
+    EXPECT_EQ(viewer.Last().Value(), 13000);
+    viewer.TrackMenuClick({"T"}, "x", "posn");
+    viewer.ZoomTo(2001, 9000);
+    viewer.Reset();
+    EXPECT_TRUE(viewer.DisplayList().empty());
+    EXPECT_EQ(viewer.ZoomHistory().size(), 1u);
+    EXPECT_EQ(viewer.Last().Value(), 13000);
+}
+
+TEST(Names, CaptionHelpItemAndAboutNameComeFromTheExecutable) {
+    FakeHost host;
+    TempDir dir;
+    Viewer viewer(host, dir.Path(), "/opt/x/viewer.new.exe");
+    EXPECT_EQ(viewer.Caption(), "viewer.new");
+    EXPECT_EQ(viewer.HelpAboutCaption(), "About viewer.new");
+    EXPECT_EQ(viewer.AboutName(), "viewer");
+    Viewer plain(host, dir.Path(), "/opt/corvane/corvane");
+    EXPECT_EQ(plain.Caption(), "corvane");
+}
+
+}  // namespace
+}  // namespace corvane::viewer
