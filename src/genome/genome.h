@@ -28,6 +28,7 @@ struct Folders {
     std::string temp;     // program + "temp/"
     std::string stats;    // program + "_stats/"
     std::string seqs;     // program + "_seqs/"
+    // A '/' is added to programFolder when it lacks one; an empty text means "./".
     static Folders For(const std::string& programFolder);
 };
 
