@@ -1,0 +1,337 @@
+#include "ui/fMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "map/layout.h"
+#include "ui/About.h"
+#include "ui/colourpicker.h"
+#include "ui/errorguard.h"
+#include "ui/mapwidgets.h"
+#include "ui/menus.h"
+#include "ui/rangespinbox.h"
+
+namespace corvane::ui {
+
+namespace {
+
+// The window's design width; right-anchored controls keep their distance from the right edge
+// that they have at this width.
+constexpr int kDesignClientWidth = 694;
+constexpr int kDesignClientHeight = 726;
+constexpr int kScaleLabelLeft = 576;
+constexpr int kToolBarHeight = 40;
+
+QLabel* PlacedLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+template <class Widget>
+Widget* Placed(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QString::fromUtf8(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QAction* NamedAction(QMenu* menu, const char* name, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromUtf8(name));
+    return action;
+}
+
+}  // namespace
+
+TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* parent)
+    : QMainWindow(parent),
+      viewer_(std::make_unique<viewer::Viewer>(*this, std::move(programFolder),
+                                               std::move(executablePath))) {
+    setObjectName(QStringLiteral("Form1"));
+    // The closest common sans font at the design's 8 points.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    setFont(font);
+    setWindowTitle(QString::fromStdString(viewer_->Caption()));
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central);
+    CreateToolBar();
+    CreateMapArea();
+    column->addWidget(Panel1_);
+    column->addWidget(panScroll_, 1);
+
+    statusText_ = new QLabel(this);
+    statusText_->setObjectName(QStringLiteral("StatusText"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addWidget(statusText_, 1);
+
+    Timer1_.setObjectName(QStringLiteral("Timer1"));
+    Timer1_.setSingleShot(true);
+    connect(&Timer1_, &QTimer::timeout, this,
+            [this] { Guarded([this] { viewer_->Timer1Timer(); }); });
+
+    CreateDesignMenus();
+    resize(kDesignClientWidth, kDesignClientHeight);
+
+    Guarded([this] { viewer_->FormCreate(); });
+
+    // The menus are complete also after a failed start-up: whatever folders were found, the
+    // history menu and Help.
+    CreateGeneratedMenus();
+    RangeControlsChanged();
+}
+
+TForm1::~TForm1() {
+    // Children are destroyed after the viewer; none of their events may reach it.
+    panScroll_->onResize = nullptr;
+    Panel1_->onResize = nullptr;
+    seFirstnt_->onTextEdited = nullptr;
+    seFirstnt_->onStep = nullptr;
+    seFirstnt_->onLeave = nullptr;
+    seLastnt_->onTextEdited = nullptr;
+    seLastnt_->onStep = nullptr;
+    seLastnt_->onLeave = nullptr;
+    Timer1_.stop();
+    panScroll_->ScrollBar()->blockSignals(true);
+}
+
+void TForm1::CreateToolBar() {
+    Panel1_ = new ToolPanel(centralWidget());
+    Panel1_->setObjectName(QStringLiteral("Panel1"));
+    Panel1_->setFixedHeight(kToolBarHeight);
+
+    PlacedLabel(Panel1_, "Label2", "Find Gene ID: ", 8, 14);
+    edfgid_ = Placed(new QLineEdit(QStringLiteral("fg00001"), Panel1_), "edfgid", 83, 11, 78, 21);
+    edfgid_->setEnabled(false);
+    ColorBox1_ = Placed(new ColourPicker(Panel1_), "ColorBox1", 167, 11, 105, 22);
+    ColorBox1_->setEnabled(false);
+    btnQuickSearch_ = Placed(new QPushButton(QStringLiteral("Quick Search"), Panel1_),
+                             "btnQuickSearch", 278, 10, 75, 25);
+    btnQuickSearch_->setEnabled(false);
+
+    PlacedLabel(Panel1_, "Label4", "firstnt: ", 359, 13);
+    seFirstnt_ = Placed(new RangeSpinBox(Panel1_), "seFirstnt", 396, 10, 75, 22);
+    PlacedLabel(Panel1_, "Label5", "lastnt:", 477, 13);
+    seLastnt_ = Placed(new RangeSpinBox(Panel1_), "seLastnt", 514, 10, 75, 22);
+
+    // After every user action the widgets show the model's texts again, so a refused or
+    // corrected input never leaves a text on screen that the viewer does not hold.
+    auto sync = [this] { RangeControlsChanged(); };
+    seFirstnt_->onTextEdited = [this, sync](const std::string& text) {
+        Guarded([&] { viewer_->SetFirstText(text); });
+        sync();
+    };
+    seFirstnt_->onStep = [this, sync](int steps) {
+        Guarded([&] { viewer_->StepFirst(steps); });
+        sync();
+    };
+    seFirstnt_->onLeave = [this, sync] {
+        Guarded([&] { viewer_->LeaveFirst(); });
+        sync();
+    };
+    seLastnt_->onTextEdited = [this, sync](const std::string& text) {
+        Guarded([&] { viewer_->SetLastText(text); });
+        sync();
+    };
+    seLastnt_->onStep = [this, sync](int steps) {
+        Guarded([&] { viewer_->StepLast(steps); });
+        sync();
+    };
+    seLastnt_->onLeave = [this, sync] {
+        Guarded([&] { viewer_->LeaveLast(); });
+        sync();
+    };
+
+    lbScale_ = PlacedLabel(Panel1_, "lbScale", "Scale (nt/pixel): ", kScaleLabelLeft, 13);
+    // Nothing is attached to this button.
+    Button1_ =
+        Placed(new QPushButton(QStringLiteral("Zoom in"), Panel1_), "Button1", 595, 9, 50, 25);
+    Panel1_->onResize = [this] { PlaceScaleLabel(); };
+}
+
+void TForm1::CreateMapArea() {
+    panScroll_ = new MapPanel(centralWidget());
+    panScroll_->setObjectName(QStringLiteral("panScroll"));
+    Image_ = Placed(new MapPicture(panScroll_), "Image", 20, 20, 105, 105);
+    labImage_ = Placed(new MapOverlay(panScroll_), "labImage", 20, 20, 105, 105);
+    labImage_->raise();
+    panScroll_->ScrollBar()->raise();
+    connect(panScroll_->ScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int position) { Guarded([&] { viewer_->VScrollBarChange(position); }); });
+    panScroll_->onResize = [this] { Guarded([this] { viewer_->PanScrollResize(); }); };
+}
+
+void TForm1::CreateDesignMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("File1"));
+    // Saving the map is not available yet; the items are in place.
+    NamedAction(file, "SaveGenomeMap1", QStringLiteral("Save Genome Map"));
+    NamedAction(file, "SaveMap1", QStringLiteral("Save Screen Map"));
+    file->addSeparator()->setObjectName(QStringLiteral("N8"));
+    exagerate1_ = NamedAction(file, "exagerate1", QStringLiteral("exagerate"));
+    exagerate1_->setCheckable(true);
+    connect(exagerate1_, &QAction::triggered, this, [this] {
+        Guarded([this] { viewer_->Exagerate1Click(); });
+        exagerate1_->setChecked(viewer_->Exaggerate());
+    });
+    file->addSeparator()->setObjectName(QStringLiteral("N7"));
+    QAction* exit = NamedAction(file, "Exit1", QStringLiteral("E&xit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    Search1_ = menuBar()->addMenu(QStringLiteral("Search"));
+    Search1_->setObjectName(QStringLiteral("Search1"));
+    Search1_->menuAction()->setEnabled(false);
+    NamedAction(Search1_, "Search2", QStringLiteral("Search..."));
+    Search1_->addSeparator()->setObjectName(QStringLiteral("N6"));
+}
+
+void TForm1::CreateGeneratedMenus() {
+    AddFolderMenus(*menuBar(), viewer_->FolderMenus(),
+                   [this](const std::vector<std::string>& parents, const std::string& caption,
+                          const std::string& hint) {
+                       Guarded([&] { viewer_->TrackMenuClick(parents, caption, hint); });
+                   });
+
+    historyMenu_ = menuBar()->addMenu(QStringLiteral("Reset"));
+    historyMenu_->setObjectName(QStringLiteral("HistoryMenu"));
+    undoGeneDisplay_ =
+        NamedAction(historyMenu_, "UndoLastGeneDisplay1", QStringLiteral("Undo Last Gene Display"));
+    undoZoom_ = NamedAction(historyMenu_, "UndoLastZoom1", QStringLiteral("Undo Last Zoom"));
+    zoomFullyOut_ = NamedAction(historyMenu_, "ZoomFullyOut1", QStringLiteral("Zoom Fully Out"));
+    reset_ = NamedAction(historyMenu_, "Reset1", QStringLiteral("Reset"));
+    connect(undoGeneDisplay_, &QAction::triggered, this,
+            [this] { Guarded([this] { viewer_->UndoLastGeneDisplay(); }); });
+    connect(undoZoom_, &QAction::triggered, this,
+            [this] { Guarded([this] { viewer_->UndoLastZoom(); }); });
+    connect(zoomFullyOut_, &QAction::triggered, this,
+            [this] { Guarded([this] { viewer_->ZoomFullyOut(); }); });
+    connect(reset_, &QAction::triggered, this, [this] { Guarded([this] { viewer_->Reset(); }); });
+    connect(historyMenu_, &QMenu::aboutToShow, this, [this] { UpdateHistoryMenu(); });
+    UpdateHistoryMenu();
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    QAction* about = NamedAction(help, "About1", MenuText(viewer_->HelpAboutCaption()));
+    connect(about, &QAction::triggered, this, [this] {
+        if (aboutBox_ != nullptr) {
+            aboutBox_->exec();
+        }
+    });
+}
+
+void TForm1::UpdateHistoryMenu() {
+    Guarded([this] {
+        const viewer::HistoryMenuState state = viewer_->UpdateHistoryMenu();
+        undoGeneDisplay_->setEnabled(state.undoLastGeneDisplay);
+        undoZoom_->setEnabled(state.undoLastZoom);
+        zoomFullyOut_->setEnabled(state.zoomFullyOut);
+        reset_->setEnabled(state.reset);
+    });
+}
+
+void TForm1::PlaceScaleLabel() {
+    lbScale_->adjustSize();
+    lbScale_->move(Panel1_->width() - (kDesignClientWidth - kScaleLabelLeft), 13);
+}
+
+void TForm1::SetStatusText(const std::string& text) {
+    statusText_->setText(QString::fromStdString(text));
+}
+
+std::string TForm1::StatusText() const {
+    return statusText_->text().toStdString();
+}
+
+// --- ViewerHost ------------------------------------------------------------------------------
+
+void TForm1::ShowWarning(const std::string& text) {
+    ShowMessage(MessageKind::Warning, text);
+}
+
+void TForm1::ShowError(const std::string& text) {
+    ShowMessage(MessageKind::Error, text);
+}
+
+void TForm1::BeginBusy() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TForm1::EndBusy() {
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::ShowMap(const map::MapCanvas& picture) {
+    Image_->SetImage(ToImage(picture));
+}
+
+void TForm1::ApplyLayout(const map::Layout& layout) {
+    Image_->setGeometry(0, 0, layout.width, layout.height);
+    labImage_->setGeometry(0, 0, layout.width, layout.height);
+    QScrollBar* bar = panScroll_->ScrollBar();
+    {
+        // The layout puts the map at its top itself; the bar must not report the reset.
+        const QSignalBlocker block(bar);
+        if (layout.scrollBarVisible) {
+            bar->setRange(0, layout.scrollMax);
+            bar->setPageStep(layout.scrollPage);
+            bar->setSingleStep(layout.scrollStep);
+        }
+        bar->setValue(0);
+        bar->setVisible(layout.scrollBarVisible);
+    }
+    SetScaleCaption(map::ScaleCaption(layout.scale));
+}
+
+void TForm1::SetScaleCaption(const std::string& caption) {
+    lbScale_->setText(QString::fromStdString(caption));
+    PlaceScaleLabel();
+}
+
+void TForm1::RangeControlsChanged() {
+    seFirstnt_->ShowText(viewer_->First().Text());
+    seLastnt_->ShowText(viewer_->Last().Text());
+}
+
+void TForm1::SetSampleGeneId(const std::string& id) {
+    if (!id.empty()) {
+        edfgid_->setText(QString::fromStdString(id));
+    }
+}
+
+void TForm1::EnableSearch() {
+    edfgid_->setEnabled(true);
+    ColorBox1_->setEnabled(true);
+    btnQuickSearch_->setEnabled(true);
+    Search1_->menuAction()->setEnabled(true);
+}
+
+viewer::PanelSize TForm1::PanelClientSize() const {
+    return {panScroll_->width(), panScroll_->height()};
+}
+
+void TForm1::ArmStartupTimer(int milliseconds) {
+    Timer1_.start(milliseconds);
+}
+
+void TForm1::SetImageTop(int top) {
+    Image_->move(0, top);
+    labImage_->move(0, top);
+}
+
+}  // namespace corvane::ui

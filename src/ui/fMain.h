@@ -1,0 +1,97 @@
+#pragma once
+// TForm1: the main window. It owns the widgets and a viewer::Viewer that holds every piece of
+// state; each event handler reads its widget, runs one viewer operation inside Guarded, and the
+// viewer reports back through the ViewerHost functions below.
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "viewer/viewer.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace corvane::ui {
+
+class ColourPicker;
+class MapOverlay;
+class MapPanel;
+class MapPicture;
+class RangeSpinBox;
+class TAboutBox;
+class ToolPanel;
+
+class TForm1 : public QMainWindow, public viewer::ViewerHost {
+    Q_OBJECT
+  public:
+    // Builds the window and runs the viewer's start-up (FormCreate). A start-up error is shown
+    // once; the window is still complete, with its menus, and the viewer refuses what needs the
+    // genome. programFolder: native, ending in '/'.
+    TForm1(std::string programFolder, std::string executablePath, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The About box that "Help > About ..." shows; created after the main window.
+    void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
+
+    viewer::Viewer& Model() { return *viewer_; }
+    const viewer::Viewer& Model() const { return *viewer_; }
+
+    // The status bar's one text panel.
+    void SetStatusText(const std::string& text);
+    std::string StatusText() const;
+
+    // --- ViewerHost ------------------------------------------------------------------------
+    void ShowWarning(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+    void BeginBusy() override;
+    void EndBusy() override;
+    void ShowMap(const map::MapCanvas& picture) override;
+    void ApplyLayout(const map::Layout& layout) override;
+    void SetScaleCaption(const std::string& caption) override;
+    void RangeControlsChanged() override;
+    void SetSampleGeneId(const std::string& id) override;
+    void EnableSearch() override;
+    viewer::PanelSize PanelClientSize() const override;
+    void ArmStartupTimer(int milliseconds) override;
+    void SetImageTop(int top) override;
+
+  private:
+    void CreateToolBar();
+    void CreateMapArea();
+    void CreateDesignMenus();
+    void CreateGeneratedMenus();
+    void PlaceScaleLabel();
+    void UpdateHistoryMenu();
+
+    std::unique_ptr<viewer::Viewer> viewer_;
+    TAboutBox* aboutBox_ = nullptr;
+
+    ToolPanel* Panel1_ = nullptr;
+    QLineEdit* edfgid_ = nullptr;
+    ColourPicker* ColorBox1_ = nullptr;
+    QPushButton* btnQuickSearch_ = nullptr;
+    RangeSpinBox* seFirstnt_ = nullptr;
+    RangeSpinBox* seLastnt_ = nullptr;
+    QLabel* lbScale_ = nullptr;
+    QPushButton* Button1_ = nullptr;
+    MapPanel* panScroll_ = nullptr;
+    MapPicture* Image_ = nullptr;
+    MapOverlay* labImage_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QTimer Timer1_;
+
+    QMenu* Search1_ = nullptr;
+    QAction* exagerate1_ = nullptr;
+    QMenu* historyMenu_ = nullptr;
+    QAction* undoGeneDisplay_ = nullptr;
+    QAction* undoZoom_ = nullptr;
+    QAction* zoomFullyOut_ = nullptr;
+    QAction* reset_ = nullptr;
+};
+
+}  // namespace corvane::ui

@@ -1,0 +1,67 @@
+#pragma once
+// The widgets of the map area: the panel that holds the map, the picture that shows the map
+// bitmap unscaled, and the transparent overlay above it.
+
+#include <QImage>
+#include <QScrollBar>
+#include <QWidget>
+#include <functional>
+
+#include "map/canvas.h"
+
+namespace corvane::ui {
+
+// The canvas as an image of the same size. Canvas pixels are 0x00BBGGRR, RGB32 pixels
+// 0xAARRGGBB: red and blue change places, so 0x0000FF shows red.
+QImage ToImage(const map::MapCanvas& canvas);
+
+// Shows an image unscaled at its top-left corner; nothing is painted outside it.
+class MapPicture : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MapPicture(QWidget* parent = nullptr);
+    void SetImage(QImage image);
+    const QImage& Image() const { return image_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QImage image_;
+};
+
+// A widget that paints nothing, placed exactly over the picture to receive the mouse.
+class MapOverlay : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MapOverlay(QWidget* parent = nullptr);
+};
+
+// The white map panel. Its vertical scroll bar stays at the right edge, full height.
+class MapPanel : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MapPanel(QWidget* parent = nullptr);
+    QScrollBar* ScrollBar() const { return scrollBar_; }
+    std::function<void()> onResize;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QScrollBar* scrollBar_;
+};
+
+// A panel of absolutely placed controls; onResize lets the owner keep right-anchored controls
+// at their distance from the right edge.
+class ToolPanel : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ToolPanel(QWidget* parent = nullptr) : QWidget(parent) {}
+    std::function<void()> onResize;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+}  // namespace corvane::ui
