@@ -2,7 +2,30 @@
 // Track files: the display list and the five readers that draw a track file into its lane.
 //
 // A TrackEntry is the path of a track file relative to the program folder with '\' between its
-// parts, e.g. "expression\leaf\day3.expr". Every call of a reader reads its file again.
+// parts, e.g. "expression\leaf\day3.expr". Every call of a reader reads its file again; nothing
+// is cached.
+//
+// Rules shared by every kind:
+// - Lines end at CR LF, LF or CR. Empty lines are skipped. A line starting with '#' is a header
+//   line; header lines are counted from the top (header 1, header 2, ...) wherever they stand,
+//   and a header's text is the line with every '#' removed, trimmed of codes 0 to 32 at both
+//   ends. Other lines are data rows.
+// - Data rows are split at TABs; a run of TABs separates like one, so no field is empty. Field 1
+//   names the chromosome (looked up ignoring case; an unknown name draws nothing), fields 2 and
+//   3 are start and end by the integer rule (0 when not an integer); a row of fewer than three
+//   fields draws nothing. Decimal values use ctx.decimalSeparator.
+// - A row of chromosome c is drawn only if end >= first and start <= last; its columns are
+//   x1 = (start - first) div scale and x2 = (end - first) div scale, computed in 64 bits; lane k
+//   of block c spans rows 20 x (k + n x (c - 1) + 1) to that + 20 (exclusive). Whatever falls
+//   outside the bitmap is clipped.
+// - Colour texts are resolved with ColourResolver (alias, identifier, integer); a text that is
+//   none of them throws corvane::Error "'<text>' is not a valid integer value", which ends the
+//   redraw.
+//
+// Markers (posn, blast, expr, freq): columns x1 to x2 - 1 over the lane's 20 rows, or a
+// one-column line when x1 == x2. With ctx.exaggerate, posn, blast and expr markers reach 10
+// columns further right; freq markers never do. A row whose end lies before its start is
+// handed to the canvas as it is, which normalises the inverted rectangle.
 
 #include <string>
 #include <string_view>
@@ -15,19 +38,22 @@
 
 namespace corvane::tracks {
 
+inline constexpr int kMaxFreqClasses = 20;
+
 // The list of tracks on display. Entries are unique by exact, case-sensitive comparison.
 using DisplayList = std::vector<std::string>;
 // Deletes every entry equal to entry, then appends entry.
 void AddToDisplayList(DisplayList& list, std::string_view entry);
 
 // The entry of a clicked track item: caption + "." + hint, preceded by the captions of the
-// parent entries (outermost first), each followed by '\'; every '&' removed.
+// parent menus (given outermost first), each followed by '\'; the walk outwards stops at an
+// empty caption (the menu root). Every '&' is removed.
 std::string TrackEntryFor(const std::vector<std::string>& parentCaptions, std::string_view caption,
                           std::string_view hint);
 
 // What a reader needs besides its entry and lane.
 class TrackHost {
-public:
+  public:
     virtual ~TrackHost() = default;
     // A warning box with one OK button (used for "File not found: "<path>"").
     virtual void ShowWarning(const std::string& text) = 0;
@@ -47,10 +73,29 @@ struct TrackContext {
     long double& graphMax;
 };
 
-// Each reader: resolve the entry to a file (missing: warning "File not found: "<path>"" and
-// return), read it whole, draw its rows into lane `lane`. A bad colour text throws
-// corvane::Error "'<text>' is not a valid integer value"; an unreadable file throws
-// "Cannot open file ...".
+// Each reader: resolve the entry below ctx.programFolder with platform::ResolveEntry; when no
+// file matches, ctx.host.ShowWarning("File not found: \"<folder + entry, '/' for '\'>\"") and
+// return without drawing. A file that exists but cannot be read (or is no regular file) throws
+// corvane::Error "Cannot open file "<path>". <reason>".
+//
+// posn: header 1 is the colour (black without it); every data row is a marker, coloured by
+// the header 1 above it.
+// blast: header 1 the colour; header 2 the e-value threshold (lower-cased, "e..." read as
+// "1e...", 10 when not a number or absent). Rows of fewer than five fields are skipped; field 7
+// is the e-value (10 when absent or not a number); a row is drawn when e-value <= threshold.
+// expr: headers ignored; each data row's last field is its colour, resolved before anything
+// else is looked at, so a row too short to draw still fails on a bad colour text.
+// freq: header 1 holds the base colour, then threshold and colour pairs (at most
+// kMaxFreqClasses; later fields are ignored); a class without its colour field is white, a
+// threshold that is not a number 0. A row's value (last field, 10 when not a number) takes
+// the base colour, then walks the classes in order and stops at the first threshold above it.
+// graph: header 1 the colour; header 2 may set the range ("min"/"max" followed by a number, 0
+// when missing), and when it sets either end above 0 the first pass stops there; without
+// such a range the range is smallest value .. max(largest value, 0) over every data row of the
+// file. ctx.graphMin/graphMax receive the range. Nothing is drawn when the range is not above
+// 0. Each row is a line from x1 to x2 - 1 (x2 = x1 + 1 when equal) at row
+// y2 - 1 - RoundHalfEven((RowPitch - 4) / range x value) of its lane (y2 = lane bottom); values
+// above the range's top are drawn at the top in black.
 void ReadPosnTrack(TrackContext& ctx, const std::string& entry, int lane);
 void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane);
 void ReadExprTrack(TrackContext& ctx, const std::string& entry, int lane);
@@ -59,15 +104,16 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane);
 
 // The map's dispatch target: calls the reader of the entry's kind.
 class TrackReaders : public map::TrackDrawer {
-public:
+  public:
     explicit TrackReaders(TrackContext& ctx) : ctx_(ctx) {}
     void DrawTrack(map::TrackKind kind, const std::string& entry, int lane) override;
 
-private:
+  private:
     TrackContext& ctx_;
 };
 
-// Round half to even in extended precision.
+// Round to the nearest integer, ties to even, in extended precision (2.5 -> 2, 3.5 -> 4,
+// -1.5 -> -2). Infinities and NaN are returned as they are.
 long double RoundHalfEven(long double v);
 
 }  // namespace corvane::tracks

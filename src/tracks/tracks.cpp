@@ -1,0 +1,379 @@
+#include "tracks/tracks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "platform/fs.h"
+#include "platform/locale.h"
+#include "platform/mapped_file.h"
+#include "text/fields.h"
+#include "text/numbers.h"
+#include "tracks/rows.h"
+
+namespace corvane::tracks {
+
+void AddToDisplayList(DisplayList& list, std::string_view entry) {
+    std::erase_if(list, [&](const std::string& e) { return e == entry; });
+    list.emplace_back(entry);
+}
+
+std::string TrackEntryFor(const std::vector<std::string>& parentCaptions, std::string_view caption,
+                          std::string_view hint) {
+    std::string entry;
+    entry.append(caption).append(".").append(hint);
+    // Walk outwards from the innermost parent; an empty caption (the menu root) ends the walk.
+    for (auto it = parentCaptions.rbegin(); it != parentCaptions.rend() && !it->empty(); ++it) {
+        entry = *it + "\\" + entry;
+    }
+    std::erase(entry, '&');
+    return entry;
+}
+
+long double RoundHalfEven(long double v) {
+    if (!std::isfinite(v))
+        return v;
+    const long double down = std::floor(v);
+    const long double rest = v - down;  // exact: v and floor(v) share their high bits
+    if (rest > 0.5L)
+        return down + 1;
+    if (rest < 0.5L)
+        return down;
+    return std::fmod(down, 2.0L) == 0 ? down : down + 1;
+}
+
+namespace {
+
+// The file of an entry, read whole, or nothing when it does not exist (after the warning).
+std::optional<platform::MappedFile> OpenTrack(TrackContext& ctx, const std::string& entry) {
+    auto path = platform::ResolveEntry(ctx.programFolder, entry);
+    if (!path) {
+        ctx.host.ShowWarning("File not found: \"" + platform::EntryPath(ctx.programFolder, entry) +
+                             "\"");
+        return std::nullopt;
+    }
+    return std::optional<platform::MappedFile>(std::in_place, *path);
+}
+
+bool IsHeader(std::string_view line) {
+    return !line.empty() && line.front() == '#';
+}
+
+// The header text: every '#' removed, then trimmed of codes 0 to 32 at both ends.
+std::string HeaderText(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    for (char c : line) {
+        if (c != '#')
+            out.push_back(c);
+    }
+    return std::string(text::Trim(out));
+}
+
+// Where a data row lands: its columns (exact, not yet clamped) and its lane's rows.
+struct Placement {
+    std::int64_t x1 = 0;
+    std::int64_t x2 = 0;
+    std::int64_t y1 = 0;
+    std::int64_t y2 = 0;
+};
+
+// Chromosome lookup, start and end, and the range test shared by all kinds. False when the row
+// is not drawn: fewer than three fields, an unknown chromosome, or outside the view range.
+bool Place(const TrackContext& ctx, const TabRow& row, int lane, Placement& out) {
+    if (row.count < 3)
+        return false;
+    const int c = ctx.chromosomes.Number(row.field[0]);
+    if (c < 1)
+        return false;
+    const std::int32_t s = text::IntegerOr(row.field[1], 0);
+    const std::int32_t e = text::IntegerOr(row.field[2], 0);
+    const map::Geometry& g = ctx.geometry;
+    if (e < g.first || s > g.last)
+        return false;
+    out.x1 = g.XWide(s);
+    out.x2 = g.XWide(e);
+    out.y1 = g.LaneTopWide(c, lane);
+    out.y2 = out.y1 + g.rowPitch;
+    return true;
+}
+
+// A marker over the full lane height from column x1 to x2 - 1, or a one-column line when they
+// are equal. widen adds the "exagerate" 10 columns on the right.
+void DrawMarkerRow(TrackContext& ctx, const TabRow& row, int lane, map::Colour colour, bool widen) {
+    Placement p;
+    if (!Place(ctx, row, lane, p))
+        return;
+    if (widen)
+        p.x2 += 10;
+    map::MapCanvas& canvas = ctx.canvas;
+    if (p.x1 == p.x2) {
+        const int x = canvas.ClampX(p.x1);
+        canvas.SetPen(colour);
+        canvas.MoveTo(x, canvas.ClampY(p.y1));
+        canvas.LineTo(x, canvas.ClampY(p.y2));
+        return;
+    }
+    canvas.SetBrush(colour);
+    canvas.FillRect(canvas.ClampX(p.x1), canvas.ClampY(p.y1), canvas.ClampX(p.x2),
+                    canvas.ClampY(p.y2));
+}
+
+// The top of a graph track's value range and the factor (RowPitch - 4) / range, divided once per
+// read (the same quotient for every row).
+struct GraphScale {
+    long double max = 0;
+    long double factor = 0;
+};
+
+void DrawGraphRow(TrackContext& ctx, const TabRow& row, int lane, map::Colour colour,
+                  const GraphScale& scale) {
+    Placement p;
+    if (!Place(ctx, row, lane, p))
+        return;
+    if (p.x2 == p.x1)
+        p.x2 = p.x1 + 1;
+    long double v = text::DecimalOr(row.last, ctx.decimalSeparator, 0);
+    map::Colour c = colour;
+    if (v > scale.max) {
+        v = scale.max;
+        c = map::kBlack;
+    }
+    const long double h = RoundHalfEven(scale.factor * v);
+    const long double y = static_cast<long double>(p.y2) - h - 1;
+    if (std::isnan(y))
+        return;
+    // Far above or below the bitmap: any row outside it draws nothing, so clamp before converting.
+    map::MapCanvas& canvas = ctx.canvas;
+    const long double limit = static_cast<long double>(canvas.Height()) + 1;
+    const int row_y = static_cast<int>(std::clamp<long double>(y, -1, limit));
+    canvas.SetPen(c);
+    canvas.MoveTo(canvas.ClampX(p.x1), row_y);
+    canvas.LineTo(canvas.ClampX(p.x2), row_y);
+}
+
+}  // namespace
+
+void ReadPosnTrack(TrackContext& ctx, const std::string& entry, int lane) {
+    auto file = OpenTrack(ctx, entry);
+    if (!file)
+        return;
+    genome::ColourResolver colours(ctx.genome.colourTable);
+    map::Colour colour = map::kBlack;
+    int headers = 0;
+    RowScanner scan(file->View());
+    TabRow row;
+    while (scan.Next(row)) {
+        if (row.line.empty())
+            continue;
+        if (IsHeader(row.line)) {
+            if (++headers == 1)
+                colour = colours.Resolve(HeaderText(row.line));
+            continue;
+        }
+        DrawMarkerRow(ctx, row, lane, colour, ctx.exaggerate);
+    }
+}
+
+void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
+    auto file = OpenTrack(ctx, entry);
+    if (!file)
+        return;
+    genome::ColourResolver colours(ctx.genome.colourTable);
+    map::Colour colour = map::kBlack;
+    long double threshold = 10;
+    int headers = 0;
+    RowScanner scan(file->View());
+    TabRow row;
+    while (scan.Next(row)) {
+        if (row.line.empty())
+            continue;
+        if (IsHeader(row.line)) {
+            ++headers;
+            if (headers == 1) {
+                colour = colours.Resolve(HeaderText(row.line));
+            } else if (headers == 2) {
+                // "e-10" means 1e-10.
+                std::string t = platform::LowerCase(HeaderText(row.line));
+                if (!t.empty() && t.front() == 'e')
+                    t.insert(t.begin(), '1');
+                threshold = text::DecimalOr(t, ctx.decimalSeparator, 10);
+            }
+            continue;
+        }
+        if (row.count < 5)
+            continue;
+        const long double e =
+            row.count >= 7 ? text::DecimalOr(row.field[6], ctx.decimalSeparator, 10) : 10;
+        if (e <= threshold)
+            DrawMarkerRow(ctx, row, lane, colour, ctx.exaggerate);
+    }
+}
+
+void ReadExprTrack(TrackContext& ctx, const std::string& entry, int lane) {
+    auto file = OpenTrack(ctx, entry);
+    if (!file)
+        return;
+    genome::ColourResolver colours(ctx.genome.colourTable);
+    RowScanner scan(file->View());
+    TabRow row;
+    while (scan.Next(row)) {
+        if (row.line.empty() || IsHeader(row.line))
+            continue;
+        // Resolved before the field count is looked at: a stray word stops the redraw.
+        const map::Colour colour = colours.Resolve(row.last);
+        DrawMarkerRow(ctx, row, lane, colour, ctx.exaggerate);
+    }
+}
+
+void ReadFreqTrack(TrackContext& ctx, const std::string& entry, int lane) {
+    auto file = OpenTrack(ctx, entry);
+    if (!file)
+        return;
+    genome::ColourResolver colours(ctx.genome.colourTable);
+    map::Colour base = map::kBlack;
+    std::array<long double, kMaxFreqClasses + 1> thresholds{};  // [1..20]
+    std::array<map::Colour, kMaxFreqClasses + 1> classColours{};
+    classColours.fill(map::kWhite);
+    int classCount = 0;
+    int headers = 0;
+    RowScanner scan(file->View());
+    TabRow row;
+    while (scan.Next(row)) {
+        if (row.line.empty())
+            continue;
+        if (IsHeader(row.line)) {
+            if (++headers != 1)
+                continue;
+            const std::string header = HeaderText(row.line);
+            // Fields after the 41st (a base colour and 20 classes) are ignored.
+            int j = 0;
+            text::ForEachField(header, text::kTab, [&](std::string_view f) {
+                ++j;
+                if (j == 1) {
+                    base = colours.Resolve(f);
+                } else if (j % 2 == 1) {
+                    classColours[static_cast<std::size_t>(j / 2)] = colours.Resolve(f);
+                } else {
+                    thresholds[static_cast<std::size_t>(j / 2)] =
+                        text::DecimalOr(f, ctx.decimalSeparator, 0);
+                }
+                return j < 2 * kMaxFreqClasses + 1;
+            });
+            classCount = j / 2;
+            continue;
+        }
+        if (row.count < 3)
+            continue;  // not drawn; its value does not matter
+        const long double v = text::DecimalOr(row.last, ctx.decimalSeparator, 10);
+        map::Colour c = base;
+        for (int k = 1; k <= classCount; ++k) {
+            if (thresholds[static_cast<std::size_t>(k)] > v)
+                break;
+            c = classColours[static_cast<std::size_t>(k)];
+        }
+        DrawMarkerRow(ctx, row, lane, c, false);
+    }
+}
+
+void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
+    auto file = OpenTrack(ctx, entry);
+    if (!file)
+        return;
+    genome::ColourResolver colours(ctx.genome.colourTable);
+    ctx.graphMin = 0;
+    ctx.graphMax = 0;
+    long double smallest = 2147483647;
+    long double largest = 0;
+    map::Colour colour = map::kBlack;
+    int headers = 0;
+    const std::string_view text = file->View();
+
+    // First pass: header 1's colour, header 2's range, else the range of all values.
+    {
+        RowScanner scan(text);
+        TabRow row;
+        while (scan.Next(row)) {
+            if (row.line.empty())
+                continue;
+            if (IsHeader(row.line)) {
+                ++headers;
+                if (headers == 1) {
+                    colour = colours.Resolve(HeaderText(row.line));
+                } else if (headers == 2) {
+                    const std::string header = HeaderText(row.line);
+                    bool takeMin = false;
+                    bool takeMax = false;
+                    text::ForEachField(header, text::kTab, [&](std::string_view f) {
+                        if (takeMin)
+                            ctx.graphMin = text::DecimalOr(f, ctx.decimalSeparator, 0);
+                        if (takeMax)
+                            ctx.graphMax = text::DecimalOr(f, ctx.decimalSeparator, 0);
+                        takeMin = platform::SameText(f, "min");
+                        takeMax = platform::SameText(f, "max");
+                        return true;
+                    });
+                    // A "min" or "max" as the last field names a missing number: 0.
+                    if (takeMin)
+                        ctx.graphMin = 0;
+                    if (takeMax)
+                        ctx.graphMax = 0;
+                    if (ctx.graphMin > 0 || ctx.graphMax > 0)
+                        break;
+                }
+                continue;
+            }
+            const long double v = text::DecimalOr(row.last, ctx.decimalSeparator, 0);
+            if (v < smallest)
+                smallest = v;
+            if (v > largest)
+                largest = v;
+        }
+    }
+    if (ctx.graphMin == 0 && ctx.graphMax == 0) {
+        ctx.graphMin = smallest;
+        ctx.graphMax = largest;
+    }
+
+    GraphScale scale;
+    scale.max = ctx.graphMax;
+    const long double range = ctx.graphMax - ctx.graphMin;
+    // A range of 0 or less (or not a number) draws no row at all.
+    if (!(range > 0))
+        return;
+    scale.factor = static_cast<long double>(ctx.geometry.rowPitch - 4) / range;
+
+    // Second pass: every data row, with the colour of header 1 wherever that stands.
+    RowScanner scan(text);
+    TabRow row;
+    while (scan.Next(row)) {
+        if (row.line.empty() || IsHeader(row.line))
+            continue;
+        DrawGraphRow(ctx, row, lane, colour, scale);
+    }
+}
+
+void TrackReaders::DrawTrack(map::TrackKind kind, const std::string& entry, int lane) {
+    switch (kind) {
+        case map::TrackKind::Posn:
+            ReadPosnTrack(ctx_, entry, lane);
+            break;
+        case map::TrackKind::Blast:
+            ReadBlastTrack(ctx_, entry, lane);
+            break;
+        case map::TrackKind::Freq:
+            ReadFreqTrack(ctx_, entry, lane);
+            break;
+        case map::TrackKind::Expr:
+            ReadExprTrack(ctx_, entry, lane);
+            break;
+        case map::TrackKind::Graph:
+            ReadGraphTrack(ctx_, entry, lane);
+            break;
+        case map::TrackKind::Unknown:
+            break;
+    }
+}
+
+}  // namespace corvane::tracks
