@@ -81,9 +81,10 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* p
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(statusText_, 1);
 
-    Timer1_.setObjectName(QStringLiteral("Timer1"));
-    Timer1_.setSingleShot(true);
-    connect(&Timer1_, &QTimer::timeout, this,
+    Timer1_ = new QTimer(this);
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    Timer1_->setSingleShot(true);
+    connect(Timer1_, &QTimer::timeout, this,
             [this] { Guarded([this] { viewer_->Timer1Timer(); }); });
 
     CreateDesignMenus();
@@ -107,7 +108,7 @@ TForm1::~TForm1() {
     seLastnt_->onTextEdited = nullptr;
     seLastnt_->onStep = nullptr;
     seLastnt_->onLeave = nullptr;
-    Timer1_.stop();
+    Timer1_->stop();
     panScroll_->ScrollBar()->blockSignals(true);
 }
 
@@ -326,7 +327,7 @@ viewer::PanelSize TForm1::PanelClientSize() const {
 }
 
 void TForm1::ArmStartupTimer(int milliseconds) {
-    Timer1_.start(milliseconds);
+    Timer1_->start(milliseconds);
 }
 
 void TForm1::SetImageTop(int top) {

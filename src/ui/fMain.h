@@ -83,7 +83,7 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     MapPicture* Image_ = nullptr;
     MapOverlay* labImage_ = nullptr;
     QLabel* statusText_ = nullptr;
-    QTimer Timer1_;
+    QTimer* Timer1_ = nullptr;
 
     QMenu* Search1_ = nullptr;
     QAction* exagerate1_ = nullptr;

@@ -9,6 +9,11 @@ RangeSpinBox::RangeSpinBox(QWidget* parent) : QAbstractSpinBox(parent) {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setKeyboardTracking(true);
+    // Eight digits must fit the design width of 75 pixels next to the arrows: a slightly
+    // narrower face than the window's (a condensed face where installed).
+    QFont narrow = font();
+    narrow.setStretch(QFont::SemiCondensed);
+    setFont(narrow);
     // textEdited fires for the user's edits only, never for ShowText.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         if (onTextEdited) {

@@ -1,0 +1,89 @@
+#include "fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "ui/menus.h"
+
+namespace corvane::ui::testing {
+
+ProgramDir::ProgramDir() : path_(QDir(dir_.path()).absolutePath().toStdString() + "/") {}
+
+void ProgramDir::MakeDir(const std::string& relative) const {
+    QDir().mkpath(QString::fromStdString(path_ + relative));
+}
+
+void ProgramDir::Write(const std::string& relative, const std::string& bytes) const {
+    QFile file(QString::fromStdString(path_ + relative));
+    if (!file.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", (path_ + relative).c_str());
+    }
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+void ProgramDir::WriteGenome(const std::vector<int>& lengths, const std::string& genes) const {
+    MakeDir("_data");
+    Write("_data/colors", "gene=clNavy\nhit=$0080FF\n");
+    std::string chromosomes;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        chromosomes += "chr" + std::to_string(i + 1) + "=" + std::to_string(lengths[i]) + "\n";
+    }
+    Write("_data/chromosomes", chromosomes);
+    if (!genes.empty()) {
+        Write("_data/genes", genes);
+    }
+}
+
+MessageRecorder::MessageRecorder() {
+    previous_ = SetMessageHook(
+        [this](MessageKind kind, const std::string& text) { messages.emplace_back(kind, text); });
+}
+
+MessageRecorder::~MessageRecorder() {
+    SetMessageHook(std::move(previous_));
+}
+
+std::unique_ptr<TForm1> ShowForm(const ProgramDir& folder, const std::string& executableName) {
+    auto form = std::make_unique<TForm1>(folder.Path(), folder.Path() + executableName);
+    form->resize(900, 600);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) {
+        qWarning("the window was never exposed");
+    }
+    return form;
+}
+
+bool WaitForMap(const TForm1& form) {
+    return QTest::qWaitFor([&] { return form.Model().MapReady(); }, 5000);
+}
+
+std::string CaptionOf(const QAction& action) {
+    const QVariant stored = action.property(kCaptionProperty);
+    if (stored.isValid()) {
+        return stored.toString().toStdString();
+    }
+    return action.text().toStdString();
+}
+
+std::vector<std::string> TopLevelCaptions(const QMenuBar& bar) {
+    std::vector<std::string> captions;
+    for (const QAction* action : bar.actions()) {
+        captions.push_back(CaptionOf(*action));
+    }
+    return captions;
+}
+
+QAction* TopLevel(const QMenuBar& bar, const std::string& caption) {
+    for (QAction* action : bar.actions()) {
+        if (CaptionOf(*action) == caption) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace corvane::ui::testing

@@ -1,0 +1,191 @@
+// The generated folder menus, track clicks and the history menu.
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "fixture.h"
+#include "ui/mapwidgets.h"
+#include "ui/menus.h"
+#include "ui_tests.h"
+
+namespace corvane::ui::testing {
+
+namespace {
+
+std::vector<std::string> Captions(const QMenu& menu) {
+    std::vector<std::string> out;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator()) {
+            out.push_back(CaptionOf(*action));
+        }
+    }
+    return out;
+}
+
+QAction* Child(const QMenu& menu, const std::string& caption) {
+    for (QAction* action : menu.actions()) {
+        if (CaptionOf(*action) == caption) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+QAction* Named(const TForm1& form, const char* name) {
+    return form.findChild<QAction*>(QString::fromUtf8(name));
+}
+
+// A program folder with the working folders, hidden folders and track folders.
+void WriteTrackFolders(const ProgramDir& dir) {
+    dir.WriteGenome({50000, 30000});
+    for (const char* folder : {"_stats", "_seqs", "temp", ".git/objects", "_old", "beta", "Alpha",
+                               "Expression/old", "Expression/leaf", "x/y", "R&D"}) {
+        dir.MakeDir(folder);
+    }
+    dir.Write("_old/hidden.posn", "");
+    dir.Write(".git/objects/a.posn", "");
+    dir.Write("beta/b1.freq", "");
+    dir.Write("Alpha/a1.graph", "");
+    dir.Write("Expression/b.EXPR", "chr1\t100\t2000\tclRed\n");
+    dir.Write("Expression/a.posn", "#clBlue\nchr1\t100\t2000\n");
+    dir.Write("Expression/notes.txt", "not a track\n");
+    dir.Write("Expression/leaf/day3.posn", "#clGreen\nchr2\t10\t900\n");
+    dir.Write("x/y/notes.txt", "");
+    dir.Write("R&D/m&m.blast", "");
+}
+
+}  // namespace
+
+void MenusTest::init() {
+    recorder_ = std::make_unique<MessageRecorder>();
+}
+
+void MenusTest::cleanup() {
+    recorder_.reset();
+}
+
+void MenusTest::folderMenusFollowTheFolders() {
+    ProgramDir dir;
+    WriteTrackFolders(dir);
+    auto form = ShowForm(dir);
+    QVERIFY(recorder_->messages.empty());
+    const QMenuBar& bar = *form->menuBar();
+
+    // Sorted ignoring case; names starting with "." or "_" give no entry.
+    const std::vector<std::string> expected = {"File", "Search", "Alpha", "beta",  "Expression",
+                                               "R&D",  "temp",   "x",     "Reset", "Help"};
+    QCOMPARE(TopLevelCaptions(bar), expected);
+    // A top-level folder stays visible even when empty; '&' is shown, not taken as a mnemonic.
+    QVERIFY(TopLevel(bar, "temp")->isVisible());
+    QVERIFY(TopLevel(bar, "temp")->menu()->actions().isEmpty());
+    QVERIFY(TopLevel(bar, "Alpha")->isVisible());
+    QCOMPARE(TopLevel(bar, "R&D")->text(), QStringLiteral("R&&D"));
+
+    const QMenu& expression = *TopLevel(bar, "Expression")->menu();
+    QCOMPARE(Captions(expression),
+             (std::vector<std::string>{"a", "b", "leaf", "notes.txt", "old"}));
+    struct Row {
+        const char* caption;
+        bool visible;
+        const char* hint;  // nullptr: not a track
+    };
+    for (const Row& row :
+         {Row{"a", true, "posn"}, Row{"b", true, "expr"}, Row{"leaf", true, nullptr},
+          Row{"notes.txt", false, nullptr}, Row{"old", false, nullptr}}) {
+        const QAction* item = Child(expression, row.caption);
+        QVERIFY2(item != nullptr, row.caption);
+        QCOMPARE(item->isVisible(), row.visible);
+        if (row.hint != nullptr) {
+            QCOMPARE(item->data().toString(), QString::fromUtf8(row.hint));
+            QVERIFY(item->menu() == nullptr);
+        } else {
+            QVERIFY(!item->data().isValid());
+        }
+    }
+
+    // A folder holding only a hidden item stays visible.
+    const QAction* y = Child(*TopLevel(bar, "x")->menu(), "y");
+    QVERIFY(y != nullptr && y->isVisible() && y->menu() != nullptr);
+    QCOMPARE(Captions(*y->menu()), std::vector<std::string>{"notes.txt"});
+    QVERIFY(!Child(*y->menu(), "notes.txt")->isVisible());
+
+    const QAction* blast = Child(*TopLevel(bar, "R&D")->menu(), "m&m");
+    QVERIFY(blast != nullptr);
+    QCOMPARE(blast->text(), QStringLiteral("m&&m"));
+    QCOMPARE(blast->data().toString(), QStringLiteral("blast"));
+
+    // The fixed menus.
+    const QMenu& file = *TopLevel(bar, "File")->menu();
+    QCOMPARE(Captions(file), (std::vector<std::string>{"Save Genome Map", "Save Screen Map",
+                                                       "exagerate", "E&xit"}));
+    QVERIFY(Named(*form, "exagerate1")->isCheckable());
+    QVERIFY(!Named(*form, "exagerate1")->isChecked());
+    QCOMPARE(Captions(*TopLevel(bar, "Reset")->menu()),
+             (std::vector<std::string>{"Undo Last Gene Display", "Undo Last Zoom", "Zoom Fully Out",
+                                       "Reset"}));
+    QCOMPARE(Captions(*TopLevel(bar, "Help")->menu()), std::vector<std::string>{"About corvane"});
+}
+
+void MenusTest::trackClicksPutTracksOnDisplay() {
+    ProgramDir dir;
+    WriteTrackFolders(dir);
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    const QMenuBar& bar = *form->menuBar();
+    const QMenu& expression = *TopLevel(bar, "Expression")->menu();
+    const int chromosomes = 2;
+    QCOMPARE(form->Model().ShownPicture().Height(), (chromosomes * 1 + 2) * 20);
+
+    Child(expression, "a")->trigger();
+    Child(*Child(expression, "leaf")->menu(), "day3")->trigger();
+    Child(expression, "b")->trigger();
+    QCOMPARE(form->Model().DisplayList(),
+             (std::vector<std::string>{"Expression\\a.posn", "Expression\\leaf\\day3.posn",
+                                       "Expression\\b.expr"}));
+    // Three lanes per block, on screen.
+    const auto* image = form->findChild<MapPicture*>(QStringLiteral("Image"));
+    QCOMPARE(image->Image().height(), (chromosomes * 3 + 2) * 20);
+    QCOMPARE(image->height(), image->Image().height());
+    // b.EXPR is found through its entry in lower case only by the case-insensitive match.
+    QVERIFY2(recorder_->messages.empty(),
+             recorder_->messages.empty() ? "" : recorder_->messages.front().second.c_str());
+}
+
+void MenusTest::historyMenuEnablingOnOpening() {
+    ProgramDir dir;
+    WriteTrackFolders(dir);
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    QMenu& history = *TopLevel(*form->menuBar(), "Reset")->menu();
+    auto state = [&] {
+        emit history.aboutToShow();
+        return std::vector<bool>{Named(*form, "UndoLastGeneDisplay1")->isEnabled(),
+                                 Named(*form, "UndoLastZoom1")->isEnabled(),
+                                 Named(*form, "ZoomFullyOut1")->isEnabled(),
+                                 Named(*form, "Reset1")->isEnabled()};
+    };
+    QCOMPARE(state(), (std::vector<bool>{false, false, false, true}));
+
+    Child(*TopLevel(*form->menuBar(), "Expression")->menu(), "a")->trigger();
+    QCOMPARE(state(), (std::vector<bool>{true, false, false, true}));
+
+    form->Model().ZoomTo(1001, 40000);
+    QCOMPARE(state(), (std::vector<bool>{true, true, true, true}));
+
+    Named(*form, "UndoLastGeneDisplay1")->trigger();
+    QVERIFY(form->Model().DisplayList().empty());
+    QCOMPARE(state(), (std::vector<bool>{false, true, true, true}));
+
+    Named(*form, "ZoomFullyOut1")->trigger();
+    QCOMPARE(form->Model().First().Text(), std::string("1"));
+    QCOMPARE(state(), (std::vector<bool>{false, false, false, true}));
+}
+
+void MenusTest::menuTextEscapesAmpersands() {
+    QCOMPARE(MenuText("a&b&&c"), QStringLiteral("a&&b&&&&c"));
+    QCOMPARE(MenuText("plain"), QStringLiteral("plain"));
+}
+
+}  // namespace corvane::ui::testing

@@ -1,0 +1,24 @@
+// Runs every QtTest class of the user interface in one application.
+
+#include <QApplication>
+#include <QTest>
+
+#include "ui_tests.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failures = 0;
+    {
+        corvane::ui::testing::MenusTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        corvane::ui::testing::WindowTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        corvane::ui::testing::AboutTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,345 @@
+// The main window: controls, the first picture, the range controls, scrolling, the error guard
+// and a failed start-up.
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <stdexcept>
+
+#include "fixture.h"
+#include "map/layout.h"
+#include "ui/colourpicker.h"
+#include "ui/mapwidgets.h"
+#include "ui/rangespinbox.h"
+#include "ui_tests.h"
+
+namespace corvane::ui::testing {
+
+namespace {
+
+template <class Widget>
+Widget* Find(const TForm1& form, const char* name) {
+    Widget* widget = form.findChild<Widget*>(QString::fromUtf8(name));
+    if (widget == nullptr) {
+        qFatal("no widget %s", name);
+    }
+    return widget;
+}
+
+const QImage& Picture(const TForm1& form) {
+    return Find<MapPicture>(form, "Image")->Image();
+}
+
+int PictureWidth(const TForm1& form) {
+    return Find<MapPicture>(form, "Image")->width();
+}
+
+QString ScaleText(const TForm1& form) {
+    return Find<QLabel>(form, "lbScale")->text();
+}
+
+QString ExpectedScale(int first, int last, int width) {
+    return QStringLiteral("Scale: %1 nt/pixel").arg((last - first + 1) / width);
+}
+
+void TypeInto(RangeSpinBox* spin, const char* text) {
+    spin->selectAll();
+    QTest::keyClicks(spin, QString::fromUtf8(text));
+}
+
+void Leave(QWidget* widget) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(widget, &out);
+}
+
+const QColor kBackbone(245, 245, 220);
+
+}  // namespace
+
+void WindowTest::init() {
+    recorder_ = std::make_unique<MessageRecorder>();
+}
+
+void WindowTest::cleanup() {
+    recorder_.reset();
+}
+
+void WindowTest::mapColoursReachTheScreen() {
+    map::MapCanvas canvas(3, 2);
+    struct Row {
+        map::Colour colour;
+        int x, y;
+        QColor screen;
+    };
+    const Row rows[] = {{0x0000FF, 0, 0, QColor(255, 0, 0)},
+                        {0xFF0000, 1, 0, QColor(0, 0, 255)},
+                        {0x00FF00, 2, 0, QColor(0, 255, 0)},
+                        {0x123456, 0, 1, QColor(0x56, 0x34, 0x12)},
+                        {0xDCF5F5, 1, 1, kBackbone}};
+    for (const Row& row : rows) {
+        canvas.SetBrush(row.colour);
+        canvas.FillRect(row.x, row.y, row.x + 1, row.y + 1);
+    }
+    const QImage image = ToImage(canvas);
+    QCOMPARE(image.size(), QSize(3, 2));
+    for (const Row& row : rows) {
+        QCOMPARE(image.pixelColor(row.x, row.y), row.screen);
+        QCOMPARE(ScreenColour(row.colour), row.screen);
+    }
+    QCOMPARE(image.pixelColor(2, 1), QColor(Qt::white));
+    QVERIFY(ToImage(map::MapCanvas()).isNull());
+}
+
+void WindowTest::controlsBeforeAndAfterGenesLoad() {
+    for (const bool withGenes : {false, true}) {
+        ProgramDir dir;
+        std::string genes;
+        for (int i = 0; i < 3; ++i) {
+            genes += "chr1\t" + std::to_string(1000 * i + 1) + "\t" +
+                     std::to_string(1000 * i + 500) + "\t+\tfg0001" + std::to_string(i) + "\n";
+        }
+        dir.WriteGenome({50000, 30000}, withGenes ? genes : std::string());
+        auto form = ShowForm(dir);
+        QVERIFY(recorder_->messages.empty());
+
+        auto* edfgid = Find<QLineEdit>(*form, "edfgid");
+        QCOMPARE(edfgid->isEnabled(), withGenes);
+        // The middle gene of the first chromosome with genes.
+        QCOMPARE(edfgid->text(), withGenes ? QStringLiteral("fg00011") : QStringLiteral("fg00001"));
+        auto* colours = Find<ColourPicker>(*form, "ColorBox1");
+        QCOMPARE(colours->isEnabled(), withGenes);
+        QCOMPARE(colours->currentText(), QStringLiteral("clBlack"));
+        QCOMPARE(colours->SelectedColour(), genome::Colour{0});
+        QCOMPARE(colours->count(), static_cast<int>(genome::PickerColours().size()));
+        auto* quick = Find<QPushButton>(*form, "btnQuickSearch");
+        QCOMPARE(quick->text(), QStringLiteral("Quick Search"));
+        QCOMPARE(quick->isEnabled(), withGenes);
+        QCOMPARE(Find<QMenu>(*form, "Search1")->menuAction()->isEnabled(), withGenes);
+
+        // Loading the genome set the range controls to the whole genome.
+        QCOMPARE(Find<RangeSpinBox>(*form, "seFirstnt")->Text(), std::string("1"));
+        QCOMPARE(Find<RangeSpinBox>(*form, "seLastnt")->Text(), std::string("51000"));
+        QCOMPARE(Find<QLabel>(*form, "Label4")->text(), QStringLiteral("firstnt: "));
+        QCOMPARE(Find<QLabel>(*form, "Label5")->text(), QStringLiteral("lastnt:"));
+        QCOMPARE(Find<QPushButton>(*form, "Button1")->text(), QStringLiteral("Zoom in"));
+        QCOMPARE(Find<QLineEdit>(*form, "edfgid")->geometry(), QRect(83, 11, 78, 21));
+        QCOMPARE(form->StatusText(), std::string());
+        // Caption before the first layout.
+        QCOMPARE(ScaleText(*form), QStringLiteral("Scale (nt/pixel): "));
+        // lbScale keeps its distance from the right edge.
+        auto* panel = Find<QWidget>(*form, "Panel1");
+        QCOMPARE(Find<QLabel>(*form, "lbScale")->x(), panel->width() - (694 - 576));
+    }
+}
+
+void WindowTest::firstPictureAfterStartUp() {
+    ProgramDir dir;
+    dir.WriteGenome({50000, 30000});
+    auto form = ShowForm(dir);
+    QVERIFY(Picture(*form).isNull());
+    QVERIFY(WaitForMap(*form));
+    QVERIFY(!Find<QTimer>(*form, "Timer1")->isActive());
+
+    auto* panel = Find<QWidget>(*form, "panScroll");
+    const int width = panel->width();
+    const QImage& picture = Picture(*form);
+    QCOMPARE(picture.size(), QSize(width, (2 + 2) * 20));
+    QCOMPARE(Find<MapPicture>(*form, "Image")->geometry(), QRect(0, 0, width, 80));
+    QCOMPARE(Find<QWidget>(*form, "labImage")->geometry(), QRect(0, 0, width, 80));
+    QVERIFY(!Find<QScrollBar>(*form, "VScrollBar")->isVisible());
+    QCOMPARE(ScaleText(*form), ExpectedScale(1, 51000, width));
+    // Separator rows white, backbone below it, top band white.
+    QCOMPARE(picture.pixelColor(0, 10), QColor(Qt::white));
+    QCOMPARE(picture.pixelColor(0, 21), QColor(Qt::white));
+    QCOMPARE(picture.pixelColor(0, 22), kBackbone);
+    QCOMPARE(picture.pixelColor(0, 45), kBackbone);
+    QVERIFY(recorder_->messages.empty());
+
+    // A resize lays the map out again for the new width.
+    form->resize(form->width() - 100, form->height());
+    QTRY_COMPARE(Picture(*form).width(), panel->width());
+    QCOMPARE(ScaleText(*form), ExpectedScale(1, 51000, panel->width()));
+}
+
+void WindowTest::rangeControlsRedraw() {
+    ProgramDir dir;
+    dir.WriteGenome({50000, 30000});
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    const int width = PictureWidth(*form);
+    auto* first = Find<RangeSpinBox>(*form, "seFirstnt");
+    auto* last = Find<RangeSpinBox>(*form, "seLastnt");
+    // Chromosome 1 (50000 nt) ends before the right edge of the whole-genome picture.
+    QCOMPARE(Picture(*form).pixelColor(width - 1, 25), QColor(Qt::white));
+
+    TypeInto(last, "25000");
+    QCOMPARE(form->Model().Last().Text(), std::string("25000"));
+    QCOMPARE(ScaleText(*form), ExpectedScale(1, 25000, width));
+    QCOMPARE(Picture(*form).pixelColor(width - 1, 25), kBackbone);
+
+    // Up arrow: one increment of 1000.
+    QTest::keyClick(first, Qt::Key_Up);
+    QCOMPARE(first->Text(), std::string("1001"));
+    QCOMPARE(form->Model().First().Text(), std::string("1001"));
+    QCOMPARE(ScaleText(*form), ExpectedScale(1001, 25000, width));
+
+    // Leaving the field with a value below its coupled bound puts the bound in.
+    TypeInto(last, "3");
+    QCOMPARE(form->Model().Last().Text(), std::string("3"));
+    Leave(last);
+    QCOMPARE(form->Model().Last().Value(), 1001 + width);
+    QCOMPARE(last->Text(), std::to_string(1001 + width));
+    QCOMPARE(ScaleText(*form), ExpectedScale(1001, 1001 + width, width));
+
+    // What the field does not take as typing never reaches the model.
+    TypeInto(first, "1x2");
+    QCOMPARE(form->Model().First().Text(), std::string("12"));
+    QCOMPARE(first->Text(), std::string("12"));
+    QVERIFY(recorder_->messages.empty());
+}
+
+void WindowTest::exagerateToggles() {
+    ProgramDir dir;
+    dir.WriteGenome({50000, 30000});
+    dir.MakeDir("Marks");
+    dir.Write("Marks/one.posn", "#clRed\nchr1\t10001\t10001\n");
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    QAction* track = TopLevel(*form->menuBar(), "Marks")->menu()->actions().front();
+    track->trigger();
+    const QImage plain = Picture(*form);
+    QAction* exagerate = form->findChild<QAction*>(QStringLiteral("exagerate1"));
+
+    exagerate->trigger();
+    QVERIFY(exagerate->isChecked());
+    QVERIFY(form->Model().Exaggerate());
+    const QImage wide = Picture(*form);
+    QVERIFY(wide != plain);
+    // The one-column red marker becomes ten columns wide while checked.
+    auto redColumns = [](const QImage& image) {
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, 30) == QColor(255, 0, 0) ? 1 : 0;
+        }
+        return count;
+    };
+    QCOMPARE(redColumns(plain), 1);
+    QCOMPARE(redColumns(wide), 10);
+
+    exagerate->trigger();
+    QVERIFY(!exagerate->isChecked());
+    QVERIFY(!form->Model().Exaggerate());
+    QCOMPARE(Picture(*form), plain);
+    QVERIFY(recorder_->messages.empty());
+}
+
+void WindowTest::scrollBarMovesPictureAndOverlay() {
+    ProgramDir dir;
+    dir.WriteGenome(std::vector<int>(40, 20000));
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    auto* panel = Find<QWidget>(*form, "panScroll");
+    auto* bar = Find<QScrollBar>(*form, "VScrollBar");
+    const int height = (40 + 2) * 20;
+    QVERIFY(height > panel->height());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->geometry(), QRect(panel->width() - 17, 0, 17, panel->height()));
+    QCOMPARE(bar->maximum(), height - panel->height());
+    QCOMPARE(PictureWidth(*form), panel->width() - 17);
+
+    bar->setValue(100);
+    QCOMPARE(Find<MapPicture>(*form, "Image")->pos(), QPoint(0, -100));
+    QCOMPARE(Find<QWidget>(*form, "labImage")->pos(), QPoint(0, -100));
+
+    // Every layout returns to the top.
+    form->resize(form->width(), form->height() + 30);
+    QTRY_COMPARE(bar->maximum(), height - panel->height());
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(Find<MapPicture>(*form, "Image")->pos(), QPoint(0, 0));
+    QVERIFY(recorder_->messages.empty());
+}
+
+void WindowTest::failedStartUpKeepsWindowUsable() {
+    ProgramDir dir;  // nothing in it: no colours file
+    auto form = ShowForm(dir);
+    QCOMPARE(recorder_->messages.size(), std::size_t{1});
+    QCOMPARE(recorder_->messages[0].first, MessageKind::Error);
+    QCOMPARE(recorder_->messages[0].second,
+             "Cannot open file \"" + dir.Path() + "_data/colors\". No such file or directory");
+    for (const char* folder : {"_data", "temp", "_stats", "_seqs"}) {
+        QVERIFY2(QFile::exists(QString::fromStdString(dir.Path() + folder)), folder);
+    }
+    QCOMPARE(TopLevelCaptions(*form->menuBar()),
+             (std::vector<std::string>{"File", "Search", "Reset", "Help"}));
+    QVERIFY(!Find<QMenu>(*form, "Search1")->menuAction()->isEnabled());
+    QVERIFY(!Find<QTimer>(*form, "Timer1")->isActive());
+
+    // Everything the user can reach runs without a picture and without further messages.
+    for (QAction* action : form->findChildren<QAction*>()) {
+        const QString name = action->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+            name == QLatin1String("Exit1") || name == QLatin1String("About1") || action->menu()) {
+            continue;
+        }
+        action->trigger();
+    }
+    emit TopLevel(*form->menuBar(), "Reset")->menu()->aboutToShow();
+    auto* first = Find<RangeSpinBox>(*form, "seFirstnt");
+    QTest::keyClick(first, Qt::Key_Up);
+    TypeInto(Find<RangeSpinBox>(*form, "seLastnt"), "5000");
+    Leave(first);
+    form->resize(form->width() - 50, form->height() - 50);
+    QTest::qWait(250);  // longer than the start-up timer would have taken
+    QVERIFY(!form->Model().MapReady());
+    QVERIFY(Picture(*form).isNull());
+    QCOMPARE(recorder_->messages.size(), std::size_t{1});
+}
+
+void WindowTest::errorGuardShowsEachErrorOnce() {
+    struct Row {
+        const char* name;
+        std::function<void()> work;
+        std::vector<std::pair<MessageKind, std::string>> expected;
+    };
+    const Row rows[] = {
+        {"no error", [] {}, {}},
+        {"user error",
+         [] { throw corvane::Error("File not here"); },
+         {{MessageKind::Error, "File not here"}}},
+        {"other exception",
+         [] { throw std::runtime_error("broken"); },
+         {{MessageKind::Error, "broken"}}},
+        {"anything else",
+         [] { throw 42; },
+         {{MessageKind::Error, "An unexpected error occurred."}}},
+    };
+    for (const Row& row : rows) {
+        recorder_->messages.clear();
+        Guarded(row.work);
+        QVERIFY2(recorder_->messages == row.expected, row.name);
+    }
+
+    // A track file that disappeared after the menus were built: one warning, the map stays.
+    ProgramDir dir;
+    dir.WriteGenome({50000});
+    dir.MakeDir("Marks");
+    dir.Write("Marks/gone.posn", "chr1\t1\t100\n");
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    QVERIFY(QFile::remove(QString::fromStdString(dir.Path() + "Marks/gone.posn")));
+    recorder_->messages.clear();
+    TopLevel(*form->menuBar(), "Marks")->menu()->actions().front()->trigger();
+    QCOMPARE(recorder_->messages.size(), std::size_t{1});
+    QCOMPARE(recorder_->messages[0].first, MessageKind::Warning);
+    QVERIFY(recorder_->messages[0].second.starts_with("File not found: "));
+}
+
+}  // namespace corvane::ui::testing
