@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "ui/style.h"
+
 namespace corvane::ui {
 
 namespace {
@@ -79,6 +81,7 @@ TAboutBox::TAboutBox(const std::string& name, QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("AboutBox"));
     const QString program = QString::fromStdString(name);
     setWindowTitle(QStringLiteral("About ") + program);
+    setFont(DesignFont());
     setFixedSize(kClientWidth, kClientHeight);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);

@@ -19,6 +19,7 @@
 #include "ui/mapwidgets.h"
 #include "ui/menus.h"
 #include "ui/rangespinbox.h"
+#include "ui/style.h"
 
 namespace corvane::ui {
 
@@ -59,11 +60,7 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* p
       viewer_(std::make_unique<viewer::Viewer>(*this, std::move(programFolder),
                                                std::move(executablePath))) {
     setObjectName(QStringLiteral("Form1"));
-    // The closest common sans font at the design's 8 points.
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    setFont(font);
+    setFont(DesignFont());
     setWindowTitle(QString::fromStdString(viewer_->Caption()));
 
     auto* central = new QWidget(this);
