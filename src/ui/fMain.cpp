@@ -99,12 +99,11 @@ TForm1::~TForm1() {
     // Children are destroyed after the viewer; none of their events may reach it.
     panScroll_->onResize = nullptr;
     Panel1_->onResize = nullptr;
-    seFirstnt_->onTextEdited = nullptr;
-    seFirstnt_->onStep = nullptr;
-    seFirstnt_->onLeave = nullptr;
-    seLastnt_->onTextEdited = nullptr;
-    seLastnt_->onStep = nullptr;
-    seLastnt_->onLeave = nullptr;
+    for (RangeSpinBox* spin : {seFirstnt_, seLastnt_}) {
+        spin->onTextEdited = nullptr;
+        spin->onStep = nullptr;
+        spin->onLeave = nullptr;
+    }
     Timer1_->stop();
     panScroll_->ScrollBar()->blockSignals(true);
 }
@@ -128,39 +127,35 @@ void TForm1::CreateToolBar() {
     PlacedLabel(Panel1_, "Label5", "lastnt:", 477, 13);
     seLastnt_ = Placed(new RangeSpinBox(Panel1_), "seLastnt", 514, 10, 75, 22);
 
-    // After every user action the widgets show the model's texts again, so a refused or
-    // corrected input never leaves a text on screen that the viewer does not hold.
-    auto sync = [this] { RangeControlsChanged(); };
-    seFirstnt_->onTextEdited = [this, sync](const std::string& text) {
-        Guarded([&] { viewer_->SetFirstText(text); });
-        sync();
-    };
-    seFirstnt_->onStep = [this, sync](int steps) {
-        Guarded([&] { viewer_->StepFirst(steps); });
-        sync();
-    };
-    seFirstnt_->onLeave = [this, sync] {
-        Guarded([&] { viewer_->LeaveFirst(); });
-        sync();
-    };
-    seLastnt_->onTextEdited = [this, sync](const std::string& text) {
-        Guarded([&] { viewer_->SetLastText(text); });
-        sync();
-    };
-    seLastnt_->onStep = [this, sync](int steps) {
-        Guarded([&] { viewer_->StepLast(steps); });
-        sync();
-    };
-    seLastnt_->onLeave = [this, sync] {
-        Guarded([&] { viewer_->LeaveLast(); });
-        sync();
-    };
+    WireRangeControl(*seFirstnt_, &viewer::Viewer::SetFirstText, &viewer::Viewer::StepFirst,
+                     &viewer::Viewer::LeaveFirst);
+    WireRangeControl(*seLastnt_, &viewer::Viewer::SetLastText, &viewer::Viewer::StepLast,
+                     &viewer::Viewer::LeaveLast);
 
     lbScale_ = PlacedLabel(Panel1_, "lbScale", "Scale (nt/pixel): ", kScaleLabelLeft, 13);
     // Nothing is attached to this button.
     Button1_ =
         Placed(new QPushButton(QStringLiteral("Zoom in"), Panel1_), "Button1", 595, 9, 50, 25);
     Panel1_->onResize = [this] { PlaceScaleLabel(); };
+}
+
+void TForm1::WireRangeControl(RangeSpinBox& spin,
+                              void (viewer::Viewer::*setText)(const std::string&),
+                              void (viewer::Viewer::*step)(int), void (viewer::Viewer::*leave)()) {
+    // After every user action the widgets show the model's texts again, so a refused or
+    // corrected input never leaves a text on screen that the viewer does not hold.
+    spin.onTextEdited = [this, setText](const std::string& text) {
+        Guarded([&] { (*viewer_.*setText)(text); });
+        RangeControlsChanged();
+    };
+    spin.onStep = [this, step](int steps) {
+        Guarded([&] { (*viewer_.*step)(steps); });
+        RangeControlsChanged();
+    };
+    spin.onLeave = [this, leave] {
+        Guarded([&] { (*viewer_.*leave)(); });
+        RangeControlsChanged();
+    };
 }
 
 void TForm1::CreateMapArea() {

@@ -63,6 +63,9 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
   private:
     void CreateToolBar();
     void CreateMapArea();
+    // Typing, stepping and leaving the field go to these viewer operations.
+    void WireRangeControl(RangeSpinBox& spin, void (viewer::Viewer::*setText)(const std::string&),
+                          void (viewer::Viewer::*step)(int), void (viewer::Viewer::*leave)());
     void CreateDesignMenus();
     void CreateGeneratedMenus();
     void PlaceScaleLabel();

@@ -14,14 +14,6 @@
 
 namespace corvane::ui::testing {
 
-void AboutTest::init() {
-    recorder_ = std::make_unique<MessageRecorder>();
-}
-
-void AboutTest::cleanup() {
-    recorder_.reset();
-}
-
 void AboutTest::aboutBoxContents() {
     TAboutBox box("corvane");
     QCOMPARE(box.windowTitle(), QStringLiteral("About corvane"));

@@ -1,8 +1,6 @@
 #include "fixture.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -10,20 +8,6 @@
 #include "ui/menus.h"
 
 namespace corvane::ui::testing {
-
-ProgramDir::ProgramDir() : path_(QDir(dir_.path()).absolutePath().toStdString() + "/") {}
-
-void ProgramDir::MakeDir(const std::string& relative) const {
-    QDir().mkpath(QString::fromStdString(path_ + relative));
-}
-
-void ProgramDir::Write(const std::string& relative, const std::string& bytes) const {
-    QFile file(QString::fromStdString(path_ + relative));
-    if (!file.open(QIODevice::WriteOnly)) {
-        qFatal("cannot write %s", (path_ + relative).c_str());
-    }
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
 
 void ProgramDir::WriteGenome(const std::vector<int>& lengths, const std::string& genes) const {
     MakeDir("_data");
@@ -77,13 +61,17 @@ std::vector<std::string> TopLevelCaptions(const QMenuBar& bar) {
     return captions;
 }
 
-QAction* TopLevel(const QMenuBar& bar, const std::string& caption) {
-    for (QAction* action : bar.actions()) {
+QAction* FindByCaption(const QList<QAction*>& actions, const std::string& caption) {
+    for (QAction* action : actions) {
         if (CaptionOf(*action) == caption) {
             return action;
         }
     }
     return nullptr;
+}
+
+QAction* TopLevel(const QMenuBar& bar, const std::string& caption) {
+    return FindByCaption(bar.actions(), caption);
 }
 
 }  // namespace corvane::ui::testing

@@ -2,12 +2,14 @@
 // Shared pieces of the window tests: a program folder in a temporary directory, a recorder that
 // takes the place of the message boxes, and a started main window.
 
-#include <QTemporaryDir>
+#include <QList>
+#include <QObject>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/testing.h"
 #include "ui/errorguard.h"
 #include "ui/fMain.h"
 
@@ -17,20 +19,11 @@ class QMenuBar;
 
 namespace corvane::ui::testing {
 
-class ProgramDir {
+class ProgramDir : public corvane::testing::TempDir {
   public:
-    ProgramDir();
-    // Native path ending in '/'.
-    const std::string& Path() const { return path_; }
-    void MakeDir(const std::string& relative) const;
-    void Write(const std::string& relative, const std::string& bytes) const;
     // _data with colors and chromosomes (n chromosomes "chr<i>" of length lengths[i-1]), and,
     // when genes is not empty, a genes file.
     void WriteGenome(const std::vector<int>& lengths, const std::string& genes = {}) const;
-
-  private:
-    QTemporaryDir dir_;
-    std::string path_;
 };
 
 // Records what would have been shown in message boxes, while it lives.
@@ -46,6 +39,16 @@ class MessageRecorder {
     MessageHook previous_;
 };
 
+// Test classes whose message boxes are recorded, per test function, in recorder_.
+class RecordingTest : public QObject {
+    Q_OBJECT
+  protected:
+    std::unique_ptr<MessageRecorder> recorder_;
+  private slots:
+    void init() { recorder_ = std::make_unique<MessageRecorder>(); }
+    void cleanup() { recorder_.reset(); }
+};
+
 // A main window over folder, sized and shown on the offscreen screen. executableName is the
 // name the program runs under (the file need not exist).
 std::unique_ptr<TForm1> ShowForm(const ProgramDir& folder,
@@ -55,7 +58,9 @@ bool WaitForMap(const TForm1& form);
 
 // The top-level menu bar entries' stored captions, in order.
 std::vector<std::string> TopLevelCaptions(const QMenuBar& bar);
-// The top-level entry with this stored caption (or title for the fixed menus), nullptr if none.
+// The first of actions with this stored caption (or text for the fixed menus), nullptr if none.
+QAction* FindByCaption(const QList<QAction*>& actions, const std::string& caption);
+// The top-level entry with this caption.
 QAction* TopLevel(const QMenuBar& bar, const std::string& caption);
 // The stored caption of a generated entry, else its text.
 std::string CaptionOf(const QAction& action);

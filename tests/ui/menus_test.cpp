@@ -25,12 +25,7 @@ std::vector<std::string> Captions(const QMenu& menu) {
 }
 
 QAction* Child(const QMenu& menu, const std::string& caption) {
-    for (QAction* action : menu.actions()) {
-        if (CaptionOf(*action) == caption) {
-            return action;
-        }
-    }
-    return nullptr;
+    return FindByCaption(menu.actions(), caption);
 }
 
 QAction* Named(const TForm1& form, const char* name) {
@@ -57,14 +52,6 @@ void WriteTrackFolders(const ProgramDir& dir) {
 }
 
 }  // namespace
-
-void MenusTest::init() {
-    recorder_ = std::make_unique<MessageRecorder>();
-}
-
-void MenusTest::cleanup() {
-    recorder_.reset();
-}
 
 void MenusTest::folderMenusFollowTheFolders() {
     ProgramDir dir;

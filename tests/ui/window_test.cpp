@@ -64,14 +64,6 @@ const QColor kBackbone(245, 245, 220);
 
 }  // namespace
 
-void WindowTest::init() {
-    recorder_ = std::make_unique<MessageRecorder>();
-}
-
-void WindowTest::cleanup() {
-    recorder_.reset();
-}
-
 void WindowTest::mapColoursReachTheScreen() {
     map::MapCanvas canvas(3, 2);
     struct Row {
