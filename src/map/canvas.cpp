@@ -109,14 +109,6 @@ void MapCanvas::LineTo(int x, int y) {
     }
 }
 
-int MapCanvas::ClampX(std::int64_t x) const {
-    return static_cast<int>(std::clamp<std::int64_t>(x, -1, std::int64_t{width_} + 1));
-}
-
-int MapCanvas::ClampY(std::int64_t y) const {
-    return static_cast<int>(std::clamp<std::int64_t>(y, -1, std::int64_t{height_} + 1));
-}
-
 Colour MapCanvas::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return kWhite;

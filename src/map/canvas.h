@@ -48,8 +48,8 @@ class MapCanvas {
     // A far-away coordinate brought into [-1, Width() + 1] or [-1, Height() + 1]. Clamping both
     // ends of a rectangle or of a horizontal or vertical line never changes which pixels inside
     // the bitmap it covers, so callers may compute in 64 bits and clamp before drawing.
-    int ClampX(std::int64_t x) const;
-    int ClampY(std::int64_t y) const;
+    int ClampX(std::int64_t x) const { return Clamp(x, width_); }
+    int ClampY(std::int64_t y) const { return Clamp(y, height_); }
 
     Colour Pixel(int x, int y) const;  // kWhite outside the bitmap
     const std::vector<Colour>& Pixels() const { return pixels_; }
@@ -59,6 +59,9 @@ class MapCanvas {
     }
 
   private:
+    static int Clamp(std::int64_t v, int size) {
+        return v < -1 ? -1 : v > std::int64_t{size} + 1 ? size + 1 : static_cast<int>(v);
+    }
     void Plot(std::int64_t x, std::int64_t y);  // clipped
     int width_ = 0;
     int height_ = 0;

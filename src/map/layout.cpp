@@ -15,10 +15,6 @@ std::int64_t PositiveOr1(std::int64_t v) {
 
 }  // namespace
 
-std::int64_t Geometry::XWide(std::int64_t p) const {
-    return (p - first) / PositiveOr1(scale);  // C++ division truncates toward zero
-}
-
 std::int32_t Geometry::X(std::int32_t p) const {
     return text::Wrap32(XWide(p));
 }
@@ -30,11 +26,6 @@ std::int32_t Geometry::BlockTop(int i) const {
 
 std::int32_t Geometry::BlockBottom(int i) const {
     return text::Wrap32(std::int64_t{BlockTop(i)} + std::int64_t{rowPitch} * laneCount);
-}
-
-std::int64_t Geometry::LaneTopWide(int c, int k) const {
-    return std::int64_t{rowPitch} *
-           (std::int64_t{k} + std::int64_t{laneCount} * (std::int64_t{c} - 1) + 1);
 }
 
 std::int32_t Geometry::LaneTop(int c, int k) const {

@@ -24,13 +24,18 @@ struct Geometry {
 
     // Column of nucleotide p: (p - first) div scale, computed in 64 bits. XWide is the exact
     // value (what drawing uses, clamped by the canvas); X wraps it to 32 bits.
-    std::int64_t XWide(std::int64_t p) const;
+    std::int64_t XWide(std::int64_t p) const {
+        return (p - first) / (scale < 1 ? 1 : scale);  // truncates toward zero
+    }
     std::int32_t X(std::int32_t p) const;
     // Top row of chromosome block i (1-based): 20 x (n x (i - 1) + 1).
     std::int32_t BlockTop(int i) const;
     std::int32_t BlockBottom(int i) const;  // exclusive
     // Top row of lane k (0-based) of chromosome c's block: 20 x (k + n x (c - 1) + 1).
-    std::int64_t LaneTopWide(int c, int k) const;
+    std::int64_t LaneTopWide(int c, int k) const {
+        return std::int64_t{rowPitch} *
+               (std::int64_t{k} + std::int64_t{laneCount} * (std::int64_t{c} - 1) + 1);
+    }
     std::int32_t LaneTop(int c, int k) const;
     // Chromosome of row y: (y - 20) div (20 n) + 1, truncating toward zero, so rows of the empty
     // top band may give 1 too (meaningful only in 1..C; callers test the pixel first).

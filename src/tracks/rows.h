@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace corvane::tracks {
@@ -78,6 +79,51 @@ class RowScanner {
     }
     const char* p_;
     const char* end_;
+};
+
+// Lines and only the last field of each, for a pass that needs nothing else. Splits exactly as
+// RowScanner does; a text without any CR is cut at LFs with memchr, and the last field is found
+// from the line's end.
+class LastFieldScanner {
+  public:
+    explicit LastFieldScanner(std::string_view text)
+        : rows_(text),
+          p_(text.data()),
+          end_(text.data() + text.size()),
+          lfOnly_(text.empty() || std::memchr(text.data(), '\r', text.size()) == nullptr) {}
+
+    bool Next(std::string_view& line, std::string_view& last) {
+        if (!lfOnly_) {
+            if (!rows_.Next(row_))
+                return false;
+            line = row_.line;
+            last = row_.last;
+            return true;
+        }
+        if (p_ >= end_)
+            return false;
+        const char* const start = p_;
+        const auto* nl = static_cast<const char*>(
+            std::memchr(start, '\n', static_cast<std::size_t>(end_ - start)));
+        const char* const stop = nl != nullptr ? nl : end_;
+        line = std::string_view(start, static_cast<std::size_t>(stop - start));
+        const char* q = stop;
+        while (q > start && q[-1] == '\t')
+            --q;
+        const char* f = q;
+        while (f > start && f[-1] != '\t')
+            --f;
+        last = std::string_view(f, static_cast<std::size_t>(q - f));
+        p_ = nl != nullptr ? nl + 1 : end_;
+        return true;
+    }
+
+  private:
+    RowScanner rows_;
+    TabRow row_;
+    const char* p_;
+    const char* end_;
+    bool lfOnly_;
 };
 
 }  // namespace corvane::tracks

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfenv>
 #include <cmath>
 #include <optional>
 
@@ -32,6 +33,9 @@ std::string TrackEntryFor(const std::vector<std::string>& parentCaptions, std::s
 }
 
 long double RoundHalfEven(long double v) {
+    // In the default floating-point environment rint rounds exactly this way, in one instruction.
+    if (std::fegetround() == FE_TONEAREST)
+        return std::rint(v);
     if (!std::isfinite(v))
         return v;
     const long double down = std::floor(v);
@@ -125,6 +129,7 @@ void DrawMarkerRow(TrackContext& ctx, const TabRow& row, int lane, map::Colour c
 struct GraphScale {
     long double max = 0;
     long double factor = 0;
+    bool nearest = true;  // the rounding mode is round-to-nearest-even
 };
 
 void DrawGraphRow(TrackContext& ctx, const TabRow& row, int lane, map::Colour colour,
@@ -140,17 +145,21 @@ void DrawGraphRow(TrackContext& ctx, const TabRow& row, int lane, map::Colour co
         v = scale.max;
         c = map::kBlack;
     }
-    const long double h = RoundHalfEven(scale.factor * v);
-    const long double y = static_cast<long double>(p.y2) - h - 1;
-    if (std::isnan(y))
+    long double h = scale.factor * v;
+    if (std::isnan(h))
         return;
-    // Far above or below the bitmap: any row outside it draws nothing, so clamp before converting.
+    // A height beyond 2^40 rows either way lies outside any bitmap; bounding it keeps the integer
+    // arithmetic below exact and free of overflow.
+    constexpr long double kFar = 1099511627776.0L;
+    h = std::clamp(h, -kFar, kFar);
+    // In the default environment llrint itself rounds half to even.
+    const std::int64_t rounded = scale.nearest ? std::llrint(h) : std::llrint(RoundHalfEven(h));
+    const std::int64_t y = p.y2 - rounded - 1;
     map::MapCanvas& canvas = ctx.canvas;
-    const long double limit = static_cast<long double>(canvas.Height()) + 1;
-    const int row_y = static_cast<int>(std::clamp<long double>(y, -1, limit));
+    const int lineY = canvas.ClampY(y);
     canvas.SetPen(c);
-    canvas.MoveTo(canvas.ClampX(p.x1), row_y);
-    canvas.LineTo(canvas.ClampX(p.x2), row_y);
+    canvas.MoveTo(canvas.ClampX(p.x1), lineY);
+    canvas.LineTo(canvas.ClampX(p.x2), lineY);
 }
 
 }  // namespace
@@ -292,17 +301,18 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
 
     // First pass: header 1's colour, header 2's range, else the range of all values.
     {
-        RowScanner scan(text);
-        TabRow row;
-        while (scan.Next(row)) {
-            if (row.line.empty())
+        LastFieldScanner scan(text);
+        std::string_view line;
+        std::string_view last;
+        while (scan.Next(line, last)) {
+            if (line.empty())
                 continue;
-            if (IsHeader(row.line)) {
+            if (IsHeader(line)) {
                 ++headers;
                 if (headers == 1) {
-                    colour = colours.Resolve(HeaderText(row.line));
+                    colour = colours.Resolve(HeaderText(line));
                 } else if (headers == 2) {
-                    const std::string header = HeaderText(row.line);
+                    const std::string header = HeaderText(line);
                     bool takeMin = false;
                     bool takeMax = false;
                     text::ForEachField(header, text::kTab, [&](std::string_view f) {
@@ -324,7 +334,7 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
                 }
                 continue;
             }
-            const long double v = text::DecimalOr(row.last, ctx.decimalSeparator, 0);
+            const long double v = text::DecimalOr(last, ctx.decimalSeparator, 0);
             if (v < smallest)
                 smallest = v;
             if (v > largest)
@@ -343,6 +353,7 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
     if (!(range > 0))
         return;
     scale.factor = static_cast<long double>(ctx.geometry.rowPitch - 4) / range;
+    scale.nearest = std::fegetround() == FE_TONEAREST;
 
     // Second pass: every data row, with the colour of header 1 wherever that stands.
     RowScanner scan(text);

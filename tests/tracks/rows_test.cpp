@@ -23,6 +23,7 @@ TEST(RowScanner, AgreesWithTheTextLayer) {
         "\n\r",
         "x\r",
         "\t\tchr1\t\t100\t\t\t200\t\n",
+        "\t\n\t\t\nchr2\t1\t2\t3.5\t\t\nlast\tline",
         "chr1\t1\t2\t3\t4\t5\t6\t7\t8\t9\tlast\r\n",
         "  \t  \n\t\t\t\n",
         "# head\ter\n# two\r\nrow\twith spaces \t in it",
@@ -46,6 +47,18 @@ TEST(RowScanner, AgreesWithTheTextLayer) {
                 EXPECT_EQ(row.Field(n), want) << "field " << n << " of " << line;
             }
             EXPECT_EQ(row.last, text::LastFieldView(line, text::kTab));
+            ++i;
+        }
+        EXPECT_EQ(i, lines.size()) << testing::PrintToString(in);
+
+        LastFieldScanner lastOnly(in);
+        std::string_view line;
+        std::string_view last;
+        i = 0;
+        while (lastOnly.Next(line, last)) {
+            ASSERT_LT(i, lines.size()) << "extra line in " << testing::PrintToString(in);
+            EXPECT_EQ(line, lines[i]);
+            EXPECT_EQ(last, text::LastFieldView(lines[i], text::kTab));
             ++i;
         }
         EXPECT_EQ(i, lines.size()) << testing::PrintToString(in);
