@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -203,7 +204,8 @@ std::uint64_t Redraw(map::MapCanvas& canvas, int only = -1) {
     return sum;
 }
 
-// Reads every file from the page cache in 1 MB pieces and counts its lines.
+// Reads every file from the page cache in 1 MB pieces and counts its lines: the least any reader
+// of these files must do.
 std::uint64_t Floor(std::vector<char>& buffer) {
     std::uint64_t lines = 0;
     for (const auto& path : g_fixture->paths) {
@@ -214,7 +216,14 @@ std::uint64_t Floor(std::vector<char>& buffer) {
             const ssize_t n = ::read(fd, buffer.data(), buffer.size());
             if (n <= 0)
                 break;
-            lines += static_cast<std::uint64_t>(std::count(buffer.data(), buffer.data() + n, '\n'));
+            // memchr is the fastest line count the C library offers (what wc -l does).
+            const char* p = buffer.data();
+            const char* const end = p + n;
+            while ((p = static_cast<const char*>(
+                        std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+                ++lines;
+                ++p;
+            }
         }
         ::close(fd);
     }

@@ -82,8 +82,12 @@ void MapCanvas::LineTo(int x, int y) {
         SpanWithoutEnd(fromY, y, lo, hi);
         lo = std::max(lo, 0);
         hi = std::min(hi, height_ - 1);
-        for (int r = lo; r <= hi; ++r)
-            Plot(x, r);
+        if (lo > hi)
+            return;
+        const auto w = static_cast<std::size_t>(width_);
+        Colour* p = pixels_.data() + static_cast<std::size_t>(lo) * w + static_cast<std::size_t>(x);
+        for (int r = lo; r <= hi; ++r, p += w)
+            *p = pen_;
         return;
     }
     // Any other line: Bresenham from the pen position, plotting every point but the last.

@@ -16,8 +16,8 @@ namespace corvane::tracks {
 
 // One line and its fields.
 struct TabRow {
-    static constexpr int kKept =
-        7;  // fields 1..7 are kept; the readers use no later one but the last
+    // Fields 1..7 are kept; the readers use no later one but the last.
+    static constexpr int kKept = 7;
     std::string_view line;
     int count = 0;                              // number of fields
     std::array<std::string_view, kKept> field;  // field[i] is field i + 1 when i < count

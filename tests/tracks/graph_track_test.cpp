@@ -1,6 +1,8 @@
 // graph tracks: one short line per row, raised in proportion to its value.
 
+#include <cfenv>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tracks/track_fixture.h"
@@ -158,6 +160,42 @@ TEST_F(GraphTest, UnknownChromosomeCountsForTheRangeButIsNotDrawn) {
     EXPECT_EQ(graphMin, 8);
     EXPECT_EQ(graphMax, 32);
     EXPECT_EQ(PaintedRows(0), std::vector<int>{28});  // 16/24*16 = 10.67 -> 11
+}
+
+// Restores the rounding mode when a test changes it.
+class RoundingMode {
+  public:
+    explicit RoundingMode(int mode) : saved_(std::fegetround()) { std::fesetround(mode); }
+    ~RoundingMode() { std::fesetround(saved_); }
+    RoundingMode(const RoundingMode&) = delete;
+    RoundingMode& operator=(const RoundingMode&) = delete;
+
+  private:
+    int saved_;
+};
+
+TEST(RoundHalfEven, TiesGoToTheEvenNeighbourInEveryRoundingMode) {
+    const std::pair<long double, long double> cases[] = {
+        {0.5L, 0},        {1.5L, 2},
+        {2.5L, 2},        {3.5L, 4},
+        {-0.5L, 0},       {-1.5L, -2},
+        {-2.5L, -2},      {2.4999L, 2},
+        {2.5001L, 3},     {-1.6L, -2},
+        {7.0L, 7},        {1e30L, 1e30L},
+        {-1e30L, -1e30L}, {4503599627370497.5L, 4503599627370498.0L},
+    };
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        RoundingMode m(mode);
+        for (const auto& [in, out] : cases) {
+            EXPECT_EQ(RoundHalfEven(in), out) << static_cast<double>(in) << " in mode " << mode;
+        }
+    }
+}
+
+TEST_F(GraphTest, HeightsDoNotDependOnTheRoundingMode) {
+    RoundingMode m(FE_UPWARD);
+    Check("#clRed\n#min\t0\tmax\t64\n",
+          {{"2", 39, kRed}, {"6", 37, kRed}, {"10", 37, kRed}, {"-6", 41, kRed}});
 }
 
 }  // namespace
