@@ -22,21 +22,9 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Powers of ten that long double (64-bit mantissa) holds exactly: 10^0 .. 10^27.
 constexpr int kExactPow10 = 27;
 long double Pow10(int k) {
-    static const auto table = [] {
-        struct T {
-            long double v[kExactPow10 + 1];
-        } t{};
-        long double p = 1.0L;
-        for (int i = 0; i <= kExactPow10; ++i) {
-            t.v[i] = p;
-            p *= 10.0L;
-        }
-        return t;
-    }();
-    return table.v[k];
+    return kExactPowersOf10[k];
 }
 
 }  // namespace

@@ -16,14 +16,80 @@
 
 namespace corvane::text {
 
+// 10^0 .. 10^27: every power that long double (64-bit mantissa) holds exactly.
+inline constexpr long double kExactPowersOf10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                   1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                   1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                                   1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+namespace detail {
+
+// The shapes that fill large track files, read inline: up to 9 plain digits for an integer; an
+// optional '-', at most 18 digits and an optional fraction for a decimal. Anything else returns
+// false and goes to the full parser, which gives the same value for these shapes.
+inline bool QuickInteger(std::string_view text, std::int32_t& out) {
+    if (text.empty() || text.size() > 9)
+        return false;
+    std::int32_t v = 0;
+    for (const char c : text) {
+        const auto d = static_cast<unsigned>(c - '0');
+        if (d > 9)
+            return false;
+        v = v * 10 + static_cast<std::int32_t>(d);
+    }
+    out = v;
+    return true;
+}
+
+inline bool QuickDecimal(std::string_view text, char separator, long double& out) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const bool negative = n > 0 && text[0] == '-';
+    if (negative)
+        i = 1;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool afterSeparator = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        const auto d = static_cast<unsigned>(c - '0');
+        if (d <= 9) {
+            mantissa = mantissa * 10 + d;
+            ++digits;
+            fraction += afterSeparator ? 1 : 0;
+        } else if (c == separator && !afterSeparator) {
+            afterSeparator = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 18)
+        return false;
+    // The mantissa is exact and the power of ten too: one correctly rounded division.
+    long double v = static_cast<long double>(mantissa);
+    if (fraction > 0)
+        v /= kExactPowersOf10[fraction];
+    out = negative ? -v : v;
+    return true;
+}
+
+}  // namespace detail
+
 std::optional<std::int32_t> ParseInteger(std::string_view text);
 inline std::int32_t IntegerOr(std::string_view text, std::int32_t fallback) {
+    std::int32_t quick;
+    if (detail::QuickInteger(text, quick))
+        return quick;
     auto v = ParseInteger(text);
     return v ? *v : fallback;
 }
 
 std::optional<long double> ParseDecimal(std::string_view text, char separator);
 inline long double DecimalOr(std::string_view text, char separator, long double fallback) {
+    long double quick;
+    if (detail::QuickDecimal(text, separator, quick))
+        return quick;
     auto v = ParseDecimal(text, separator);
     return v ? *v : fallback;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -76,6 +77,50 @@ TEST(ParseDecimal, ExtendedPrecisionMatchesCorrectRounding) {
     EXPECT_EQ(*ParseDecimal("1e-300", '.'), 1e-300L);
     EXPECT_EQ(*ParseDecimal("12345678901234567890123", '.'), 12345678901234567890123.0L);
     EXPECT_EQ(*ParseDecimal("1e-99999", '.'), 0.0L);
+}
+
+TEST(NumberFastPaths, AgreeWithTheFullParsers) {
+    // IntegerOr and DecimalOr read the common shapes inline; every answer must be the full
+    // parser's, including the shapes at the edge of the inline path.
+    const std::string texts[] = {"0",
+                                 "7",
+                                 "123456789",
+                                 "1234567890",
+                                 "2147483647",
+                                 "-5",
+                                 "47.25",
+                                 "-0.001",
+                                 "0.1",
+                                 "5.",
+                                 ".5",
+                                 "-0",
+                                 "-.",
+                                 ".",
+                                 "",
+                                 "1.2.3",
+                                 "12a",
+                                 "999999999999999999",
+                                 "9999999999999999999",
+                                 "0.123456789012345678",
+                                 "00000000000000000001",
+                                 "1,5",
+                                 "+3",
+                                 " 4",
+                                 "4 "};
+    for (const char separator : {'.', ','}) {
+        for (const auto& t : texts) {
+            const auto full = ParseDecimal(t, separator);
+            const long double viaInline = DecimalOr(t, separator, -999.0L);
+            EXPECT_EQ(viaInline, full ? *full : -999.0L) << t << " sep " << separator;
+            if (full && *full == 0) {
+                EXPECT_EQ(std::signbit(viaInline), std::signbit(*full)) << t;
+            }
+        }
+    }
+    for (const auto& t : texts) {
+        const auto full = ParseInteger(t);
+        EXPECT_EQ(IntegerOr(t, -999), full ? *full : -999) << t;
+    }
 }
 
 TEST(FormatGeneral, FifteenDigitsPlainOrExponent) {
