@@ -6,13 +6,97 @@
 // line end counts; a final line end adds no empty line). Fields follow text::ForEachField with
 // the TAB set: a run of TABs separates like one and TABs at either end are ignored, so no field
 // is empty. Blanks are part of a field.
+//
+// The splitting looks only at the three bytes that end a field (TAB, LF, CR): SpecialBytes finds
+// them 64 bytes at a time as a bit mask (SSE2 where available, a byte loop elsewhere), so the
+// work per line is a few instructions per field instead of a test per byte.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane::tracks {
+
+// The offsets of the TABs, LFs and CRs of a text, in order.
+class SpecialBytes {
+  public:
+    static constexpr std::size_t kBlock = 64;
+
+    explicit SpecialBytes(std::string_view text) : data_(text.data()), size_(text.size()) {
+        Load();
+    }
+
+    // The offset of the next TAB, LF or CR; the text's size when none is left.
+    [[gnu::always_inline]] std::size_t Next() {
+        while (mask_ == 0) {
+            if (size_ - block_ <= kBlock) {
+                block_ = size_;
+                return size_;
+            }
+            block_ += kBlock;
+            Load();
+        }
+        const std::size_t at = block_ + static_cast<std::size_t>(std::countr_zero(mask_));
+        mask_ &= mask_ - 1;
+        return at;
+    }
+
+    // Bit i set when p[i] (0 <= i < 64) is a TAB, LF or CR. p must have 64 readable bytes.
+    static std::uint64_t Mask(const char* p) {
+#if defined(__SSE2__)
+        const __m128i tab = _mm_set1_epi8('\t');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        std::uint64_t m = 0;
+        for (std::size_t k = 0; k < kBlock; k += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            const __m128i hit = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, cr));
+            m |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(hit))} << k;
+        }
+        return m;
+#else
+        std::uint64_t m = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            if (IsSpecial(p[k]))
+                m |= std::uint64_t{1} << k;
+        }
+        return m;
+#endif
+    }
+
+    static bool IsSpecial(char c) {
+        return c == '\t' || c == '\n' || c == '\r';
+    }
+
+  private:
+    // The mask of the block at block_; a last, short block is read from a zero-padded copy (a
+    // NUL is no special byte), so nothing past the text is touched. Kept out of line: it runs
+    // once per block, and inlined copies let the compiler warn about blocks it cannot rule out.
+    [[gnu::noinline]] void Load() {
+        const std::size_t left = size_ - block_;
+        if (left >= kBlock) {
+            mask_ = Mask(data_ + block_);
+            return;
+        }
+        char tail[kBlock] = {};
+        if (left > 0)
+            std::memcpy(tail, data_ + block_, left);
+        mask_ = Mask(tail);
+    }
+
+    const char* data_;
+    std::size_t size_;
+    std::size_t block_ = 0;  // offset of the block that mask_ describes
+    std::uint64_t mask_ = 0;
+};
 
 // One line and its fields.
 struct TabRow {
@@ -31,99 +115,71 @@ struct TabRow {
 
 class RowScanner {
   public:
-    explicit RowScanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    explicit RowScanner(std::string_view text)
+        : data_(text.data()), size_(text.size()), specials_(text) {}
 
-    // Reads the next line into row; false after the last line.
-    bool Next(TabRow& row) {
-        if (p_ >= end_)
+    // Reads the next line into row; false after the last line. Always inlined: it is the body of
+    // every reader's loop.
+    [[gnu::always_inline]] bool Next(TabRow& row) {
+        std::size_t p = p_;
+        if (p >= size_)
             return false;
-        const char* p = p_;
-        const char* const end = end_;
-        const char* const lineStart = p;
+        const char* const data = data_;
+        const std::size_t lineStart = p;
         int count = 0;
-        std::string_view last;
-        while (p < end) {
-            const char c = *p;
-            if (c == '\t') {
-                ++p;
-                continue;
+        std::size_t lastStart = p;
+        std::size_t lastEnd = p;
+        std::size_t s;
+        // Every special byte at or after p is visited in order: a TAB ends a field (or adds to a
+        // run), LF or CR ends the line.
+        while (true) {
+            s = specials_.Next();
+            if (s > p) {
+                lastStart = p;
+                lastEnd = s;
+                if (count < TabRow::kKept)
+                    row.field[static_cast<std::size_t>(count)] = std::string_view(data + p, s - p);
+                ++count;
             }
-            if (c == '\n' || c == '\r')
+            if (s >= size_ || data[s] != '\t')
                 break;
-            const char* const start = p;
-            ++p;
-            while (p < end && !IsSpecial(*p))
-                ++p;
-            last = std::string_view(start, static_cast<std::size_t>(p - start));
-            if (count < TabRow::kKept)
-                row.field[static_cast<std::size_t>(count)] = last;
-            ++count;
+            p = s + 1;
         }
-        row.line = std::string_view(lineStart, static_cast<std::size_t>(p - lineStart));
+        row.line = std::string_view(data + lineStart, s - lineStart);
         row.count = count;
-        row.last = last;
-        if (p < end) {
-            if (*p == '\r' && p + 1 < end && p[1] == '\n')
-                ++p;
-            ++p;
+        row.last = std::string_view(data + lastStart, lastEnd - lastStart);
+        if (s < size_ && data[s] == '\r' && s + 1 < size_ && data[s + 1] == '\n') {
+            specials_.Next();  // the LF of the CR LF
+            ++s;
         }
-        p_ = p;
+        p_ = s + 1;
         return true;
     }
 
   private:
-    static bool IsSpecial(char c) {
-        // TAB (9), LF (10) and CR (13) are the only bytes that end a field.
-        const auto u = static_cast<unsigned char>(c);
-        return u <= 13 && ((1u << u) & ((1u << 9) | (1u << 10) | (1u << 13))) != 0;
-    }
-    const char* p_;
-    const char* end_;
+    const char* data_;
+    std::size_t size_;
+    std::size_t p_ = 0;  // start of the next line
+    SpecialBytes specials_;
 };
 
 // Lines and only the last field of each, for a pass that needs nothing else. Splits exactly as
-// RowScanner does; a text without any CR is cut at LFs with memchr, and the last field is found
-// from the line's end.
+// RowScanner does.
 class LastFieldScanner {
   public:
-    explicit LastFieldScanner(std::string_view text)
-        : rows_(text),
-          p_(text.data()),
-          end_(text.data() + text.size()),
-          lfOnly_(text.empty() || std::memchr(text.data(), '\r', text.size()) == nullptr) {}
+    explicit LastFieldScanner(std::string_view text) : rows_(text) {}
 
     bool Next(std::string_view& line, std::string_view& last) {
-        if (!lfOnly_) {
-            if (!rows_.Next(row_))
-                return false;
-            line = row_.line;
-            last = row_.last;
-            return true;
-        }
-        if (p_ >= end_)
+        if (!rows_.Next(row_))
             return false;
-        const char* const start = p_;
-        const auto* nl = static_cast<const char*>(
-            std::memchr(start, '\n', static_cast<std::size_t>(end_ - start)));
-        const char* const stop = nl != nullptr ? nl : end_;
-        line = std::string_view(start, static_cast<std::size_t>(stop - start));
-        const char* q = stop;
-        while (q > start && q[-1] == '\t')
-            --q;
-        const char* f = q;
-        while (f > start && f[-1] != '\t')
-            --f;
-        last = std::string_view(f, static_cast<std::size_t>(q - f));
-        p_ = nl != nullptr ? nl + 1 : end_;
+        line = row_.line;
+        last = row_.last;
         return true;
     }
 
   private:
     RowScanner rows_;
     TabRow row_;
-    const char* p_;
-    const char* end_;
-    bool lfOnly_;
 };
 
 }  // namespace corvane::tracks

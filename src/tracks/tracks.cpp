@@ -83,31 +83,73 @@ struct Placement {
     std::int64_t y2 = 0;
 };
 
+// The chromosome of field 1, remembering the last name seen: rows come grouped by chromosome, so
+// most rows repeat the name of the row before. The name is a view into the file being read,
+// which lives for the whole read.
+class ChromosomeCache {
+  public:
+    explicit ChromosomeCache(const genome::ChromosomeLookup& lookup) : lookup_(lookup) {}
+
+    int Number(std::string_view name) {
+        if (known_ && Same(name, name_))
+            return number_;
+        number_ = lookup_.Number(name);
+        name_ = name;
+        known_ = true;
+        return number_;
+    }
+
+  private:
+    // Byte for byte; names are short, so a plain loop beats a library call.
+    static bool Same(std::string_view a, std::string_view b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    const genome::ChromosomeLookup& lookup_;
+    std::string_view name_;
+    int number_ = 0;
+    bool known_ = false;
+};
+
 // Chromosome lookup, start and end, and the range test shared by all kinds. False when the row
 // is not drawn: fewer than three fields, an unknown chromosome, or outside the view range.
-bool Place(const TrackContext& ctx, const TabRow& row, int lane, Placement& out) {
-    if (row.count < 3)
-        return false;
-    const int c = ctx.chromosomes.Number(row.field[0]);
-    if (c < 1)
-        return false;
-    const std::int32_t s = text::IntegerOr(row.field[1], 0);
-    const std::int32_t e = text::IntegerOr(row.field[2], 0);
-    const map::Geometry& g = ctx.geometry;
-    if (e < g.first || s > g.last)
-        return false;
-    out.x1 = g.XWide(s);
-    out.x2 = g.XWide(e);
-    out.y1 = g.LaneTopWide(c, lane);
-    out.y2 = out.y1 + g.rowPitch;
-    return true;
-}
+class Placer {
+  public:
+    explicit Placer(const TrackContext& ctx) : g_(ctx.geometry), chromosomes_(ctx.chromosomes) {}
+
+    [[gnu::always_inline]] bool Place(const TabRow& row, int lane, Placement& out) {
+        if (row.count < 3)
+            return false;
+        const int c = chromosomes_.Number(row.field[0]);
+        if (c < 1)
+            return false;
+        const std::int32_t s = text::IntegerOr(row.field[1], 0);
+        const std::int32_t e = text::IntegerOr(row.field[2], 0);
+        if (e < g_.first || s > g_.last)
+            return false;
+        out.x1 = g_.XWide(s);
+        out.x2 = g_.XWide(e);
+        out.y1 = g_.LaneTopWide(c, lane);
+        out.y2 = out.y1 + g_.rowPitch;
+        return true;
+    }
+
+  private:
+    const map::Geometry& g_;
+    ChromosomeCache chromosomes_;
+};
 
 // A marker over the full lane height from column x1 to x2 - 1, or a one-column line when they
 // are equal. widen adds the "exagerate" 10 columns on the right.
-void DrawMarkerRow(TrackContext& ctx, const TabRow& row, int lane, map::Colour colour, bool widen) {
+void DrawMarkerRow(TrackContext& ctx, Placer& placer, const TabRow& row, int lane,
+                   map::Colour colour, bool widen) {
     Placement p;
-    if (!Place(ctx, row, lane, p))
+    if (!placer.Place(row, lane, p))
         return;
     if (widen)
         p.x2 += 10;
@@ -132,10 +174,10 @@ struct GraphScale {
     bool nearest = true;  // the rounding mode is round-to-nearest-even
 };
 
-void DrawGraphRow(TrackContext& ctx, const TabRow& row, int lane, map::Colour colour,
-                  const GraphScale& scale) {
+void DrawGraphRow(TrackContext& ctx, Placer& placer, const TabRow& row, int lane,
+                  map::Colour colour, const GraphScale& scale) {
     Placement p;
-    if (!Place(ctx, row, lane, p))
+    if (!placer.Place(row, lane, p))
         return;
     if (p.x2 == p.x1)
         p.x2 = p.x1 + 1;
@@ -171,6 +213,7 @@ void ReadPosnTrack(TrackContext& ctx, const std::string& entry, int lane) {
     genome::ColourResolver colours(ctx.genome.colourTable);
     map::Colour colour = map::kBlack;
     int headers = 0;
+    Placer placer(ctx);
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -181,7 +224,7 @@ void ReadPosnTrack(TrackContext& ctx, const std::string& entry, int lane) {
                 colour = colours.Resolve(HeaderText(row.line));
             continue;
         }
-        DrawMarkerRow(ctx, row, lane, colour, ctx.exaggerate);
+        DrawMarkerRow(ctx, placer, row, lane, colour, ctx.exaggerate);
     }
 }
 
@@ -193,6 +236,7 @@ void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
     map::Colour colour = map::kBlack;
     long double threshold = 10;
     int headers = 0;
+    Placer placer(ctx);
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -216,7 +260,7 @@ void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
         const long double e =
             row.count >= 7 ? text::DecimalOr(row.field[6], ctx.decimalSeparator, 10) : 10;
         if (e <= threshold)
-            DrawMarkerRow(ctx, row, lane, colour, ctx.exaggerate);
+            DrawMarkerRow(ctx, placer, row, lane, colour, ctx.exaggerate);
     }
 }
 
@@ -225,6 +269,7 @@ void ReadExprTrack(TrackContext& ctx, const std::string& entry, int lane) {
     if (!file)
         return;
     genome::ColourResolver colours(ctx.genome.colourTable);
+    Placer placer(ctx);
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -232,7 +277,7 @@ void ReadExprTrack(TrackContext& ctx, const std::string& entry, int lane) {
             continue;
         // Resolved before the field count is looked at: a stray word stops the redraw.
         const map::Colour colour = colours.Resolve(row.last);
-        DrawMarkerRow(ctx, row, lane, colour, ctx.exaggerate);
+        DrawMarkerRow(ctx, placer, row, lane, colour, ctx.exaggerate);
     }
 }
 
@@ -247,6 +292,7 @@ void ReadFreqTrack(TrackContext& ctx, const std::string& entry, int lane) {
     classColours.fill(map::kWhite);
     int classCount = 0;
     int headers = 0;
+    Placer placer(ctx);
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -282,7 +328,7 @@ void ReadFreqTrack(TrackContext& ctx, const std::string& entry, int lane) {
                 break;
             c = classColours[static_cast<std::size_t>(k)];
         }
-        DrawMarkerRow(ctx, row, lane, c, false);
+        DrawMarkerRow(ctx, placer, row, lane, c, false);
     }
 }
 
@@ -356,12 +402,13 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
     scale.nearest = std::fegetround() == FE_TONEAREST;
 
     // Second pass: every data row, with the colour of header 1 wherever that stands.
+    Placer placer(ctx);
     RowScanner scan(text);
     TabRow row;
     while (scan.Next(row)) {
         if (row.line.empty() || IsHeader(row.line))
             continue;
-        DrawGraphRow(ctx, row, lane, colour, scale);
+        DrawGraphRow(ctx, placer, row, lane, colour, scale);
     }
 }
 

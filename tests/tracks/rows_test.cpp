@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,76 @@ TEST(RowScanner, AgreesWithTheTextLayer) {
             ++i;
         }
         EXPECT_EQ(i, lines.size()) << testing::PrintToString(in);
+    }
+}
+
+// Splits text with the text layer and checks that both scanners give the same lines and fields.
+void ExpectSameSplit(const std::string& in) {
+    std::vector<std::string_view> lines;
+    text::ForEachLine(in, [&](std::string_view l) { lines.push_back(l); });
+    RowScanner scan(in);
+    LastFieldScanner lastOnly(in);
+    TabRow row;
+    std::string_view line;
+    std::string_view last;
+    for (const std::string_view want : lines) {
+        ASSERT_TRUE(scan.Next(row)) << testing::PrintToString(in);
+        ASSERT_EQ(row.line, want) << testing::PrintToString(in);
+        ASSERT_EQ(row.line.data(), want.data()) << testing::PrintToString(in);
+        const int count = text::FieldCount(want, text::kTab);
+        ASSERT_EQ(row.count, count) << testing::PrintToString(in);
+        for (int n = 1; n <= std::min(count, TabRow::kKept); ++n)
+            ASSERT_EQ(row.Field(n), text::FieldView(n, want, text::kTab)) << n;
+        ASSERT_EQ(row.last, text::LastFieldView(want, text::kTab)) << testing::PrintToString(in);
+        ASSERT_TRUE(lastOnly.Next(line, last));
+        ASSERT_EQ(line, want);
+        ASSERT_EQ(last, row.last);
+    }
+    EXPECT_FALSE(scan.Next(row)) << testing::PrintToString(in);
+    EXPECT_FALSE(lastOnly.Next(line, last)) << testing::PrintToString(in);
+}
+
+// The scanner reads 64-byte blocks: line ends, CR LF pairs and runs of TABs that straddle a
+// block's edge, a text that ends exactly at an edge or just after one, and lines longer than a
+// block must split as anywhere else.
+TEST(RowScanner, AgreesAcrossBlockEdges) {
+    for (std::size_t pad = 58; pad <= 130; ++pad) {
+        const std::string fill(pad, 'x');
+        for (const std::string tail : {"\r\n", "\r", "\n", "\t\t", "\n\r", "\t\r\n\t", ""}) {
+            ExpectSameSplit(fill + tail);
+            ExpectSameSplit(fill + tail + "y\tz");
+            ExpectSameSplit("a\t" + fill + tail + "\t" + fill + "\r\n" + fill);
+        }
+    }
+    ExpectSameSplit(std::string(1000, '\t'));
+    ExpectSameSplit(std::string(1000, '\n'));
+    ExpectSameSplit(std::string(1000, '\r'));
+    std::string pairs;
+    for (int i = 0; i < 200; ++i)
+        pairs += "\r\n";
+    ExpectSameSplit(pairs);
+    ExpectSameSplit(pairs.substr(1));
+}
+
+// Random texts over the bytes that matter (and NUL, blank, '#' and a high byte), of lengths
+// around the block size and far beyond it.
+TEST(RowScanner, AgreesOnRandomTexts) {
+    const char alphabet[] = {'a', 'b', '\t', '\t', '\n', '\r', '\0', ' ', '#', '\xE9'};
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t length = next() % (round % 10 == 0 ? 2000 : 200);
+        std::string in;
+        for (std::size_t i = 0; i < length; ++i)
+            in.push_back(alphabet[next() % sizeof alphabet]);
+        ExpectSameSplit(in);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
