@@ -41,7 +41,15 @@ inline bool QuickInteger(std::string_view text, std::int32_t& out) {
     return true;
 }
 
-inline bool QuickDecimal(std::string_view text, char separator, long double& out) {
+// A decimal of the quick shape taken apart: the value is (negative ? -1 : 1) * mantissa /
+// 10^fraction, with mantissa < 10^18 and fraction <= 18.
+struct QuickDecimalParts {
+    std::uint64_t mantissa = 0;
+    int fraction = 0;
+    bool negative = false;
+};
+
+inline bool SplitQuickDecimal(std::string_view text, char separator, QuickDecimalParts& out) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     const bool negative = n > 0 && text[0] == '-';
@@ -66,11 +74,39 @@ inline bool QuickDecimal(std::string_view text, char separator, long double& out
     }
     if (digits == 0 || digits > 18)
         return false;
-    // The mantissa is exact and the power of ten too: one correctly rounded division.
-    long double v = static_cast<long double>(mantissa);
-    if (fraction > 0)
-        v /= kExactPowersOf10[fraction];
-    out = negative ? -v : v;
+    out.mantissa = mantissa;
+    out.fraction = fraction;
+    out.negative = negative;
+    return true;
+}
+
+// The value, correctly rounded: the mantissa is exact and the power of ten too, so one
+// division rounds once. (The mantissa is below 2^63 and converts as a signed integer.)
+inline long double QuickDecimalValue(const QuickDecimalParts& parts) {
+    long double v = static_cast<long double>(static_cast<std::int64_t>(parts.mantissa));
+    if (parts.fraction > 0)
+        v /= kExactPowersOf10[parts.fraction];
+    return parts.negative ? -v : v;
+}
+
+// 10^0 .. 10^-18 as the nearest doubles.
+inline constexpr double kInversePowersOf10[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,
+                                                1e-7,  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13,
+                                                1e-14, 1e-15, 1e-16, 1e-17, 1e-18};
+
+// The value near enough for deciding what the exact one cannot change: three roundings in
+// double precision, so within |value| * 2^-50 of the exact quotient, never zero unless it is.
+inline double QuickDecimalEstimate(const QuickDecimalParts& parts) {
+    const double v = static_cast<double>(static_cast<std::int64_t>(parts.mantissa)) *
+                     kInversePowersOf10[parts.fraction];
+    return parts.negative ? -v : v;
+}
+
+inline bool QuickDecimal(std::string_view text, char separator, long double& out) {
+    QuickDecimalParts parts;
+    if (!SplitQuickDecimal(text, separator, parts))
+        return false;
+    out = QuickDecimalValue(parts);
     return true;
 }
 

@@ -24,28 +24,43 @@
 
 namespace corvane::tracks {
 
-// The offsets of the TABs, LFs and CRs of a text, in order.
+// The offsets of the TABs, LFs and CRs of a text, in order. The state is two words that callers
+// copy into locals for the length of a loop (Take), so that the compiler can keep them in
+// registers while the loop writes field views to memory.
 class SpecialBytes {
   public:
     static constexpr std::size_t kBlock = 64;
 
     explicit SpecialBytes(std::string_view text) : data_(text.data()), size_(text.size()) {
-        Load();
+        mask_ = BlockMask(data_, size_, 0);
     }
 
-    // The offset of the next TAB, LF or CR; the text's size when none is left.
-    [[gnu::always_inline]] std::size_t Next() {
-        while (mask_ == 0) {
-            if (size_ - block_ <= kBlock) {
-                block_ = size_;
-                return size_;
+    // A cursor over the same text; Give it back when done.
+    struct Cursor {
+        const char* data;
+        std::size_t size;
+        std::size_t block;   // offset of the block that mask describes
+        std::uint64_t mask;  // the special bytes of that block not yet visited
+
+        // The offset of the next TAB, LF or CR; size when none is left.
+        [[gnu::always_inline]] std::size_t Next() {
+            while (mask == 0) {
+                if (size - block <= kBlock) {
+                    block = size;
+                    return size;
+                }
+                block += kBlock;
+                mask = BlockMask(data, size, block);
             }
-            block_ += kBlock;
-            Load();
+            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));
+            mask &= mask - 1;
+            return at;
         }
-        const std::size_t at = block_ + static_cast<std::size_t>(std::countr_zero(mask_));
-        mask_ &= mask_ - 1;
-        return at;
+    };
+    Cursor Take() const { return Cursor{data_, size_, block_, mask_}; }
+    void Give(const Cursor& c) {
+        block_ = c.block;
+        mask_ = c.mask;
     }
 
     // Bit i set when p[i] (0 <= i < 64) is a TAB, LF or CR. p must have 64 readable bytes.
@@ -65,36 +80,31 @@ class SpecialBytes {
 #else
         std::uint64_t m = 0;
         for (std::size_t k = 0; k < kBlock; ++k) {
-            if (IsSpecial(p[k]))
+            if (p[k] == '\t' || p[k] == '\n' || p[k] == '\r')
                 m |= std::uint64_t{1} << k;
         }
         return m;
 #endif
     }
 
-    static bool IsSpecial(char c) {
-        return c == '\t' || c == '\n' || c == '\r';
+    // The mask of the block at offset block; a last, short block is read from a zero-padded copy
+    // (a NUL is no special byte), so nothing past the text is touched. Kept out of line: it runs
+    // once per block, and inlined copies let the compiler warn about blocks it cannot rule out.
+    [[gnu::noinline]] static std::uint64_t BlockMask(const char* data, std::size_t size,
+                                                     std::size_t block) {
+        const std::size_t left = size - block;
+        if (left >= kBlock)
+            return Mask(data + block);
+        char tail[kBlock] = {};
+        if (left > 0)
+            std::memcpy(tail, data + block, left);
+        return Mask(tail);
     }
 
   private:
-    // The mask of the block at block_; a last, short block is read from a zero-padded copy (a
-    // NUL is no special byte), so nothing past the text is touched. Kept out of line: it runs
-    // once per block, and inlined copies let the compiler warn about blocks it cannot rule out.
-    [[gnu::noinline]] void Load() {
-        const std::size_t left = size_ - block_;
-        if (left >= kBlock) {
-            mask_ = Mask(data_ + block_);
-            return;
-        }
-        char tail[kBlock] = {};
-        if (left > 0)
-            std::memcpy(tail, data_ + block_, left);
-        mask_ = Mask(tail);
-    }
-
     const char* data_;
     std::size_t size_;
-    std::size_t block_ = 0;  // offset of the block that mask_ describes
+    std::size_t block_ = 0;
     std::uint64_t mask_ = 0;
 };
 
@@ -125,6 +135,8 @@ class RowScanner {
         if (p >= size_)
             return false;
         const char* const data = data_;
+        const std::size_t size = size_;
+        SpecialBytes::Cursor specials = specials_.Take();
         const std::size_t lineStart = p;
         int count = 0;
         std::size_t lastStart = p;
@@ -133,7 +145,7 @@ class RowScanner {
         // Every special byte at or after p is visited in order: a TAB ends a field (or adds to a
         // run), LF or CR ends the line.
         while (true) {
-            s = specials_.Next();
+            s = specials.Next();
             if (s > p) {
                 lastStart = p;
                 lastEnd = s;
@@ -141,17 +153,18 @@ class RowScanner {
                     row.field[static_cast<std::size_t>(count)] = std::string_view(data + p, s - p);
                 ++count;
             }
-            if (s >= size_ || data[s] != '\t')
+            if (s >= size || data[s] != '\t')
                 break;
             p = s + 1;
         }
         row.line = std::string_view(data + lineStart, s - lineStart);
         row.count = count;
         row.last = std::string_view(data + lastStart, lastEnd - lastStart);
-        if (s < size_ && data[s] == '\r' && s + 1 < size_ && data[s + 1] == '\n') {
-            specials_.Next();  // the LF of the CR LF
+        if (s < size && data[s] == '\r' && s + 1 < size && data[s + 1] == '\n') {
+            specials.Next();  // the LF of the CR LF
             ++s;
         }
+        specials_.Give(specials);
         p_ = s + 1;
         return true;
     }

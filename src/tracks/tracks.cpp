@@ -11,6 +11,7 @@
 #include "platform/mapped_file.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "tracks/graph_levels.h"
 #include "tracks/rows.h"
 
 namespace corvane::tracks {
@@ -166,14 +167,8 @@ void DrawMarkerRow(TrackContext& ctx, Placer& placer, const TabRow& row, int lan
                     canvas.ClampY(p.y2));
 }
 
-// The top of a graph track's value range and the factor (RowPitch - 4) / range, divided once per
-// read (the same quotient for every row).
-struct GraphScale {
-    long double max = 0;
-    long double factor = 0;
-    bool nearest = true;  // the rounding mode is round-to-nearest-even
-};
-
+// One graph row: a one-row line over columns x1 to x2 - 1 (x2 = x1 + 1 when equal) at its
+// level above the lane's bottom row.
 void DrawGraphRow(TrackContext& ctx, Placer& placer, const TabRow& row, int lane,
                   map::Colour colour, const GraphScale& scale) {
     Placement p;
@@ -181,25 +176,21 @@ void DrawGraphRow(TrackContext& ctx, Placer& placer, const TabRow& row, int lane
         return;
     if (p.x2 == p.x1)
         p.x2 = p.x1 + 1;
-    long double v = text::DecimalOr(row.last, ctx.decimalSeparator, 0);
-    map::Colour c = colour;
-    if (v > scale.max) {
-        v = scale.max;
-        c = map::kBlack;
+    GraphLevel level;
+    text::detail::QuickDecimalParts parts;
+    if (text::detail::SplitQuickDecimal(row.last, ctx.decimalSeparator, parts)) {
+        if (!QuickGraphLevel(parts, scale, level) &&
+            !ExactGraphLevel(text::detail::QuickDecimalValue(parts), scale, level))
+            return;
+    } else {
+        const auto v = text::ParseDecimal(row.last, ctx.decimalSeparator);
+        if (!ExactGraphLevel(v ? *v : 0, scale, level))
+            return;
     }
-    long double h = scale.factor * v;
-    if (std::isnan(h))
-        return;
-    // A height beyond 2^40 rows either way lies outside any bitmap; bounding it keeps the integer
-    // arithmetic below exact and free of overflow.
-    constexpr long double kFar = 1099511627776.0L;
-    h = std::clamp(h, -kFar, kFar);
-    // In the default environment llrint itself rounds half to even.
-    const std::int64_t rounded = scale.nearest ? std::llrint(h) : std::llrint(RoundHalfEven(h));
-    const std::int64_t y = p.y2 - rounded - 1;
+    const std::int64_t y = p.y2 - level.height - 1;
     map::MapCanvas& canvas = ctx.canvas;
     const int lineY = canvas.ClampY(y);
-    canvas.SetPen(c);
+    canvas.SetPen(level.clipped ? map::kBlack : colour);
     canvas.MoveTo(canvas.ClampX(p.x1), lineY);
     canvas.LineTo(canvas.ClampX(p.x2), lineY);
 }
@@ -339,8 +330,7 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
     genome::ColourResolver colours(ctx.genome.colourTable);
     ctx.graphMin = 0;
     ctx.graphMax = 0;
-    long double smallest = 2147483647;
-    long double largest = 0;
+    ValueRange seen;
     map::Colour colour = map::kBlack;
     int headers = 0;
     const std::string_view text = file->View();
@@ -380,26 +370,25 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
                 }
                 continue;
             }
-            const long double v = text::DecimalOr(last, ctx.decimalSeparator, 0);
-            if (v < smallest)
-                smallest = v;
-            if (v > largest)
-                largest = v;
+            text::detail::QuickDecimalParts parts;
+            if (text::detail::SplitQuickDecimal(last, ctx.decimalSeparator, parts)) {
+                seen.Add(parts);
+            } else {
+                const auto v = text::ParseDecimal(last, ctx.decimalSeparator);
+                seen.Add(v ? *v : 0);
+            }
         }
     }
     if (ctx.graphMin == 0 && ctx.graphMax == 0) {
-        ctx.graphMin = smallest;
-        ctx.graphMax = largest;
+        ctx.graphMin = seen.smallest;
+        ctx.graphMax = seen.largest;
     }
 
-    GraphScale scale;
-    scale.max = ctx.graphMax;
     const long double range = ctx.graphMax - ctx.graphMin;
     // A range of 0 or less (or not a number) draws no row at all.
     if (!(range > 0))
         return;
-    scale.factor = static_cast<long double>(ctx.geometry.rowPitch - 4) / range;
-    scale.nearest = std::fegetround() == FE_TONEAREST;
+    const GraphScale scale(ctx.graphMax, range, ctx.geometry.rowPitch);
 
     // Second pass: every data row, with the colour of header 1 wherever that stands.
     Placer placer(ctx);

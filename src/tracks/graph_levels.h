@@ -1,0 +1,121 @@
+#pragma once
+// The arithmetic of a graph track: the range scan of the first pass and the height of a row in
+// the second, each in two forms.
+//
+// The exact form works in extended precision as the reader's rules say. The quick form looks at
+// a double-precision estimate of a value of the common shape (text::detail::QuickDecimalParts)
+// and answers only when the estimate is far enough from every boundary that the exact value,
+// which is within a few parts in 2^50 of it, must give the same answer: a value well inside the
+// range seen so far cannot move its ends, and a height well away from a half-way point rounds to
+// the same integer. Otherwise it declines and the exact form decides. This saves the extended
+// precision division of almost every row and gives the same answers.
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+
+#include "text/numbers.h"
+#include "tracks/tracks.h"
+
+namespace corvane::tracks {
+
+// The smallest and largest value of the rows of a graph track's first pass.
+struct ValueRange {
+    long double smallest = 2147483647;
+    long double largest = 0;
+
+    void Add(long double v) {
+        if (v < smallest)
+            smallest = v;
+        if (v > largest)
+            largest = v;
+    }
+    // The same as Add(text::detail::QuickDecimalValue(parts)). Rounding to extended precision
+    // keeps order (a < b gives rounded a <= rounded b), so a value strictly inside
+    // (smallest, largest) leaves both as they are, whatever its last bits.
+    void Add(const text::detail::QuickDecimalParts& parts) {
+        const double e = text::detail::QuickDecimalEstimate(parts);
+        const double slack = std::fabs(e) * 0x1p-40;
+        if (e - slack > smallest && e + slack < largest)
+            return;
+        Add(text::detail::QuickDecimalValue(parts));
+    }
+};
+
+// The value scale of a graph track's second pass.
+struct GraphScale {
+    long double max = 0;     // the top of the range; higher values are drawn there in black
+    long double factor = 0;  // (RowPitch - 4) / range, divided once per read
+    bool nearest = true;     // the rounding mode is round-to-nearest-even
+    // factor as a double when the quick form may be used: the rounding mode is to-nearest and
+    // factor lies well inside the normal doubles, so that no estimate below under- or
+    // overflows; 0 otherwise.
+    double factorEstimate = 0;
+
+    GraphScale(long double top, long double range, int rowPitch)
+        : max(top),
+          factor(static_cast<long double>(rowPitch - 4) / range),
+          nearest(std::fegetround() == FE_TONEAREST) {
+        const long double a = std::fabs(factor);
+        if (nearest && a > 0x1p-500L && a < 0x1p500L)
+            factorEstimate = static_cast<double>(factor);
+    }
+};
+
+// A row's level: how many rows above the lane's bottom row it lies, and whether its value was
+// above the range's top (drawn there, in black).
+struct GraphLevel {
+    std::int64_t height = 0;
+    bool clipped = false;
+};
+
+// The exact level of value v: Round((factor x v), half to even), with v first brought down to
+// max; a height beyond 2^40 rows either way is bounded there (it lies outside any bitmap, and
+// the bound keeps the integer arithmetic exact). False when the height is not a number (the row
+// is not drawn).
+inline bool ExactGraphLevel(long double v, const GraphScale& scale, GraphLevel& out) {
+    out.clipped = false;
+    if (v > scale.max) {
+        v = scale.max;
+        out.clipped = true;
+    }
+    long double h = scale.factor * v;
+    if (std::isnan(h))
+        return false;
+    constexpr long double kFar = 1099511627776.0L;
+    h = std::clamp(h, -kFar, kFar);
+    // In the default environment llrint itself rounds half to even.
+    out.height = scale.nearest ? std::llrint(h) : std::llrint(RoundHalfEven(h));
+    return true;
+}
+
+// The level of a quick-shape value when the estimate settles it (the value below max, the height
+// small and not near a half-way point): then the same as ExactGraphLevel of
+// text::detail::QuickDecimalValue(parts). False when it does not settle it.
+inline bool QuickGraphLevel(const text::detail::QuickDecimalParts& parts, const GraphScale& scale,
+                            GraphLevel& out) {
+    if (scale.factorEstimate == 0)
+        return false;
+    const double v = text::detail::QuickDecimalEstimate(parts);
+    if (!(v + std::fabs(v) * 0x1p-40 < scale.max))
+        return false;
+    const double h = scale.factorEstimate * v;
+    if (!(std::fabs(h) < 0x1p20))
+        return false;
+    // n = floor(h + 0.5) and d = the fraction of h + 0.5 (both within an ulp): the nearest
+    // integer to h is n unless d is near 0 or 1, where h is near a half-way point.
+    const double t = h + 0.5;
+    auto n = static_cast<std::int64_t>(t);
+    if (static_cast<double>(n) > t)
+        --n;
+    const double d = t - static_cast<double>(n);
+    const double slack = (std::fabs(h) + 1) * 0x1p-40;
+    if (!(d > slack && d < 1 - slack))
+        return false;
+    out.height = n;
+    out.clipped = false;
+    return true;
+}
+
+}  // namespace corvane::tracks
