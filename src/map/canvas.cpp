@@ -54,7 +54,7 @@ void MapCanvas::Plot(std::int64_t x, std::int64_t y) {
             static_cast<std::size_t>(x)] = pen_;
 }
 
-void MapCanvas::LineTo(int x, int y) {
+void MapCanvas::AnyLineTo(int x, int y) {
     const int fromX = penX_;
     const int fromY = penY_;
     penX_ = x;

@@ -43,7 +43,17 @@ class MapCanvas {
     // vertical line from a lane's top to its bottom covers exactly the lane's rows; (x, y) becomes
     // the pen position. Horizontal and vertical lines are exact spans; any other line follows
     // Bresenham's algorithm and is plotted point by point (the map draws none).
-    void LineTo(int x, int y);
+    void LineTo(int x, int y) {
+        // The one-pixel horizontal line of a graph row, inline: pixel (penX_, y).
+        if (y == penY_ && std::int64_t{x} == std::int64_t{penX_} + 1 && penX_ >= 0 &&
+            penX_ < width_ && y >= 0 && y < height_) {
+            pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                    static_cast<std::size_t>(penX_)] = pen_;
+            penX_ = x;
+            return;
+        }
+        AnyLineTo(x, y);
+    }
 
     // A far-away coordinate brought into [-1, Width() + 1] or [-1, Height() + 1]. Clamping both
     // ends of a rectangle or of a horizontal or vertical line never changes which pixels inside
@@ -63,6 +73,7 @@ class MapCanvas {
         return v < -1 ? -1 : v > std::int64_t{size} + 1 ? size + 1 : static_cast<int>(v);
     }
     void Plot(std::int64_t x, std::int64_t y);  // clipped
+    void AnyLineTo(int x, int y);
     int width_ = 0;
     int height_ = 0;
     std::vector<Colour> pixels_;

@@ -9,7 +9,10 @@
 // given decimal separator, an optional exponent (e or E, optional sign, digits), optional blanks.
 // At least one digit before the exponent. Read in extended precision (long double).
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +110,85 @@ inline bool QuickDecimal(std::string_view text, char separator, long double& out
     if (!SplitQuickDecimal(text, separator, parts))
         return false;
     out = QuickDecimalValue(parts);
+    return true;
+}
+
+// The same shapes read without a loop over the characters, for fields inside a larger buffer:
+// the 8 bytes from text.data() are loaded at once, so text.data() + 8 must not pass readableEnd.
+// They answer only for fields of at most 8 characters (a '-' and up to 8 more for a decimal)
+// and otherwise return false; a caller then asks QuickInteger or SplitQuickDecimal, so the
+// answers are the same.
+
+// The value of 8 ASCII digits, the first in the lowest byte; false when any byte is no digit.
+inline bool EightDigits(std::uint64_t chars, std::uint32_t& out) {
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+    if ((chars & kHigh) != kZeros || ((chars + 0x0606060606060606ULL) & kHigh) != kZeros)
+        return false;
+    std::uint64_t v = ((chars & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;  // pairs: 10 a + b
+    v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;                // fours: 100 a + b
+    out = static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32);
+    return true;
+}
+
+// The first n (1..8) bytes of chars moved to the top and preceded by '0's: n digits as 8.
+inline std::uint64_t PadWithZeros(std::uint64_t chars, std::size_t n) {
+    const unsigned shift = static_cast<unsigned>(8 * (8 - n));
+    return shift == 0 ? chars : (chars << shift) | (0x3030303030303030ULL >> (64 - shift));
+}
+
+inline std::uint64_t Load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline bool QuickIntegerAt(std::string_view text, const char* readableEnd, std::int32_t& out) {
+    const std::size_t n = text.size();
+    if (n == 0 || n > 8 || readableEnd - text.data() < 8)
+        return false;
+    std::uint32_t v;
+    if (!EightDigits(PadWithZeros(Load8(text.data()), n), v))
+        return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+inline bool SplitQuickDecimalAt(std::string_view text, char separator, const char* readableEnd,
+                                QuickDecimalParts& out) {
+    if (separator != '.' && separator != ',')
+        return false;
+    const char* p = text.data();
+    std::size_t n = text.size();
+    const bool negative = n > 0 && p[0] == '-';
+    if (negative) {
+        ++p;
+        --n;
+    }
+    if (n == 0 || n > 8 || readableEnd - p < 8)
+        return false;
+    std::uint64_t chars = Load8(p);
+    // The separator's byte, if any among the n: the lowest zero byte of chars ^ separators
+    // (the usual zero-byte test marks the lowest one exactly).
+    const std::uint64_t x = chars ^ (0x0101010101010101ULL * static_cast<unsigned char>(separator));
+    const std::uint64_t zeros = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+    const std::size_t at = zeros == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+    int fraction = 0;
+    if (at < n) {
+        // Drop the separator: the bytes above it move down one place.
+        const std::uint64_t below = at == 0 ? 0 : chars & (~0ULL >> (64 - 8 * at));
+        chars = below | ((chars >> 8) & (~0ULL << (8 * at)));
+        fraction = static_cast<int>(n - 1 - at);
+        --n;
+        if (n == 0)
+            return false;
+    }
+    std::uint32_t v;
+    if (!EightDigits(PadWithZeros(chars, n), v))
+        return false;
+    out.mantissa = v;
+    out.fraction = fraction;
+    out.negative = negative;
     return true;
 }
 

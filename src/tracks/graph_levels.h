@@ -20,27 +20,47 @@
 
 namespace corvane::tracks {
 
+// The nearest double at or above v (up) or at or below it (!up).
+inline double DoubleToward(long double v, bool up) {
+    double d = static_cast<double>(v);
+    if (up ? d < v : d > v)
+        d = std::nextafter(d, up ? HUGE_VAL : -HUGE_VAL);
+    return d;
+}
+
 // The smallest and largest value of the rows of a graph track's first pass.
-struct ValueRange {
-    long double smallest = 2147483647;
-    long double largest = 0;
+class ValueRange {
+  public:
+    long double Smallest() const { return smallest_; }
+    long double Largest() const { return largest_; }
 
     void Add(long double v) {
-        if (v < smallest)
-            smallest = v;
-        if (v > largest)
-            largest = v;
+        if (v < smallest_) {
+            smallest_ = v;
+            low_ = DoubleToward(v, true);
+        }
+        if (v > largest_) {
+            largest_ = v;
+            high_ = DoubleToward(v, false);
+        }
     }
     // The same as Add(text::detail::QuickDecimalValue(parts)). Rounding to extended precision
     // keeps order (a < b gives rounded a <= rounded b), so a value strictly inside
-    // (smallest, largest) leaves both as they are, whatever its last bits.
+    // (smallest, largest) leaves both as they are, whatever its last bits. The test is made
+    // against doubles inside the range, to stay in double arithmetic.
     void Add(const text::detail::QuickDecimalParts& parts) {
         const double e = text::detail::QuickDecimalEstimate(parts);
         const double slack = std::fabs(e) * 0x1p-40;
-        if (e - slack > smallest && e + slack < largest)
+        if (e - slack > low_ && e + slack < high_)
             return;
         Add(text::detail::QuickDecimalValue(parts));
     }
+
+  private:
+    long double smallest_ = 2147483647;
+    long double largest_ = 0;
+    double low_ = 2147483647;  // at or above smallest_
+    double high_ = 0;          // at or below largest_
 };
 
 // The value scale of a graph track's second pass.
@@ -52,11 +72,13 @@ struct GraphScale {
     // factor lies well inside the normal doubles, so that no estimate below under- or
     // overflows; 0 otherwise.
     double factorEstimate = 0;
+    double maxBelow = 0;  // a double at or below max
 
     GraphScale(long double top, long double range, int rowPitch)
         : max(top),
           factor(static_cast<long double>(rowPitch - 4) / range),
-          nearest(std::fegetround() == FE_TONEAREST) {
+          nearest(std::fegetround() == FE_TONEAREST),
+          maxBelow(DoubleToward(top, false)) {
         const long double a = std::fabs(factor);
         if (nearest && a > 0x1p-500L && a < 0x1p500L)
             factorEstimate = static_cast<double>(factor);
@@ -98,7 +120,7 @@ inline bool QuickGraphLevel(const text::detail::QuickDecimalParts& parts, const 
     if (scale.factorEstimate == 0)
         return false;
     const double v = text::detail::QuickDecimalEstimate(parts);
-    if (!(v + std::fabs(v) * 0x1p-40 < scale.max))
+    if (!(v + std::fabs(v) * 0x1p-40 < scale.maxBelow))
         return false;
     const double h = scale.factorEstimate * v;
     if (!(std::fabs(h) < 0x1p20))

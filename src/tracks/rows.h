@@ -182,7 +182,7 @@ class LastFieldScanner {
   public:
     explicit LastFieldScanner(std::string_view text) : rows_(text) {}
 
-    bool Next(std::string_view& line, std::string_view& last) {
+    [[gnu::always_inline]] bool Next(std::string_view& line, std::string_view& last) {
         if (!rows_.Next(row_))
             return false;
         line = row_.line;

@@ -121,7 +121,23 @@ class ChromosomeCache {
 // is not drawn: fewer than three fields, an unknown chromosome, or outside the view range.
 class Placer {
   public:
-    explicit Placer(const TrackContext& ctx) : g_(ctx.geometry), chromosomes_(ctx.chromosomes) {}
+    // file: the whole text the rows are views of.
+    Placer(const TrackContext& ctx, std::string_view file)
+        : g_(ctx.geometry), chromosomes_(ctx.chromosomes), end_(file.data() + file.size()) {}
+
+    // A field by the integer rule, 0 when it does not parse.
+    std::int32_t Integer(std::string_view field) const {
+        std::int32_t v;
+        if (text::detail::QuickIntegerAt(field, end_, v))
+            return v;
+        return text::IntegerOr(field, 0);
+    }
+    // A field split as text::detail::SplitQuickDecimal does.
+    bool SplitDecimal(std::string_view field, char separator,
+                      text::detail::QuickDecimalParts& parts) const {
+        return text::detail::SplitQuickDecimalAt(field, separator, end_, parts) ||
+               text::detail::SplitQuickDecimal(field, separator, parts);
+    }
 
     [[gnu::always_inline]] bool Place(const TabRow& row, int lane, Placement& out) {
         if (row.count < 3)
@@ -129,8 +145,8 @@ class Placer {
         const int c = chromosomes_.Number(row.field[0]);
         if (c < 1)
             return false;
-        const std::int32_t s = text::IntegerOr(row.field[1], 0);
-        const std::int32_t e = text::IntegerOr(row.field[2], 0);
+        const std::int32_t s = Integer(row.field[1]);
+        const std::int32_t e = Integer(row.field[2]);
         if (e < g_.first || s > g_.last)
             return false;
         out.x1 = g_.XWide(s);
@@ -143,6 +159,7 @@ class Placer {
   private:
     const map::Geometry& g_;
     ChromosomeCache chromosomes_;
+    const char* end_;
 };
 
 // A marker over the full lane height from column x1 to x2 - 1, or a one-column line when they
@@ -178,7 +195,7 @@ void DrawGraphRow(TrackContext& ctx, Placer& placer, const TabRow& row, int lane
         p.x2 = p.x1 + 1;
     GraphLevel level;
     text::detail::QuickDecimalParts parts;
-    if (text::detail::SplitQuickDecimal(row.last, ctx.decimalSeparator, parts)) {
+    if (placer.SplitDecimal(row.last, ctx.decimalSeparator, parts)) {
         if (!QuickGraphLevel(parts, scale, level) &&
             !ExactGraphLevel(text::detail::QuickDecimalValue(parts), scale, level))
             return;
@@ -204,7 +221,7 @@ void ReadPosnTrack(TrackContext& ctx, const std::string& entry, int lane) {
     genome::ColourResolver colours(ctx.genome.colourTable);
     map::Colour colour = map::kBlack;
     int headers = 0;
-    Placer placer(ctx);
+    Placer placer(ctx, file->View());
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -227,7 +244,7 @@ void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
     map::Colour colour = map::kBlack;
     long double threshold = 10;
     int headers = 0;
-    Placer placer(ctx);
+    Placer placer(ctx, file->View());
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -260,7 +277,7 @@ void ReadExprTrack(TrackContext& ctx, const std::string& entry, int lane) {
     if (!file)
         return;
     genome::ColourResolver colours(ctx.genome.colourTable);
-    Placer placer(ctx);
+    Placer placer(ctx, file->View());
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -283,7 +300,7 @@ void ReadFreqTrack(TrackContext& ctx, const std::string& entry, int lane) {
     classColours.fill(map::kWhite);
     int classCount = 0;
     int headers = 0;
-    Placer placer(ctx);
+    Placer placer(ctx, file->View());
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -335,6 +352,8 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
     int headers = 0;
     const std::string_view text = file->View();
 
+    Placer placer(ctx, text);
+
     // First pass: header 1's colour, header 2's range, else the range of all values.
     {
         LastFieldScanner scan(text);
@@ -371,7 +390,7 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
                 continue;
             }
             text::detail::QuickDecimalParts parts;
-            if (text::detail::SplitQuickDecimal(last, ctx.decimalSeparator, parts)) {
+            if (placer.SplitDecimal(last, ctx.decimalSeparator, parts)) {
                 seen.Add(parts);
             } else {
                 const auto v = text::ParseDecimal(last, ctx.decimalSeparator);
@@ -380,8 +399,8 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
         }
     }
     if (ctx.graphMin == 0 && ctx.graphMax == 0) {
-        ctx.graphMin = seen.smallest;
-        ctx.graphMax = seen.largest;
+        ctx.graphMin = seen.Smallest();
+        ctx.graphMax = seen.Largest();
     }
 
     const long double range = ctx.graphMax - ctx.graphMin;
@@ -391,7 +410,6 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
     const GraphScale scale(ctx.graphMax, range, ctx.geometry.rowPitch);
 
     // Second pass: every data row, with the colour of header 1 wherever that stands.
-    Placer placer(ctx);
     RowScanner scan(text);
     TabRow row;
     while (scan.Next(row)) {

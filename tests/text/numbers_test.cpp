@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -121,6 +123,67 @@ TEST(NumberFastPaths, AgreeWithTheFullParsers) {
         const auto full = ParseInteger(t);
         EXPECT_EQ(IntegerOr(t, -999), full ? *full : -999) << t;
     }
+}
+
+// The readers that load 8 bytes at once answer only where the character loops answer, and then
+// with the same value. Every text of up to 10 characters over the bytes that matter is tried,
+// each followed by bytes that could be mistaken for part of it (digits, separators), with the
+// buffer ending right after the 8 loaded bytes.
+TEST(NumberFastPaths, EightByteReadersAgreeWithTheLoops) {
+    const std::string alphabet = "09.,-:/e5";  // ":" and "/" flank the digits
+    std::string text;
+    int integers = 0;
+    int decimals = 0;
+    for (std::size_t length = 0; length <= 10; ++length) {
+        // Lengths beyond 6 sample the texts (stepping through the odometer) to stay quick.
+        const std::size_t step = length <= 6 ? 1 : 7919;
+        std::size_t total = 1;
+        for (std::size_t i = 0; i < length; ++i)
+            total *= alphabet.size();
+        for (std::size_t k = 0; k < total; k += step) {
+            text.clear();
+            for (std::size_t i = 0, rest = k; i < length; ++i, rest /= alphabet.size())
+                text.push_back(alphabet[rest % alphabet.size()]);
+            for (const char after : {'\t', '7', '.', ','}) {
+                std::string buffer = text + std::string(9, after);
+                buffer.resize(std::max<std::size_t>(buffer.size(), 9));
+                const std::string_view field(buffer.data(), length);
+                const char* const end = buffer.data() + std::max<std::size_t>(length + 1, 9);
+
+                std::int32_t slowInt = -1;
+                std::int32_t fastInt = -2;
+                const bool slowIntOk = detail::QuickInteger(field, slowInt);
+                if (detail::QuickIntegerAt(field, end, fastInt)) {
+                    ++integers;
+                    ASSERT_TRUE(slowIntOk) << testing::PrintToString(text);
+                    ASSERT_EQ(fastInt, slowInt) << testing::PrintToString(text);
+                }
+                for (const char separator : {'.', ','}) {
+                    detail::QuickDecimalParts slow;
+                    detail::QuickDecimalParts fast;
+                    const bool slowOk = detail::SplitQuickDecimal(field, separator, slow);
+                    if (detail::SplitQuickDecimalAt(field, separator, end, fast)) {
+                        ++decimals;
+                        ASSERT_TRUE(slowOk) << testing::PrintToString(text) << separator;
+                        ASSERT_EQ(fast.mantissa, slow.mantissa) << testing::PrintToString(text);
+                        ASSERT_EQ(fast.fraction, slow.fraction) << testing::PrintToString(text);
+                        ASSERT_EQ(fast.negative, slow.negative) << testing::PrintToString(text);
+                    } else if (slowOk && length <= 8 && text.find('-') == std::string::npos) {
+                        // Up to 8 characters without a sign is the shape the fast reader is for.
+                        ADD_FAILURE() << "declined " << testing::PrintToString(text) << separator;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(integers, 1000);
+    EXPECT_GT(decimals, 1000);
+    // Too close to the end of the buffer: declined, never read past it.
+    std::int32_t v;
+    detail::QuickDecimalParts parts;
+    const std::string shortBuffer = "1234567";
+    EXPECT_FALSE(detail::QuickIntegerAt(shortBuffer, shortBuffer.data() + 7, v));
+    EXPECT_FALSE(detail::SplitQuickDecimalAt(shortBuffer, '.', shortBuffer.data() + 7, parts));
 }
 
 TEST(FormatGeneral, FifteenDigitsPlainOrExponent) {

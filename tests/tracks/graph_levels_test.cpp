@@ -177,8 +177,8 @@ TEST(GraphLevels, RangeScanAgreesWithAddingExactValues) {
             quick.Add(p);
             exact.Add(text::detail::QuickDecimalValue(p));
         }
-        ASSERT_EQ(quick.smallest, exact.smallest);
-        ASSERT_EQ(quick.largest, exact.largest);
+        ASSERT_EQ(quick.Smallest(), exact.Smallest());
+        ASSERT_EQ(quick.Largest(), exact.Largest());
     }
 }
 
