@@ -162,9 +162,38 @@ class Placer {
     const char* end_;
 };
 
+// The last marker a reader drew. Drawing paints over in one colour, so a marker identical to
+// the one just drawn (same shape, place and colour, nothing drawn in between) changes no pixel
+// and leaves pen and brush as they are: it is skipped. Rows of large tracks often fall into the
+// column of the row before.
+struct LastMarker {
+    bool valid = false;
+    bool line = false;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    map::Colour colour = 0;
+
+    // True when this marker was the last one drawn; else remembers it and returns false.
+    bool Repeats(bool isLine, int l, int t, int r, int b, map::Colour c) {
+        if (valid && line == isLine && left == l && top == t && right == r && bottom == b &&
+            colour == c)
+            return true;
+        valid = true;
+        line = isLine;
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+        colour = c;
+        return false;
+    }
+};
+
 // A marker over the full lane height from column x1 to x2 - 1, or a one-column line when they
 // are equal. widen adds the "exagerate" 10 columns on the right.
-void DrawMarkerRow(TrackContext& ctx, Placer& placer, const TabRow& row, int lane,
+void DrawMarkerRow(TrackContext& ctx, Placer& placer, LastMarker& last, const TabRow& row, int lane,
                    map::Colour colour, bool widen) {
     Placement p;
     if (!placer.Place(row, lane, p))
@@ -172,16 +201,23 @@ void DrawMarkerRow(TrackContext& ctx, Placer& placer, const TabRow& row, int lan
     if (widen)
         p.x2 += 10;
     map::MapCanvas& canvas = ctx.canvas;
+    const int top = canvas.ClampY(p.y1);
+    const int bottom = canvas.ClampY(p.y2);
     if (p.x1 == p.x2) {
         const int x = canvas.ClampX(p.x1);
+        if (last.Repeats(true, x, top, x, bottom, colour))
+            return;
         canvas.SetPen(colour);
-        canvas.MoveTo(x, canvas.ClampY(p.y1));
-        canvas.LineTo(x, canvas.ClampY(p.y2));
+        canvas.MoveTo(x, top);
+        canvas.LineTo(x, bottom);
         return;
     }
+    const int left = canvas.ClampX(p.x1);
+    const int right = canvas.ClampX(p.x2);
+    if (last.Repeats(false, left, top, right, bottom, colour))
+        return;
     canvas.SetBrush(colour);
-    canvas.FillRect(canvas.ClampX(p.x1), canvas.ClampY(p.y1), canvas.ClampX(p.x2),
-                    canvas.ClampY(p.y2));
+    canvas.FillRect(left, top, right, bottom);
 }
 
 // One graph row: a one-row line over columns x1 to x2 - 1 (x2 = x1 + 1 when equal) at its
@@ -222,6 +258,7 @@ void ReadPosnTrack(TrackContext& ctx, const std::string& entry, int lane) {
     map::Colour colour = map::kBlack;
     int headers = 0;
     Placer placer(ctx, file->View());
+    LastMarker last;
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -232,7 +269,7 @@ void ReadPosnTrack(TrackContext& ctx, const std::string& entry, int lane) {
                 colour = colours.Resolve(HeaderText(row.line));
             continue;
         }
-        DrawMarkerRow(ctx, placer, row, lane, colour, ctx.exaggerate);
+        DrawMarkerRow(ctx, placer, last, row, lane, colour, ctx.exaggerate);
     }
 }
 
@@ -245,6 +282,7 @@ void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
     long double threshold = 10;
     int headers = 0;
     Placer placer(ctx, file->View());
+    LastMarker last;
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -268,7 +306,7 @@ void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
         const long double e =
             row.count >= 7 ? text::DecimalOr(row.field[6], ctx.decimalSeparator, 10) : 10;
         if (e <= threshold)
-            DrawMarkerRow(ctx, placer, row, lane, colour, ctx.exaggerate);
+            DrawMarkerRow(ctx, placer, last, row, lane, colour, ctx.exaggerate);
     }
 }
 
@@ -278,6 +316,7 @@ void ReadExprTrack(TrackContext& ctx, const std::string& entry, int lane) {
         return;
     genome::ColourResolver colours(ctx.genome.colourTable);
     Placer placer(ctx, file->View());
+    LastMarker last;
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -285,7 +324,7 @@ void ReadExprTrack(TrackContext& ctx, const std::string& entry, int lane) {
             continue;
         // Resolved before the field count is looked at: a stray word stops the redraw.
         const map::Colour colour = colours.Resolve(row.last);
-        DrawMarkerRow(ctx, placer, row, lane, colour, ctx.exaggerate);
+        DrawMarkerRow(ctx, placer, last, row, lane, colour, ctx.exaggerate);
     }
 }
 
@@ -301,6 +340,7 @@ void ReadFreqTrack(TrackContext& ctx, const std::string& entry, int lane) {
     int classCount = 0;
     int headers = 0;
     Placer placer(ctx, file->View());
+    LastMarker last;
     RowScanner scan(file->View());
     TabRow row;
     while (scan.Next(row)) {
@@ -336,7 +376,7 @@ void ReadFreqTrack(TrackContext& ctx, const std::string& entry, int lane) {
                 break;
             c = classColours[static_cast<std::size_t>(k)];
         }
-        DrawMarkerRow(ctx, placer, row, lane, c, false);
+        DrawMarkerRow(ctx, placer, last, row, lane, c, false);
     }
 }
 

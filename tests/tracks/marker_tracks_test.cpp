@@ -165,5 +165,29 @@ TEST_F(TrackTest, ExprShortRowsAreResolvedButNotDrawn) {
               "'' is not a valid integer value");
 }
 
+// Markers that land on the same pixels one after another: the later one wins whenever it differs
+// in colour or shape, also when it repeats a marker drawn two rows before.
+TEST_F(TrackTest, RepeatedMarkersStillPaintOverWhatCameBetween) {
+    Draw(ReadExprTrack, "a.expr",
+         "chr1\t501\t505\tclRed\n"    // line in column 50
+         "chr1\t502\t503\tclRed\n"    // the same line again
+         "chr1\t501\t505\tclBlue\n"   // same place, another colour
+         "chr1\t1\t100\tclRed\n"      // bar over columns 0..9
+         "chr1\t1\t30\tclBlue\n"      // bar over columns 0..2
+         "chr1\t1\t100\tclRed\n"      // the first bar again, after another one
+         "chr2\t301\t305\tclRed\n"    // a line in chromosome 2
+         "chr2\t1\t400\tclBlue\n"     // a bar over it
+         "chr2\t301\t305\tclRed\n");  // the line again on top
+    EXPECT_EQ(LaneColour(1, 0, 50), kBlue);
+    EXPECT_EQ(ColumnsOf(25, kRed), Span(0, 8));
+    std::vector<int> blue = Span(0, 38);
+    std::erase(blue, 30);
+    EXPECT_EQ(ColumnsOf(45, kBlue), blue);
+    EXPECT_EQ(LaneColour(2, 0, 30), kRed);
+    // Two tracks in a row: the second reader starts afresh.
+    Draw(ReadPosnTrack, "b.posn", "#clRed\nchr1\t501\t505\n");
+    EXPECT_EQ(LaneColour(1, 0, 50), kRed);
+}
+
 }  // namespace
 }  // namespace corvane::tracks
