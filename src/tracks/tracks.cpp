@@ -11,6 +11,7 @@
 #include "platform/mapped_file.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "tracks/columns.h"
 #include "tracks/graph_levels.h"
 #include "tracks/rows.h"
 
@@ -123,7 +124,10 @@ class Placer {
   public:
     // file: the whole text the rows are views of.
     Placer(const TrackContext& ctx, std::string_view file)
-        : g_(ctx.geometry), chromosomes_(ctx.chromosomes), end_(file.data() + file.size()) {}
+        : g_(ctx.geometry),
+          column_(ctx.geometry),
+          chromosomes_(ctx.chromosomes),
+          end_(file.data() + file.size()) {}
 
     // A field by the integer rule, 0 when it does not parse.
     std::int32_t Integer(std::string_view field) const {
@@ -149,8 +153,8 @@ class Placer {
         const std::int32_t e = Integer(row.field[2]);
         if (e < g_.first || s > g_.last)
             return false;
-        out.x1 = g_.XWide(s);
-        out.x2 = g_.XWide(e);
+        out.x1 = column_(s);
+        out.x2 = column_(e);
         out.y1 = g_.LaneTopWide(c, lane);
         out.y2 = out.y1 + g_.rowPitch;
         return true;
@@ -158,6 +162,7 @@ class Placer {
 
   private:
     const map::Geometry& g_;
+    ColumnOf column_;
     ChromosomeCache chromosomes_;
     const char* end_;
 };
