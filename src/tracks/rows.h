@@ -101,6 +101,37 @@ class SpecialBytes {
         return Mask(tail);
     }
 
+    // The TABs of the block at offset block, as BlockMask finds all three.
+    [[gnu::noinline]] static std::uint64_t BlockTabs(const char* data, std::size_t size,
+                                                     std::size_t block) {
+        const std::size_t left = size - block;
+        char tail[kBlock] = {};
+        const char* p = data + block;
+        if (left < kBlock) {
+            if (left > 0)
+                std::memcpy(tail, data + block, left);
+            p = tail;
+        }
+#if defined(__SSE2__)
+        const __m128i tab = _mm_set1_epi8('\t');
+        std::uint64_t m = 0;
+        for (std::size_t k = 0; k < kBlock; k += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            m |=
+                std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, tab)))}
+                << k;
+        }
+        return m;
+#else
+        std::uint64_t m = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) {
+            if (p[k] == '\t')
+                m |= std::uint64_t{1} << k;
+        }
+        return m;
+#endif
+    }
+
   private:
     const char* data_;
     std::size_t size_;
@@ -177,22 +208,80 @@ class RowScanner {
 };
 
 // Lines and only the last field of each, for a pass that needs nothing else. Splits exactly as
-// RowScanner does.
+// RowScanner does, but visits only the line ends: the last field is found back from the line's
+// end through the TAB bits of the block it ends in (byte by byte in the rare case that the
+// field reaches back into an earlier block).
 class LastFieldScanner {
   public:
-    explicit LastFieldScanner(std::string_view text) : rows_(text) {}
+    static constexpr std::size_t kBlock = SpecialBytes::kBlock;
+
+    explicit LastFieldScanner(std::string_view text) : data_(text.data()), size_(text.size()) {
+        Load();
+    }
 
     [[gnu::always_inline]] bool Next(std::string_view& line, std::string_view& last) {
-        if (!rows_.Next(row_))
+        const std::size_t start = p_;
+        if (start >= size_)
             return false;
-        line = row_.line;
-        last = row_.last;
+        std::size_t e = NextEnd();
+        line = std::string_view(data_ + start, e - start);
+        std::size_t q = e;
+        while (q > start && data_[q - 1] == '\t')
+            --q;
+        // The last TAB before q: from the block's TAB bits when q lies inside the block whose
+        // ends are being visited, else byte by byte.
+        std::size_t f = q;
+        if (e < size_ && q > block_) {
+            const std::size_t within = q - block_;  // 1..64
+            const std::uint64_t below =
+                tabs_ & (within == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << within) - 1);
+            if (below != 0) {
+                const std::size_t t =
+                    block_ + kBlock - 1 - static_cast<std::size_t>(std::countl_zero(below));
+                f = t >= start ? t + 1 : start;
+            } else {
+                f = block_ > start ? block_ : start;
+            }
+        }
+        while (f > start && data_[f - 1] != '\t')
+            --f;
+        last = std::string_view(data_ + f, q - f);
+        if (e < size_ && data_[e] == '\r' && e + 1 < size_ && data_[e + 1] == '\n') {
+            NextEnd();  // the LF of the CR LF
+            ++e;
+        }
+        p_ = e + 1;
         return true;
     }
 
   private:
-    RowScanner rows_;
-    TabRow row_;
+    // The offset of the next LF or CR; size_ when none is left.
+    [[gnu::always_inline]] std::size_t NextEnd() {
+        while (ends_ == 0) {
+            if (size_ - block_ <= kBlock) {
+                block_ = size_;
+                tabs_ = 0;
+                return size_;
+            }
+            block_ += kBlock;
+            Load();
+        }
+        const std::size_t at = block_ + static_cast<std::size_t>(std::countr_zero(ends_));
+        ends_ &= ends_ - 1;
+        return at;
+    }
+    void Load() {
+        const std::uint64_t all = SpecialBytes::BlockMask(data_, size_, block_);
+        tabs_ = SpecialBytes::BlockTabs(data_, size_, block_);
+        ends_ = all & ~tabs_;
+    }
+
+    const char* data_;
+    std::size_t size_;
+    std::size_t p_ = 0;
+    std::size_t block_ = 0;   // offset of the block the masks describe
+    std::uint64_t ends_ = 0;  // its LFs and CRs not yet visited
+    std::uint64_t tabs_ = 0;  // its TABs
 };
 
 }  // namespace corvane::tracks
