@@ -125,16 +125,16 @@ inline bool QuickGraphLevel(const text::detail::QuickDecimalParts& parts, const 
     const double h = scale.factorEstimate * v;
     if (!(std::fabs(h) < 0x1p20))
         return false;
-    // n = floor(h + 0.5) and d = the fraction of h + 0.5 (both within an ulp): the nearest
-    // integer to h is n unless d is near 0 or 1, where h is near a half-way point.
-    const double t = h + 0.5;
-    auto n = static_cast<std::int64_t>(t);
-    if (static_cast<double>(n) > t)
-        --n;
-    const double d = t - static_cast<double>(n);
+    // r = h rounded to an integer: adding and taking away 1.5 x 2^52 leaves no fraction bits
+    // (|h| < 2^20, and the mode is to-nearest). d = h - r is exact; the nearest integer to h is
+    // r unless |d| is near 1/2, where h is near a half-way point.
+    constexpr double kRound = 0x1.8p52;
+    const double r = (h + kRound) - kRound;
+    const double d = std::fabs(h - r);
     const double slack = (std::fabs(h) + 1) * 0x1p-40;
-    if (!(d > slack && d < 1 - slack))
+    if (!(d < 0.5 - slack))
         return false;
+    const auto n = static_cast<std::int64_t>(r);
     out.height = n;
     out.clipped = false;
     return true;
