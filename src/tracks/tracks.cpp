@@ -253,32 +253,9 @@ void DrawGraphRow(TrackContext& ctx, Placer& placer, const TabRow& row, int lane
     canvas.LineTo(canvas.ClampX(p.x2), lineY);
 }
 
-}  // namespace
-
-void ReadPosnTrack(TrackContext& ctx, const std::string& entry, int lane) {
-    auto file = OpenTrack(ctx, entry);
-    if (!file)
-        return;
-    genome::ColourResolver colours(ctx.genome.colourTable);
-    map::Colour colour = map::kBlack;
-    int headers = 0;
-    Placer placer(ctx, file->View());
-    LastMarker last;
-    RowScanner scan(file->View());
-    TabRow row;
-    while (scan.Next(row)) {
-        if (row.line.empty())
-            continue;
-        if (IsHeader(row.line)) {
-            if (++headers == 1)
-                colour = colours.Resolve(HeaderText(row.line));
-            continue;
-        }
-        DrawMarkerRow(ctx, placer, last, row, lane, colour, ctx.exaggerate);
-    }
-}
-
-void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
+// posn and blast: header 1 colours the rows below it. A blast track also takes its e-value
+// threshold from header 2 and draws only rows of at least five fields whose field 7 passes it.
+void ReadColouredMarkers(TrackContext& ctx, const std::string& entry, int lane, bool blast) {
     auto file = OpenTrack(ctx, entry);
     if (!file)
         return;
@@ -297,7 +274,7 @@ void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
             ++headers;
             if (headers == 1) {
                 colour = colours.Resolve(HeaderText(row.line));
-            } else if (headers == 2) {
+            } else if (headers == 2 && blast) {
                 // "e-10" means 1e-10.
                 std::string t = platform::LowerCase(HeaderText(row.line));
                 if (!t.empty() && t.front() == 'e')
@@ -306,13 +283,26 @@ void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
             }
             continue;
         }
-        if (row.count < 5)
-            continue;
-        const long double e =
-            row.count >= 7 ? text::DecimalOr(row.field[6], ctx.decimalSeparator, 10) : 10;
-        if (e <= threshold)
-            DrawMarkerRow(ctx, placer, last, row, lane, colour, ctx.exaggerate);
+        if (blast) {
+            if (row.count < 5)
+                continue;
+            const long double e =
+                row.count >= 7 ? text::DecimalOr(row.field[6], ctx.decimalSeparator, 10) : 10;
+            if (!(e <= threshold))
+                continue;
+        }
+        DrawMarkerRow(ctx, placer, last, row, lane, colour, ctx.exaggerate);
     }
+}
+
+}  // namespace
+
+void ReadPosnTrack(TrackContext& ctx, const std::string& entry, int lane) {
+    ReadColouredMarkers(ctx, entry, lane, /*blast=*/false);
+}
+
+void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
+    ReadColouredMarkers(ctx, entry, lane, /*blast=*/true);
 }
 
 void ReadExprTrack(TrackContext& ctx, const std::string& entry, int lane) {
