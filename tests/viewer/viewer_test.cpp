@@ -240,6 +240,28 @@ TEST_F(ReadyViewer, TracksAddLanesAndHistoryMenuFollowsTheLists) {
     EXPECT_EQ(viewer.Geometry().height, (3 + 2) * 20);
 }
 
+TEST_F(ReadyViewer, BadColourEndsTheRedrawAndKeepsThePreviousPicture) {
+    dir.Write("T/good.posn", "#clRed\nchrA\t1\t1500\n");
+    dir.Write("T/bad.posn", "#notacolour\nchrA\t1\t1500\n");
+    viewer.TrackMenuClick({"T"}, "good", "posn");
+    const int shows = host.shows;
+    const std::vector<map::Colour> before = viewer.ShownPicture().Pixels();
+    EXPECT_EQ(viewer.ShownPicture().Pixel(0, 30), 0x0000FFu);
+    try {
+        viewer.TrackMenuClick({"T"}, "bad", "posn");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "'notacolour' is not a valid integer value");
+    }
+    EXPECT_EQ(host.shows, shows) << "the screen keeps its previous picture";
+    EXPECT_EQ(viewer.ShownPicture().Pixels(), before);
+    EXPECT_EQ(viewer.DisplayList().back(), "T\\bad.posn");
+    // Every later redraw stops at the same place until the track is removed.
+    EXPECT_THROW(viewer.PanScrollResize(), Error);
+    viewer.UndoLastGeneDisplay();
+    EXPECT_EQ(host.shows, shows + 1);
+}
+
 TEST_F(ReadyViewer, ZoomHistoryStepsBackThenZoomsFullyOut) {
     viewer.ZoomTo(2001, 9000);
     viewer.ZoomTo(3001, 5000);
