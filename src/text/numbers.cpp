@@ -97,31 +97,29 @@ std::optional<long double> ParseDecimal(std::string_view text, char separator) {
     bool anyDigit = false;
     bool truncated = false;
     const std::size_t mantissaStart = i;
-    for (; i < n && IsDigit(text[i]); ++i) {
+    // Adds a digit while the mantissa holds fewer than 19 significant digits (leading zeros do
+    // not count); a later digit is dropped, only marking the value as truncated. True when kept.
+    auto addDigit = [&](char c) {
         anyDigit = true;
-        if (significant < 19) {
-            if (mantissa != 0 || text[i] != '0') {
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-                ++significant;
-            }
-        } else {
-            ++exponent10;
-            truncated = truncated || text[i] != '0';
+        if (significant >= 19) {
+            truncated = truncated || c != '0';
+            return false;
         }
+        if (mantissa != 0 || c != '0') {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            ++significant;
+        }
+        return true;
+    };
+    for (; i < n && IsDigit(text[i]); ++i) {
+        if (!addDigit(text[i]))
+            ++exponent10;
     }
     if (i < n && text[i] == separator) {
         ++i;
         for (; i < n && IsDigit(text[i]); ++i) {
-            anyDigit = true;
-            if (significant < 19) {
-                if (mantissa != 0 || text[i] != '0') {
-                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-                    ++significant;
-                }
+            if (addDigit(text[i]))
                 --exponent10;
-            } else {
-                truncated = truncated || text[i] != '0';
-            }
         }
     }
     if (!anyDigit)
