@@ -94,7 +94,8 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
 std::optional<std::pair<unsigned long long, unsigned long long>> FolderIdentity(
     const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
     return std::make_pair(static_cast<unsigned long long>(st.st_dev),
                           static_cast<unsigned long long>(st.st_ino));
 }
