@@ -4,6 +4,19 @@
 
 namespace corvane {
 
+std::string Error::Printable(const std::string& message) {
+    if (message.find('\0') == std::string::npos)
+        return message;
+    std::string out;
+    for (const char c : message) {
+        if (c == '\0')
+            out += "\\0";
+        else
+            out += c;
+    }
+    return out;
+}
+
 Error CannotOpenFile(std::string_view path, std::string_view reason) {
     std::string m = "Cannot open file \"";
     m.append(path).append("\". ").append(reason);

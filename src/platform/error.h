@@ -10,7 +10,13 @@ namespace corvane {
 
 class Error : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    // A NUL byte in the message (from a word of a data file) is shown as "\0": what() ends at
+    // the first NUL, which would cut the rest of the message off.
+    explicit Error(const std::string& message) : std::runtime_error(Printable(message)) {}
+    explicit Error(const char* message) : std::runtime_error(message) {}
+
+  private:
+    static std::string Printable(const std::string& message);
 };
 
 // "Cannot open file "<path>". <reason>"

@@ -95,6 +95,11 @@ TEST(IsSafeFileName, RefusesNamesThatLeaveTheFolder) {
         EXPECT_TRUE(IsSafeFileName(good)) << good;
 }
 
+TEST(Error, ShowsNulBytesInsteadOfEndingTheMessageThere) {
+    const Error e("'a" + std::string(1, '\0') + "b' is not a valid integer value");
+    EXPECT_STREQ(e.what(), "'a\\0b' is not a valid integer value");
+}
+
 TEST(CompareText, IgnoresAsciiCaseOnly) {
     EXPECT_EQ(CompareText("ChrA", "chra"), 0);
     EXPECT_LT(CompareText("a", "B"), 0);

@@ -1,0 +1,143 @@
+// Malformed track files of every kind: whatever the bytes, a reader draws what it can, or stops
+// with one of the two user errors (a colour it cannot convert, a file it cannot read); it never
+// crashes and never reads outside the file (the sanitizer build runs this too). A second read of
+// the same file paints the same pixels: nothing is carried from one read to the next.
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "tracks/track_fixture.h"
+
+namespace corvane::tracks {
+namespace {
+
+using Reader = void (*)(TrackContext&, const std::string&, int);
+
+// Pieces that sit on the edges of the rules: names, numbers at and past the 32-bit limits,
+// separators, header marks, colour words, stray bytes.
+const std::vector<std::string> kPieces = {
+    "chr1",
+    "CHR2",
+    "chr3",
+    "chrX",
+    "",
+    "1",
+    "-5",
+    "0",
+    "999",
+    "2147483647",
+    "-2147483648",
+    "99999999999",
+    "12345678",
+    "1234567",
+    "$FF",
+    "x1F",
+    "0x",
+    "1e5",
+    "0.5",
+    "-0.25",
+    "1.",
+    ".5",
+    "1e-400",
+    "1e400",
+    "nan",
+    "-",
+    "+",
+    "#",
+    "##clRed",
+    "#min",
+    "min",
+    "max",
+    "e-5",
+    "clRed",
+    "leafy",
+    "$00FF8000",
+    "255",
+    "\t",
+    "\t\t",
+    "\n",
+    "\r",
+    "\r\n",
+    " ",
+    "  ",
+    std::string(1, '\0'),
+    "\xff",
+    "\x80",
+    "00000000000000000000000001",
+    "1234567890123456789",
+};
+
+std::string RandomFile(std::mt19937& rng, std::size_t pieces) {
+    std::string out;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        const std::size_t k = rng() % (kPieces.size() + 3);
+        // Mostly TAB-separated rows, so that many rows reach the drawing code.
+        if (k == kPieces.size())
+            out += '\t';
+        else if (k == kPieces.size() + 1)
+            out += '\n';
+        else if (k == kPieces.size() + 2)
+            out += "chr1\t" + std::to_string(rng() % 1200) + "\t" + std::to_string(rng() % 1200);
+        else
+            out += kPieces[k];
+    }
+    return out;
+}
+
+bool IsUserError(const std::string& message) {
+    return message.ends_with("' is not a valid integer value") ||
+           message.rfind("Cannot open file \"", 0) == 0;
+}
+
+class MalformedTracks : public TrackTest {};
+
+TEST_F(MalformedTracks, NeverCrashAndRepeatThemselves) {
+    const std::pair<Reader, const char*> kinds[] = {{ReadPosnTrack, "posn"},
+                                                    {ReadBlastTrack, "blast"},
+                                                    {ReadExprTrack, "expr"},
+                                                    {ReadFreqTrack, "freq"},
+                                                    {ReadGraphTrack, "graph"}};
+    std::mt19937 rng(20261212);
+    for (int round = 0; round < 120; ++round) {
+        // Sizes from empty to a few blocks of the scanner, so that files end at every offset.
+        const std::string content = RandomFile(rng, rng() % 60);
+        for (const auto& [reader, kind] : kinds) {
+            const std::string rel = std::string("bad/t.") + kind;
+            std::vector<std::string> outcomes;
+            std::vector<std::vector<map::Colour>> pictures;
+            for (int pass = 0; pass < 2; ++pass) {
+                Layout(1, 1000, 100, 2);
+                try {
+                    Draw(reader, rel, content, pass);  // lane 0, then lane 1
+                    outcomes.push_back("drawn");
+                } catch (const Error& e) {
+                    EXPECT_TRUE(IsUserError(e.what())) << kind << ": " << e.what();
+                    outcomes.push_back(e.what());
+                }
+                pictures.push_back(canvas.Pixels());
+            }
+            EXPECT_EQ(outcomes[0], outcomes[1]) << kind << " round " << round;
+            EXPECT_TRUE(host.warnings.empty()) << kind;
+            // The same file in lane 0 and in lane 1: lane 1 is lane 0 moved down by 20 rows
+            // (rows drawn above or below their lane, as graph values may be, aside).
+            if (outcomes[0] == "drawn" && std::string(kind) != "graph") {
+                const int w = canvas.Width();
+                for (int c = 1; c <= 3; ++c) {
+                    for (int y = 0; y < 20; ++y) {
+                        const int lane0 = geometry.LaneTop(c, 0) + y;
+                        for (int x = 0; x < w; ++x) {
+                            ASSERT_EQ(pictures[0][static_cast<std::size_t>(lane0 * w + x)],
+                                      pictures[1][static_cast<std::size_t>((lane0 + 20) * w + x)])
+                                << kind << " round " << round << " chr " << c << " x " << x;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane::tracks
