@@ -139,5 +139,32 @@ TEST_F(MalformedTracks, NeverCrashAndRepeatThemselves) {
     }
 }
 
+TEST_F(MalformedTracks, FilesEndingAtAPageBoundaryAreReadToTheirLastByteOnly) {
+    // A file of exactly one page is mapped without any slack after it: a read past its last
+    // byte would fault. Each ends in the middle of a number, without a line end.
+    const std::pair<Reader, const char*> kinds[] = {{ReadPosnTrack, "posn"},
+                                                    {ReadBlastTrack, "blast"},
+                                                    {ReadExprTrack, "expr"},
+                                                    {ReadFreqTrack, "freq"},
+                                                    {ReadGraphTrack, "graph"}};
+    for (const std::string tail :
+         {"chr1\t5\t12345", "chr1\t5\t9\t0.5", "chr1\t5\t9\t255", "chr1\t5", "\t", "7"}) {
+        std::string content;
+        while (content.size() + 64 < 4096)
+            content += "chr1\t10\t20\t1\t2\t3\t4\n";
+        content.append(4096 - content.size() - tail.size(), '\n');
+        content += tail;
+        ASSERT_EQ(content.size(), 4096u);
+        for (const auto& [reader, kind] : kinds) {
+            Layout(1, 1000, 100, 1);
+            try {
+                Draw(reader, std::string("page/t.") + kind, content);
+            } catch (const Error& e) {
+                EXPECT_TRUE(IsUserError(e.what())) << kind << ": " << e.what();
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvane::tracks
