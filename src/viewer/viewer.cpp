@@ -212,6 +212,10 @@ int Viewer::LaneCount() const {
 void Viewer::PanScrollResize() {
     if (!mapReady_)
         return;
+    if (redrawing_) {
+        redrawAgain_ = true;
+        return;
+    }
     LayoutMap();
     RedrawMap();
     ShowMap();
@@ -247,6 +251,25 @@ void Viewer::RedrawMap() {
     // Without complete genome tables there is no map to draw.
     if (!genomeLoaded_)
         return;
+    // A message box shown by a track reader runs a nested event loop; a resize or range change
+    // delivered there must not lay out the bitmap under the reader. It is noted and the whole
+    // redraw runs again once the current one is done.
+    if (redrawing_) {
+        redrawAgain_ = true;
+        return;
+    }
+    struct Drawing {
+        bool& flag;
+        explicit Drawing(bool& f) : flag(f) { flag = true; }
+        ~Drawing() { flag = false; }
+    } drawing(redrawing_);
+    do {
+        redrawAgain_ = false;
+        DrawMapOnce();
+    } while (redrawAgain_);
+}
+
+void Viewer::DrawMapOnce() {
     geometry_.first = seFirstnt_.Value();
     geometry_.last = seLastnt_.Value();
     geometry_.scale = map::ScaleFor(geometry_.first, geometry_.last, imageWidth_);
@@ -276,7 +299,7 @@ void Viewer::RedrawMap() {
 }
 
 void Viewer::ShowMap() {
-    if (!genomeLoaded_)
+    if (!genomeLoaded_ || redrawing_)
         return;
     shown_ = mapBitmap_;
     host_.ShowMap(shown_);

@@ -192,6 +192,7 @@ class Viewer {
     void SeLastntChange();
     void CreateWorkingFolder(const std::string& folder, const char* message);
     void LoadGenome();
+    void DrawMapOnce();
     int LaneCount() const;
 
     ViewerHost& host_;
@@ -214,6 +215,8 @@ class Viewer {
     bool genomeLoaded_ = false;
     bool exaggerate_ = false;
     bool timerArmed_ = false;
+    bool redrawing_ = false;    // a redraw is under way (a message box may run nested events)
+    bool redrawAgain_ = false;  // a nested event asked for another redraw
 };
 
 }  // namespace corvane::viewer

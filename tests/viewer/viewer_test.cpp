@@ -283,6 +283,44 @@ TEST_F(ReadyViewer, ZoomHistoryStepsBackThenZoomsFullyOut) {
     EXPECT_EQ(viewer.Last().Value(), 13000);
 }
 
+// A window whose warning box lets a resize through, as a modal box's own event loop does.
+class ResizingHost : public FakeHost {
+  public:
+    Viewer* viewer = nullptr;
+    int resizes = 0;
+    void ShowWarning(const std::string& text) override {
+        FakeHost::ShowWarning(text);
+        if (viewer != nullptr && resizes < 2) {
+            ++resizes;
+            panel = {600 + 100 * resizes, 600};
+            viewer->PanScrollResize();
+        }
+    }
+};
+
+TEST(Redraw, ResizeDuringAMessageBoxRedrawsAfterwardsAtTheNewSize) {
+    TempDir dir;
+    WriteGenome(dir);
+    dir.Write("T/b.posn", "#clRed\nchrB\t1\t12000\n");
+    ResizingHost host;
+    Viewer viewer(host, dir.Path(), "/x/corvane");
+    viewer.FormCreate();
+    viewer.Timer1Timer();
+    viewer.TrackMenuClick({"T"}, "b", "posn");  // drawn in lane 0
+    host.viewer = &viewer;
+    const int shows = host.shows;
+    viewer.TrackMenuClick({"T"}, "missing", "posn");  // its warning lets two resizes through
+    EXPECT_EQ(host.resizes, 2);
+    EXPECT_EQ(host.shows, shows + 1) << "one complete picture, shown once";
+    const auto& pic = viewer.ShownPicture();
+    EXPECT_EQ(pic.Width(), 800);
+    EXPECT_EQ(viewer.Geometry().width, 800);
+    // chrB's lane 0 is red across the whole (new) width: 13000 div 800 = 16 nt a column.
+    const int lane0 = viewer.Geometry().LaneTop(2, 0);
+    EXPECT_EQ(pic.Pixel(0, lane0 + 5), 0x0000FFu);
+    EXPECT_EQ(pic.Pixel((12000 - 1) / 16 - 1, lane0 + 5), 0x0000FFu);
+}
+
 TEST(Names, CaptionHelpItemAndAboutNameComeFromTheExecutable) {
     FakeHost host;
     TempDir dir;
