@@ -184,7 +184,7 @@ std::uint64_t Redraw(map::MapCanvas& canvas, int only = -1) {
     canvas.SetSize(g.width, g.height);
     canvas.SetBrush(map::kWhite);
     canvas.FillRect(0, 0, g.width, g.height);
-    map::DrawBackbones(canvas, g, f.genome);
+    map::DrawBackbones(canvas, g, *f.lookup);
     NoHost host;
     long double graphMin = 0;
     long double graphMax = 0;

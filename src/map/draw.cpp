@@ -19,10 +19,11 @@ TrackKind TrackKindOf(std::string_view entry) {
     return TrackKind::Unknown;
 }
 
-void DrawBackbones(MapCanvas& canvas, const Geometry& geometry, const genome::Genome& genome) {
+void DrawBackbones(MapCanvas& canvas, const Geometry& geometry,
+                   const genome::ChromosomeLookup& chromosomes) {
     const std::int64_t blockHeight = std::int64_t{geometry.rowPitch} * geometry.laneCount;
     for (int i = 1; i <= geometry.chromosomeCount; ++i) {
-        const std::int32_t length = i <= genome.chromosomeCount ? genome.ChromosomeLength(i) : 0;
+        const std::int32_t length = chromosomes.Length(i);
         if (length < geometry.first)
             continue;
         const std::int64_t top = geometry.LaneTopWide(i, 0);

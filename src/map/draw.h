@@ -27,8 +27,10 @@ class TrackDrawer {
 // Paints the backbone of chromosomes 1..C (geometry.chromosomeCount), after the caller has cleared
 // the bitmap: for a chromosome of length L >= first, the brush 0xDCF5F5 fills columns 0 to
 // x(L) - 1 over the block's full height (all lanes). A chromosome with L < first, or whose
-// length is not an integer (0), gets none.
-void DrawBackbones(MapCanvas& canvas, const Geometry& geometry, const genome::Genome& genome);
+// length is not an integer (0), gets none. Lengths come from the lookup (the first line of a
+// name wins, as in the genome tables).
+void DrawBackbones(MapCanvas& canvas, const Geometry& geometry,
+                   const genome::ChromosomeLookup& chromosomes);
 // Dispatches every entry of a copy of displayList, in order, with its 0-based position.
 // Entries of an unknown kind are skipped; their lanes keep the backbone. An exception from the
 // drawer ends the walk.

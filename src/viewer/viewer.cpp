@@ -176,6 +176,8 @@ void Viewer::FormCreate() {
 void Viewer::LoadGenome() {
     BusyScope busy(host_);
     const std::int32_t span = genome::LoadChromosomes(genome_, folders_);
+    // The tables do not change after loading: one lookup serves every redraw.
+    chromosomes_.emplace(genome_);
     geometry_.chromosomeCount = genome_.chromosomeCount;
 
     seFirstnt_.SetBounds(1, span);
@@ -281,12 +283,11 @@ void Viewer::DrawMapOnce() {
     mapBitmap_.SetBrush(map::kWhite);
     mapBitmap_.FillRect(0, 0, mapBitmap_.Width(), mapBitmap_.Height());
 
-    map::DrawBackbones(mapBitmap_, geometry_, genome_);
-    const genome::ChromosomeLookup chromosomes(genome_);
+    map::DrawBackbones(mapBitmap_, geometry_, *chromosomes_);
     tracks::TrackContext ctx{mapBitmap_,
                              geometry_,
                              genome_,
-                             chromosomes,
+                             *chromosomes_,
                              folders_.program,
                              exaggerate_,
                              platform::DecimalSeparator(),

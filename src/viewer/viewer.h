@@ -201,6 +201,7 @@ class Viewer {
     std::vector<MenuNode> folderMenus_;
 
     genome::Genome genome_;
+    std::optional<genome::ChromosomeLookup> chromosomes_;  // set once the chromosomes are loaded
     map::MapCanvas mapBitmap_;
     map::MapCanvas shown_;
     map::Geometry geometry_;

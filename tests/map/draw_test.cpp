@@ -37,7 +37,7 @@ Map Draw(const genome::Genome& g, std::int32_t first, std::int32_t last, int wid
     m.geometry.height = MapHeight(g.chromosomeCount, lanes);
     m.geometry.scale = ScaleFor(first, last, width);
     m.canvas.SetSize(m.geometry.width, m.geometry.height);
-    DrawBackbones(m.canvas, m.geometry, g);
+    DrawBackbones(m.canvas, m.geometry, genome::ChromosomeLookup(g));
     DrawSeparators(m.canvas, m.geometry);
     return m;
 }
