@@ -92,15 +92,11 @@ ChromosomeLookup::ChromosomeLookup(const Genome& genome) {
 }
 
 int ChromosomeLookup::Number(std::string_view name) const {
-    if (lastNumber_ >= 0 && name == lastName_)
-        return lastNumber_;
     key_.assign(name);
     for (char& c : key_)
         c = platform::LowerChar(c);
     auto it = byLowerName_.find(key_);
-    lastName_.assign(name);
-    lastNumber_ = it == byLowerName_.end() ? 0 : it->second;
-    return lastNumber_;
+    return it == byLowerName_.end() ? 0 : it->second;
 }
 
 std::int32_t ChromosomeLookup::Length(int n) const {

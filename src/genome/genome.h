@@ -66,10 +66,7 @@ class ChromosomeLookup {
   private:
     std::unordered_map<std::string, int> byLowerName_;
     std::vector<std::int32_t> lengths_;  // index n: chromosome n's length
-    mutable std::string key_;
-    // Rows of track files come in runs of one chromosome: the last answer is kept.
-    mutable std::string lastName_;
-    mutable int lastNumber_ = -1;
+    mutable std::string key_;  // the lower-cased name, kept to avoid an allocation per call
 };
 
 // Step 10 of start-up: ColourTable := the lines of data + "colors".
