@@ -76,15 +76,15 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
             continue;
         FolderEntry e;
         e.name = name;
-        struct stat lst {};
         struct stat st {};
-        const bool haveL = ::fstatat(dfd, d->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0;
         const bool have = ::fstatat(dfd, d->d_name, &st, 0) == 0;
         e.isDirectory = have && S_ISDIR(st.st_mode);
-        // "A directory with no other attribute": a real directory, not a link; not hidden; and
-        // not read-only for this user.
-        e.plainDirectory = haveL && S_ISDIR(lst.st_mode) && name[0] != '.' &&
-                           ::faccessat(dfd, d->d_name, W_OK, 0) == 0;
+        // "A directory with no other attribute" on Linux: a directory, or a symbolic link to
+        // one, that this user may list and enter, whatever its write permission. Shared
+        // read-only data folders and folders linked in from a data store are ordinary here; a
+        // name starting with '.' is hidden.
+        e.plainDirectory =
+            e.isDirectory && name[0] != '.' && ::faccessat(dfd, d->d_name, R_OK | X_OK, 0) == 0;
         entries.push_back(std::move(e));
     }
     ::closedir(dir);
@@ -124,29 +124,42 @@ std::optional<std::string> MatchPart(const std::string& folder, std::string_view
 
 }  // namespace
 
-std::optional<std::string> ResolveEntry(const std::string& base, std::string_view entry) {
-    std::string path = base;
-    if (!path.empty() && path.back() != '/')
-        path.push_back('/');
-    std::size_t start = 0;
+namespace {
+
+// Resolves rest (an entry or its tail) inside folder. A '\' in an entry separates parts, but a
+// real name may hold '\' itself, so the next part runs to one of the following '\' or to the
+// end: the shortest first (a folder level), then longer ones (a name holding '\'), going back
+// when the rest does not resolve below the name found. Only names that exist are ever tried,
+// so the search stays within the real folder tree.
+std::optional<std::string> ResolveBelow(const std::string& folder, std::string_view rest) {
+    std::size_t end = rest.find('\\');
     while (true) {
-        const std::size_t sep = entry.find('\\', start);
-        const std::string_view part = entry.substr(
-            start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
-        if (!UsablePart(part))
+        const bool last = end == std::string_view::npos;
+        const std::string_view part = rest.substr(0, end);
+        if (UsablePart(part)) {
+            if (auto match = MatchPart(folder, part)) {
+                const std::string path = folder + *match;
+                if (last)
+                    return FileExists(path) ? std::optional<std::string>(path) : std::nullopt;
+                if (FolderExists(path)) {
+                    if (auto found = ResolveBelow(path + "/", rest.substr(end + 1)))
+                        return found;
+                }
+            }
+        }
+        if (last)
             return std::nullopt;
-        auto match = MatchPart(path, part);
-        if (!match)
-            return std::nullopt;
-        path += *match;
-        if (sep == std::string_view::npos)
-            break;
-        path.push_back('/');
-        start = sep + 1;
+        end = rest.find('\\', end + 1);
     }
-    if (!FileExists(path))
-        return std::nullopt;
-    return path;
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveEntry(const std::string& base, std::string_view entry) {
+    std::string folder = base;
+    if (!folder.empty() && folder.back() != '/')
+        folder.push_back('/');
+    return ResolveBelow(folder, entry);
 }
 
 std::string EntryPath(const std::string& base, std::string_view entry) {

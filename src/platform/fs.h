@@ -28,8 +28,9 @@ bool CreateFolder(const std::string& path);
 struct FolderEntry {
     std::string name;
     bool isDirectory = false;  // a directory, also through a symbolic link
-    // A directory with no other attribute: a real directory (not a symbolic link), not hidden
-    // (its name does not start with '.'), and writable by the user (read-only otherwise).
+    // A directory with no other attribute: a directory or a symbolic link to one, not hidden
+    // (its name does not start with '.'), that the user can list and enter, whatever its write
+    // permission.
     bool plainDirectory = false;
 };
 // Every entry of a folder except "." and "..", in no particular order. A folder that cannot be
@@ -42,8 +43,11 @@ std::optional<std::pair<unsigned long long, unsigned long long>> FolderIdentity(
 
 // Maps an entry such as "expression\leaf\day3.expr" below base (ending in '/') onto an existing
 // regular file: each part matches its exact name first, else the first case-insensitive match in
-// name order. Parts that are empty, "." or ".." or hold '/' never match. nullopt when nothing
-// matches.
+// name order. A real name may hold '\' ("a\b.posn" in folder "Comp" has the entry
+// "Comp\a\b.posn"): at each level the part ending at the nearest '\' is tried first, then the
+// longer ones, so an entry resolves to the file whose names spell it, a folder level winning
+// when both spellings exist. Parts that are empty, "." or ".." or hold '/' never match. nullopt
+// when nothing matches.
 std::optional<std::string> ResolveEntry(const std::string& base, std::string_view entry);
 // base + entry with '\' turned into '/': how an entry's path is named in messages.
 std::string EntryPath(const std::string& base, std::string_view entry);

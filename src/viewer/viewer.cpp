@@ -38,6 +38,21 @@ void SortUnique(std::vector<std::string>& names) {
                 names.end());
 }
 
+// A folder entry's name is one name, not a path: ':' and '\' are ordinary characters in it,
+// so the path functions (which split at them) do not apply. Its extension is the text after its
+// last '.', its base name the text before that dot.
+struct NameParts {
+    std::string_view base;
+    std::string_view extension;
+};
+
+NameParts SplitName(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return {name, {}};
+    return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
 using FolderId = std::pair<unsigned long long, unsigned long long>;
 
 void FillTrackMenu(const std::string& folder, MenuNode& parent, std::vector<FolderId>& chain) {
@@ -55,9 +70,10 @@ void FillTrackMenu(const std::string& folder, MenuNode& parent, std::vector<Fold
     SortUnique(names);
     for (const auto& name : names) {
         MenuNode item;
-        const std::string kind = platform::LowerCase(text::PathExtension(name));
+        const NameParts parts = SplitName(name);
+        const std::string kind = platform::LowerCase(parts.extension);
         if (IsTrackKind(kind)) {
-            item.caption = text::PathBaseName(name);
+            item.caption = std::string(parts.base);
             item.hint = kind;
             item.isTrack = true;
         } else {
@@ -117,11 +133,15 @@ std::vector<MenuNode> BuildMainMenu(const std::string& programFolder) {
             names.push_back(std::move(e.name));
     }
     SortUnique(names);
+    // The program folder heads every chain, so a folder linking back to it is not entered.
+    std::vector<FolderId> chain;
+    if (const auto id = platform::FolderIdentity(programFolder))
+        chain.push_back(*id);
     std::vector<MenuNode> menus;
     for (const auto& name : names) {
         MenuNode entry;
         entry.caption = name;
-        BuildTrackMenu(programFolder + name + "/", entry);
+        FillTrackMenu(programFolder + name + "/", entry, chain);
         menus.push_back(std::move(entry));
     }
     return menus;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "common/testing.h"
@@ -37,26 +38,71 @@ TEST(ResolveEntry, MatchesEachPartExactlyFirstThenIgnoringCase) {
     EXPECT_EQ(EntryPath(base, "temp\\a b.posn"), base + "temp/a b.posn");
 }
 
-TEST(ListFolder, MarksPlainDirectories) {
+// ':' and '\' are ordinary characters of Linux names; an entry spelling such a name (as the
+// track menus make it) must find that very file.
+TEST(ResolveEntry, NamesHoldingColonsAndBackslashes) {
     testing::TempDir dir;
+    const std::string& base = dir.Path();
+    dir.Write("Comp/GC:AT ratio.posn", "");
+    dir.Write("Comp/a\\b.posn", "");
+    dir.Write("x\\y/t.graph", "");
+    dir.Write("Both/a/b.posn", "");
+    dir.Write("Both/a\\b.posn", "");
+    dir.Write("Deep/a/other.posn", "");  // a folder "a" that does not hold the rest
+    dir.Write("Deep/a\\b.posn", "");
+    dir.Write("Tail/c\\/t.posn", "");  // a folder name ending in '\'
+    const struct {
+        const char* entry;
+        std::optional<std::string> file;
+    } rows[] = {
+        {"Comp\\GC:AT ratio.posn", base + "Comp/GC:AT ratio.posn"},
+        {"Comp\\a\\b.posn", base + "Comp/a\\b.posn"},
+        {"comp\\A\\B.POSN", base + "Comp/a\\b.posn"},
+        {"x\\y\\t.graph", base + "x\\y/t.graph"},
+        // Both spellings exist: the folder level wins, consistently.
+        {"Both\\a\\b.posn", base + "Both/a/b.posn"},
+        // The folder "a" does not lead to the file: the name holding '\' is taken.
+        {"Deep\\a\\b.posn", base + "Deep/a\\b.posn"},
+        {"Deep\\a\\other.posn", base + "Deep/a/other.posn"},
+        {"Tail\\c\\\\t.posn", base + "Tail/c\\/t.posn"},
+        {"Comp\\AT ratio.posn", std::nullopt},
+        {"Comp\\a", std::nullopt},
+        {"Comp\\a\\", std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ResolveEntry(base, row.entry), row.file) << row.entry;
+}
+
+// Menu folders: any directory the user can list and enter, also read-only ones and links to
+// one; never hidden ones, nor ones the user cannot read. Run as an ordinary user: root reads
+// every folder.
+TEST(ListFolder, MarksReadableDirectoriesAndLinksToThem) {
+    testing::TempDir dir;
+    dir.OpenToOthers();
     dir.MakeDir("tracks");
     dir.MakeDir(".hidden");
+    dir.MakeDir("shared");
+    dir.MakeDir("store/data");
+    dir.MakeDir("locked");
     dir.Write("file.posn", "");
-    ASSERT_EQ(::symlink((dir.Path() + "tracks").c_str(), (dir.Path() + "link").c_str()), 0);
-    auto entries = ListFolder(dir.Path());
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[0].name, ".hidden");
-    EXPECT_FALSE(entries[0].plainDirectory);
-    EXPECT_TRUE(entries[0].isDirectory);
-    EXPECT_EQ(entries[1].name, "file.posn");
-    EXPECT_FALSE(entries[1].isDirectory);
-    EXPECT_EQ(entries[2].name, "link");
-    EXPECT_TRUE(entries[2].isDirectory);
-    EXPECT_FALSE(entries[2].plainDirectory);
-    EXPECT_EQ(entries[3].name, "tracks");
-    EXPECT_TRUE(entries[3].plainDirectory);
+    const std::string& base = dir.Path();
+    ASSERT_EQ(::symlink((base + "store/data").c_str(), (base + "link").c_str()), 0);
+    ASSERT_EQ(::symlink((base + "file.posn").c_str(), (base + "filelink").c_str()), 0);
+    ASSERT_EQ(::symlink((base + "gone").c_str(), (base + "dangling").c_str()), 0);
+    ASSERT_EQ(::chmod((base + "shared").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod((base + "locked").c_str(), 0), 0);
+    const std::string seen = testing::RunUnprivileged([&] {
+        auto entries = ListFolder(base);
+        std::sort(entries.begin(), entries.end(),
+                  [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+        std::string s;
+        for (const auto& e : entries)
+            s += e.name + (e.isDirectory ? " dir" : "") + (e.plainDirectory ? " menu" : "") + ";";
+        return s + (ListFolder(base + "locked/").empty() ? "" : "locked listed");
+    });
+    EXPECT_EQ(seen,
+              ".hidden dir;dangling;file.posn;filelink;link dir menu;locked dir;"
+              "shared dir menu;store dir menu;tracks dir menu;");
     EXPECT_TRUE(ListFolder(dir.Path() + "nothing/").empty());
 }
 
