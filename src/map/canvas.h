@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "map/palette.h"
+
 namespace corvane::map {
 
-using Colour = std::uint32_t;
 inline constexpr Colour kWhite = 0xFFFFFF;
 inline constexpr Colour kBlack = 0x000000;
 inline constexpr Colour kBackbone = 0xDCF5F5;  // red 245, green 245, blue 220
@@ -24,8 +25,13 @@ class MapCanvas {
     // A negative size counts as 0.
     void SetSize(int width, int height);
 
-    void SetBrush(Colour c) { brush_ = c; }
-    void SetPen(Colour c) { pen_ = c; }
+    // Brush and pen take a colour value and paint its pixel under the canvas's palette: a
+    // system colour value paints the interface colour it denotes (see Palette).
+    void SetBrush(Colour c) { brush_ = palette_.Pixel(c); }
+    void SetPen(Colour c) { pen_ = palette_.Pixel(c); }
+    // The interface colours for system colour values; the fixed light ones until set.
+    void SetPalette(const Palette& palette) { palette_ = palette; }
+    const Palette& PaletteInUse() const { return palette_; }
     Colour Brush() const { return brush_; }
     Colour Pen() const { return pen_; }
 
@@ -77,6 +83,7 @@ class MapCanvas {
     int width_ = 0;
     int height_ = 0;
     std::vector<Colour> pixels_;
+    Palette palette_;
     Colour brush_ = kWhite;
     Colour pen_ = kBlack;
     int penX_ = 0;

@@ -8,11 +8,8 @@ namespace corvane::ui {
 
 namespace {
 
-constexpr genome::Colour kSystemBase = 0xFF000000u;
-
-// Palette roles standing in for the system colours, by system colour index.
-QColor SystemColour(unsigned index) {
-    const QPalette palette;
+// The palette role standing in for system colour number index.
+QColor SystemColour(const QPalette& palette, int index) {
     switch (index) {
         case 0:   // scroll bar
         case 15:  // button face
@@ -71,22 +68,36 @@ QPixmap Swatch(const QColor& colour) {
 
 }  // namespace
 
-QColor ScreenColour(genome::Colour value) {
-    if ((value & 0xFF000000u) == kSystemBase) {
-        return SystemColour(value & 0xFFu);
+map::Palette SystemPalette(const QPalette& palette) {
+    map::Palette::SystemColours system{};
+    for (int k = 0; k < map::Palette::kSystemColourCount; ++k) {
+        const QColor c = SystemColour(palette, k);
+        system[static_cast<std::size_t>(k)] = static_cast<map::Colour>(c.red()) |
+                                              (static_cast<map::Colour>(c.green()) << 8) |
+                                              (static_cast<map::Colour>(c.blue()) << 16);
     }
-    return QColor(static_cast<int>(value & 0xFFu), static_cast<int>((value >> 8) & 0xFFu),
-                  static_cast<int>((value >> 16) & 0xFFu));
+    return map::Palette(system);
+}
+
+QColor ScreenColour(map::Colour pixel) {
+    return QColor(static_cast<int>(pixel & 0xFFu), static_cast<int>((pixel >> 8) & 0xFFu),
+                  static_cast<int>((pixel >> 16) & 0xFFu));
 }
 
 ColourPicker::ColourPicker(QWidget* parent) : QComboBox(parent) {
     setIconSize(QSize(16, 12));
     for (const genome::ColourIdentifier& c : genome::PickerColours()) {
-        addItem(QIcon(Swatch(ScreenColour(c.value))),
-                QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())),
+        addItem(QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())),
                 QVariant::fromValue<quint32>(c.value));
     }
+    SetPalette(map::Palette());
     SelectColour("clBlack");
+}
+
+void ColourPicker::SetPalette(const map::Palette& palette) {
+    for (int i = 0; i < count(); ++i) {
+        setItemIcon(i, QIcon(Swatch(ScreenColour(palette.Pixel(itemData(i).value<quint32>())))));
+    }
 }
 
 genome::Colour ColourPicker::SelectedColour() const {

@@ -3,20 +3,27 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QPalette>
 
 #include "genome/genome.h"
+#include "map/palette.h"
 
 namespace corvane::ui {
 
-// The screen colour of a colour value 0x00BBGGRR; system colours (0xFF0000nn) take the matching
-// colour of the current palette.
-QColor ScreenColour(genome::Colour value);
+// The interface colours of a toolkit palette, by system colour index: what system colour values
+// (clBtnFace, ...) paint on the map and show in the picker.
+map::Palette SystemPalette(const QPalette& palette);
+// The screen colour of a pixel 0x00BBGGRR.
+QColor ScreenColour(map::Colour pixel);
 
 class ColourPicker : public QComboBox {
     Q_OBJECT
   public:
-    // Lists genome::PickerColours() with "clBlack" selected.
+    // Lists genome::PickerColours() with "clBlack" selected, with swatches in the fixed
+    // interface colours until SetPalette.
     explicit ColourPicker(QWidget* parent = nullptr);
+    // Shows every swatch as the map paints its colour under palette.
+    void SetPalette(const map::Palette& palette);
     // The colour value of the selected identifier.
     genome::Colour SelectedColour() const;
     // Selects the identifier with this name; false when it is not listed.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -86,6 +87,7 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* p
 
     CreateDesignMenus();
     resize(kDesignClientWidth, kDesignClientHeight);
+    ApplyPalette();
 
     Guarded([this] { viewer_->FormCreate(); });
 
@@ -106,6 +108,20 @@ TForm1::~TForm1() {
     }
     Timer1_->stop();
     panScroll_->ScrollBar()->blockSignals(true);
+}
+
+void TForm1::ApplyPalette() {
+    const map::Palette colours = SystemPalette(palette());
+    ColorBox1_->SetPalette(colours);
+    Guarded([&] { viewer_->SetPalette(colours); });
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The window's palette follows the application's: a change of theme arrives here.
+    if (event->type() == QEvent::PaletteChange && ColorBox1_ != nullptr) {
+        ApplyPalette();
+    }
 }
 
 void TForm1::CreateToolBar() {

@@ -60,7 +60,14 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     void ArmStartupTimer(int milliseconds) override;
     void SetImageTop(int top) override;
 
+  protected:
+    // Follows a change of the interface colours (ApplyPalette).
+    void changeEvent(QEvent* event) override;
+
   private:
+    // Hands the window's interface colours to the viewer (for the map) and to the colour picker
+    // (for its swatches), so that a system colour looks the same in both.
+    void ApplyPalette();
     void CreateToolBar();
     void CreateMapArea();
     // Typing, stepping and leaving the field go to these viewer operations.

@@ -253,6 +253,16 @@ void Viewer::Exagerate1Click() {
     ShowMap();
 }
 
+void Viewer::SetPalette(const map::Palette& palette) {
+    if (palette == mapBitmap_.PaletteInUse())
+        return;
+    mapBitmap_.SetPalette(palette);
+    if (mapReady_) {
+        RedrawMap();
+        ShowMap();
+    }
+}
+
 void Viewer::LayoutMap() {
     const PanelSize panel = host_.PanelClientSize();
     geometry_.rowPitch = map::kRowPitch;

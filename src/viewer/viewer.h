@@ -178,6 +178,11 @@ class Viewer {
     void ZoomTo(std::int32_t first, std::int32_t last);
 
     // --- drawing -------------------------------------------------------------------------------
+    // The interface colours that system colour values (clBtnFace, ...) paint: the window hands
+    // in its own at start-up and whenever they change; without a window the fixed ones of
+    // map::Palette hold. A change redraws the map once it is ready.
+    void SetPalette(const map::Palette& palette);
+    const map::Palette& ColourPalette() const { return mapBitmap_.PaletteInUse(); }
     void LayoutMap();
     void RedrawMap();
     void ShowMap();

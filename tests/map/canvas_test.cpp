@@ -156,5 +156,51 @@ TEST(MapCanvas, ClampKeepsInBitmapPixels) {
     EXPECT_EQ(Painted(c), expected);
 }
 
+// System colour values (0xFF000000 + k) denote interface colours: they paint the palette's
+// colour k, never their low bytes. Every pixel is a plain 0x00BBGGRR value.
+TEST(MapCanvas, PaintsSystemColoursInThePaletteColour) {
+    Palette::SystemColours system{};
+    for (std::size_t k = 0; k < system.size(); ++k)
+        system[k] = 0x101010u * static_cast<Colour>(k % 15) + 0x000101u;
+    system[15] = 0x123456;  // button face
+    system[13] = 0xABCDEF;  // highlight
+    const Palette palette(system);
+    const struct {
+        Colour value;
+        Colour pixel;
+    } rows[] = {
+        {0xFF00000F, 0x123456},                             // clBtnFace
+        {0xFF00000D, 0xABCDEF},                             // clHighlight
+        {0xFF000000, system[0]}, {0xFF00001E, system[30]},  // clMenuBar, the last index
+        {0xFF00001F, 0x00001F},                             // beyond the table: an ordinary value
+        {0xFF000100, 0x000100},  {0xFE00000F, 0x00000F},
+        {0x0000FF, 0x0000FF},    {0x1FFFFFFF, 0xFFFFFF},  // clNone
+        {0x20000000, 0x000000},                           // clDefault
+    };
+    MapCanvas canvas(2, static_cast<int>(std::size(rows)));
+    canvas.SetPalette(palette);
+    for (int y = 0; y < static_cast<int>(std::size(rows)); ++y) {
+        const auto& row = rows[y];
+        EXPECT_EQ(palette.Pixel(row.value), row.pixel) << std::hex << row.value;
+        canvas.SetBrush(row.value);
+        canvas.FillRect(0, y, 1, y + 1);
+        canvas.SetPen(row.value);
+        canvas.MoveTo(1, y);
+        canvas.LineTo(2, y);
+        EXPECT_EQ(canvas.Pixel(0, y), row.pixel) << "brush " << std::hex << row.value;
+        EXPECT_EQ(canvas.Pixel(1, y), row.pixel) << "pen " << std::hex << row.value;
+    }
+    // Without a palette of its own a canvas paints the fixed interface colours: the button face
+    // is a light grey, not the near-black of its low bytes.
+    MapCanvas plain(1, 1);
+    plain.SetBrush(0xFF00000F);
+    plain.FillRect(0, 0, 1, 1);
+    EXPECT_EQ(plain.Pixel(0, 0), Palette().Pixel(0xFF00000F));
+    EXPECT_GT(plain.Pixel(0, 0) & 0xFFu, 0x80u);
+    // Copies of a canvas (the shown picture) keep its palette.
+    const MapCanvas copy = canvas;
+    EXPECT_TRUE(copy.PaletteInUse() == palette);
+}
+
 }  // namespace
 }  // namespace corvane::map

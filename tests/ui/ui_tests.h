@@ -18,6 +18,7 @@ class WindowTest : public RecordingTest {
     Q_OBJECT
   private slots:
     void mapColoursReachTheScreen();
+    void systemColoursLookAlikeInMapAndPicker();
     void controlsBeforeAndAfterGenesLoad();
     void firstPictureAfterStartUp();
     void rangeControlsRedraw();

@@ -90,6 +90,49 @@ void WindowTest::mapColoursReachTheScreen() {
     QVERIFY(ToImage(map::MapCanvas()).isNull());
 }
 
+// A system colour identifier shows the interface colour of the current theme: on the map and
+// in the picker's swatch alike, also after the theme changes.
+void WindowTest::systemColoursLookAlikeInMapAndPicker() {
+    ProgramDir dir;
+    dir.WriteGenome({50000, 30000}, "chr1\t1\t500\t+\tfg00001\n");
+    dir.Write("Marks/face.posn", "#clBtnFace\nchr1\t1\t50000\n");
+    dir.Write("Marks/mark.posn", "#clHighlight\nchr1\t1\t50000\n");
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    QMenu* marks = TopLevel(*form->menuBar(), "Marks")->menu();
+    FindByCaption(marks->actions(), "face")->trigger();
+    FindByCaption(marks->actions(), "mark")->trigger();
+    auto* picker = Find<ColourPicker>(*form, "ColorBox1");
+    auto swatch = [picker](const char* name) {
+        const int index = picker->findText(QString::fromUtf8(name));
+        return picker->itemIcon(index).pixmap(16, 12).toImage().pixelColor(8, 6);
+    };
+    // Lane 0 and lane 1 of chromosome 1.
+    auto check = [&](const QPalette& theme) {
+        const QColor face = theme.color(QPalette::Button);
+        const QColor highlight = theme.color(QPalette::Active, QPalette::Highlight);
+        // A change of theme reaches the window as an event.
+        QTRY_COMPARE(Picture(*form).pixelColor(5, 30), face);
+        QCOMPARE(Picture(*form).pixelColor(5, 50), highlight);
+        QCOMPARE(swatch("clBtnFace"), face);
+        QCOMPARE(swatch("clHighlight"), highlight);
+    };
+    check(form->palette());
+
+    const QPalette original = QApplication::palette();
+    QPalette theme = original;
+    theme.setColor(QPalette::Button, QColor(40, 60, 80));
+    theme.setColor(QPalette::Highlight, QColor(200, 30, 90));
+    QApplication::setPalette(theme);
+    check(theme);
+    QApplication::setPalette(original);
+    check(original);
+    // The colour's text is unchanged: the picker still names and gives the identifier's value.
+    QVERIFY(picker->SelectColour("clBtnFace"));
+    QCOMPARE(picker->SelectedColour(), genome::Colour{0xFF00000F});
+    QVERIFY(recorder_->messages.empty());
+}
+
 void WindowTest::controlsBeforeAndAfterGenesLoad() {
     for (const bool withGenes : {false, true}) {
         ProgramDir dir;

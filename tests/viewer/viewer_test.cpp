@@ -262,6 +262,40 @@ TEST_F(ReadyViewer, BadColourEndsTheRedrawAndKeepsThePreviousPicture) {
     EXPECT_EQ(host.shows, shows + 1);
 }
 
+// A system colour paints the interface colour the window handed in, the one the colour picker
+// shows for that name; the colour texts themselves stay as written.
+TEST(Colours, SystemColoursPaintTheWindowsInterfaceColours) {
+    TempDir dir;
+    WriteGenome(dir);
+    dir.Write("_data/colors", "panel=clHighlight\n");
+    dir.Write("T/face.posn", "#clBtnFace\nchrA\t1\t1500\n");
+    dir.Write("T/aliased.posn", "#panel\nchrA\t1\t1500\n");
+    FakeHost host;
+    Viewer viewer{host, dir.Path(), "/x/corvane"};
+    viewer.FormCreate();
+    viewer.Timer1Timer();
+    viewer.TrackMenuClick({"T"}, "face", "posn");
+    viewer.TrackMenuClick({"T"}, "aliased", "posn");
+    // Before the window hands in its colours: the fixed interface colours.
+    EXPECT_EQ(viewer.ShownPicture().Pixel(0, 30), map::Palette().Pixel(0xFF00000F));
+    EXPECT_NE(viewer.ShownPicture().Pixel(0, 30), 0x00000Fu);
+
+    map::Palette::SystemColours system = map::Palette().System();
+    system[15] = 0x204060;  // button face
+    system[13] = 0x00C0FF;  // highlight
+    const int shows = host.shows;
+    viewer.SetPalette(map::Palette(system));
+    EXPECT_EQ(host.shows, shows + 1) << "a change of colours redraws once";
+    EXPECT_EQ(viewer.ShownPicture().Pixel(0, 30), 0x204060u);  // lane 0 of chrA
+    EXPECT_EQ(viewer.ShownPicture().Pixel(0, 50), 0x00C0FFu);  // lane 1 of chrA
+    viewer.SetPalette(map::Palette(system));
+    EXPECT_EQ(host.shows, shows + 1) << "the same colours again draw nothing";
+    // The texts still name the identifiers.
+    const genome::Colour face = genome::ResolveColour(viewer.Genome().colourTable, "panel");
+    EXPECT_EQ(genome::ColourIdentifierName(face), "clHighlight");
+    EXPECT_TRUE(host.warnings.empty());
+}
+
 TEST_F(ReadyViewer, ZoomHistoryStepsBackThenZoomsFullyOut) {
     viewer.ZoomTo(2001, 9000);
     viewer.ZoomTo(3001, 5000);
