@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "map/layout.h"
@@ -32,6 +33,8 @@ constexpr int kDesignClientWidth = 694;
 constexpr int kDesignClientHeight = 726;
 constexpr int kScaleLabelLeft = 576;
 constexpr int kToolBarHeight = 40;
+// Digits the range fields show in full: every value of a signed 32-bit field.
+constexpr int kRangeDigits = 10;
 
 QLabel* PlacedLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -138,10 +141,15 @@ void TForm1::CreateToolBar() {
                              "btnQuickSearch", 278, 10, 75, 25);
     btnQuickSearch_->setEnabled(false);
 
+    // The range fields show every digit of the largest value a field can hold (ten digits);
+    // where that is wider than the design's 75 pixels, the controls to their right move along
+    // with the design's gaps between them.
     PlacedLabel(Panel1_, "Label4", "firstnt: ", 359, 13);
     seFirstnt_ = Placed(new RangeSpinBox(Panel1_), "seFirstnt", 396, 10, 75, 22);
-    PlacedLabel(Panel1_, "Label5", "lastnt:", 477, 13);
-    seLastnt_ = Placed(new RangeSpinBox(Panel1_), "seLastnt", 514, 10, 75, 22);
+    const int fieldWidth = std::max(75, seFirstnt_->WidthForDigits(kRangeDigits));
+    seFirstnt_->resize(fieldWidth, 22);
+    QLabel* label5 = PlacedLabel(Panel1_, "Label5", "lastnt:", 396 + fieldWidth + 6, 13);
+    seLastnt_ = Placed(new RangeSpinBox(Panel1_), "seLastnt", label5->x() + 37, 10, fieldWidth, 22);
 
     WireRangeControl(*seFirstnt_, &viewer::Viewer::SetFirstText, &viewer::Viewer::StepFirst,
                      &viewer::Viewer::LeaveFirst);
@@ -149,9 +157,12 @@ void TForm1::CreateToolBar() {
                      &viewer::Viewer::LeaveLast);
 
     lbScale_ = PlacedLabel(Panel1_, "lbScale", "Scale (nt/pixel): ", kScaleLabelLeft, 13);
+    // The caption keeps the right edge that the design caption has, so a longer scale grows
+    // to the left instead of running off the window.
+    scaleRightMargin_ = kDesignClientWidth - (kScaleLabelLeft + lbScale_->width());
     // Nothing is attached to this button.
-    Button1_ =
-        Placed(new QPushButton(QStringLiteral("Zoom in"), Panel1_), "Button1", 595, 9, 50, 25);
+    Button1_ = Placed(new QPushButton(QStringLiteral("Zoom in"), Panel1_), "Button1",
+                      seLastnt_->x() + fieldWidth + 6, 9, 50, 25);
     Panel1_->onResize = [this] { PlaceScaleLabel(); };
 }
 
@@ -256,7 +267,7 @@ void TForm1::UpdateHistoryMenu() {
 
 void TForm1::PlaceScaleLabel() {
     lbScale_->adjustSize();
-    lbScale_->move(Panel1_->width() - (kDesignClientWidth - kScaleLabelLeft), 13);
+    lbScale_->move(std::max(0, Panel1_->width() - scaleRightMargin_ - lbScale_->width()), 13);
 }
 
 void TForm1::SetStatusText(const std::string& text) {

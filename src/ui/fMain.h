@@ -88,6 +88,7 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     RangeSpinBox* seFirstnt_ = nullptr;
     RangeSpinBox* seLastnt_ = nullptr;
     QLabel* lbScale_ = nullptr;
+    int scaleRightMargin_ = 0;  // from the caption's right edge to the tool bar's
     QPushButton* Button1_ = nullptr;
     MapPanel* panScroll_ = nullptr;
     MapPicture* Image_ = nullptr;

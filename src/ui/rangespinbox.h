@@ -16,10 +16,17 @@ class RangeSpinBox : public QAbstractSpinBox {
 
     // The user typed: the whole new text.
     std::function<void(const std::string& text)> onTextEdited;
-    // Up/down buttons, arrow keys, page keys or the wheel: signed number of increments.
+    // Up/down buttons and arrow keys: signed number of increments. The mouse wheel and the page
+    // keys do not step the field: a wheel turned over the tool bar, or a page key meant for the
+    // map, must not move the view.
     std::function<void(int steps)> onStep;
-    // The field lost the keyboard focus.
+    // The user left the field for another control of the window (Tab, a click elsewhere) or
+    // pressed Enter. A menu or popup opening, or another window becoming active, is no leaving:
+    // a half-typed value stays as it is.
     std::function<void()> onLeave;
+
+    // The width at which the field shows a text of this many digits in full beside its arrows.
+    int WidthForDigits(int digits) const;
 
     // Shows text unless it is already shown (so typing keeps its cursor position). Raises none
     // of the callbacks.
@@ -33,6 +40,8 @@ class RangeSpinBox : public QAbstractSpinBox {
   protected:
     StepEnabled stepEnabled() const override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 }  // namespace corvane::ui

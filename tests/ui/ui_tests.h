@@ -28,6 +28,15 @@ class WindowTest : public RecordingTest {
     void errorGuardShowsEachErrorOnce();
 };
 
+class ToolBarTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void rangeFieldsClampOnlyWhenLeftForAnotherControl();
+    void onlyButtonsAndArrowKeysStepTheRangeFields();
+    void rangeFieldsShowTenDigits();
+    void scaleCaptionStaysWhole();
+};
+
 class AboutTest : public RecordingTest {
     Q_OBJECT
   private slots:

@@ -1,0 +1,243 @@
+// The tool bar's range fields and scale caption: when a typed value is clamped, what steps the
+// fields, how wide they are and where the caption stands.
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStyleOptionSpinBox>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "fixture.h"
+#include "ui/mapwidgets.h"
+#include "ui/rangespinbox.h"
+#include "ui_tests.h"
+
+namespace corvane::ui::testing {
+
+namespace {
+
+template <class Widget>
+Widget* Find(const TForm1& form, const char* name) {
+    Widget* widget = form.findChild<Widget*>(QString::fromUtf8(name));
+    if (widget == nullptr) {
+        qFatal("no widget %s", name);
+    }
+    return widget;
+}
+
+void TypeInto(RangeSpinBox* spin, const char* text) {
+    spin->selectAll();
+    QTest::keyClicks(spin, QString::fromUtf8(text));
+}
+
+// The width a line edit has for its text: its contents without the text margins and the two
+// pixels it keeps free on either side.
+int TextRoom(const QLineEdit& edit) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth = edit.hasFrame()
+                           ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents =
+        edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    return contents.marginsRemoved(edit.textMargins()).width() - 2 * 2;
+}
+
+// A ready window over two chromosomes (span 51,000) whose firstnt was stepped once, so that
+// lastnt's lower bound is 1001 + the drawing width.
+struct SteppedForm {
+    ProgramDir dir;
+    std::unique_ptr<TForm1> form;
+    RangeSpinBox* first = nullptr;
+    RangeSpinBox* last = nullptr;
+    std::string clamped;  // what a too-small lastnt is clamped to
+
+    SteppedForm() {
+        dir.WriteGenome({50000, 30000});
+        form = ShowForm(dir);
+        if (!WaitForMap(*form)) {
+            qFatal("no first picture");
+        }
+        first = Find<RangeSpinBox>(*form, "seFirstnt");
+        last = Find<RangeSpinBox>(*form, "seLastnt");
+        QTest::keyClick(first, Qt::Key_Up);
+        clamped = std::to_string(form->Model().Last().MinValue());
+    }
+};
+
+}  // namespace
+
+void ToolBarTest::rangeFieldsClampOnlyWhenLeftForAnotherControl() {
+    SteppedForm s;
+    QCOMPARE(s.first->Text(), std::string("1001"));
+    // Focus changes by their reason: leaving for another control of the window clamps; a menu,
+    // a popup or another window taking the focus does not.
+    const struct {
+        Qt::FocusReason reason;
+        bool clamps;
+    } rows[] = {
+        {Qt::TabFocusReason, true},           {Qt::BacktabFocusReason, true},
+        {Qt::MouseFocusReason, true},         {Qt::ShortcutFocusReason, true},
+        {Qt::OtherFocusReason, true},         {Qt::PopupFocusReason, false},
+        {Qt::ActiveWindowFocusReason, false}, {Qt::MenuBarFocusReason, false},
+    };
+    for (const auto& row : rows) {
+        TypeInto(s.last, "7");
+        QFocusEvent out(QEvent::FocusOut, row.reason);
+        QApplication::sendEvent(s.last, &out);
+        const std::string expected = row.clamps ? s.clamped : std::string("7");
+        QCOMPARE(s.form->Model().Last().Text(), expected);
+        QCOMPARE(s.last->Text(), expected);
+    }
+    // Enter takes the value as it is left.
+    TypeInto(s.last, "7");
+    QTest::keyClick(s.last, Qt::Key_Return);
+    QCOMPARE(s.last->Text(), s.clamped);
+
+    // The real thing: typing 7, then opening the File menu keeps the 7; a click into the other
+    // field then clamps it.
+    s.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+    s.last->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(s.last->hasFocus());
+    TypeInto(s.last, "7");
+    QMenu* file = s.form->findChild<QMenu*>(QStringLiteral("File1"));
+    file->popup(s.form->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(file->isVisible());
+    QCOMPARE(s.last->Text(), std::string("7"));
+    file->close();
+    QTRY_VERIFY(!file->isVisible());
+    QCOMPARE(s.last->Text(), std::string("7"));
+    QCOMPARE(s.form->Model().Last().Text(), std::string("7"));
+    QTest::mouseClick(s.first, Qt::LeftButton, {}, QPoint(5, s.first->height() / 2));
+    QTRY_VERIFY(s.first->hasFocus());
+    QCOMPARE(s.last->Text(), s.clamped);
+
+    // Tab from the field clamps too.
+    s.last->setFocus(Qt::MouseFocusReason);
+    TypeInto(s.last, "7");
+    QTest::keyClick(s.last, Qt::Key_Tab);
+    QTRY_VERIFY(!s.last->hasFocus());
+    QCOMPARE(s.last->Text(), s.clamped);
+    QVERIFY(recorder_->messages.empty());
+}
+
+void ToolBarTest::onlyButtonsAndArrowKeysStepTheRangeFields() {
+    SteppedForm s;
+    const QImage before = Find<MapPicture>(*s.form, "Image")->Image();
+    // Three wheel notches each way over firstnt, which has the focus, and over lastnt, which
+    // does not and must not take it.
+    s.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+    s.first->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(s.first->hasFocus());
+    for (RangeSpinBox* spin : {s.first, s.last}) {
+        const std::string text = spin->Text();
+        const QPointF inside(spin->width() / 2.0, spin->height() / 2.0);
+        for (int notch = 0; notch < 3; ++notch) {
+            for (const int delta : {120, -120}) {
+                QWheelEvent wheel(inside, spin->mapToGlobal(inside), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(spin, &wheel);
+            }
+        }
+        QCOMPARE(spin->Text(), text);
+        QCOMPARE(spin->hasFocus(), spin == s.first);
+        // Page keys do nothing either.
+        QTest::keyClick(spin, Qt::Key_PageUp);
+        QTest::keyClick(spin, Qt::Key_PageDown);
+        QCOMPARE(spin->Text(), text);
+    }
+    QCOMPARE(s.form->Model().First().Text(), std::string("1001"));
+    QCOMPARE(Find<MapPicture>(*s.form, "Image")->Image(), before);
+
+    // Arrow keys and the up/down buttons step by 1000.
+    QTest::keyClick(s.first, Qt::Key_Up);
+    QCOMPARE(s.first->Text(), std::string("2001"));
+    QTest::keyClick(s.first, Qt::Key_Down);
+    QCOMPARE(s.first->Text(), std::string("1001"));
+    QStyleOptionSpinBox option;
+    option.initFrom(s.first);
+    option.rect = s.first->rect();
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+    option.frame = true;
+    const QRect up = s.first->style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                      QStyle::SC_SpinBoxUp, s.first);
+    QTest::mouseClick(s.first, Qt::LeftButton, {}, up.center());
+    QCOMPARE(s.first->Text(), std::string("2001"));
+    QCOMPARE(s.form->Model().First().Text(), std::string("2001"));
+    QVERIFY(recorder_->messages.empty());
+}
+
+void ToolBarTest::rangeFieldsShowTenDigits() {
+    ProgramDir dir;
+    dir.WriteGenome({300000000});
+    auto form = ShowForm(dir);
+    auto* first = Find<RangeSpinBox>(*form, "seFirstnt");
+    auto* last = Find<RangeSpinBox>(*form, "seLastnt");
+    QCOMPARE(last->Text(), std::string("300001000"));
+    for (RangeSpinBox* spin : {first, last}) {
+        const QLineEdit* edit = spin->findChild<QLineEdit*>();
+        const QFontMetrics metrics(edit->font());
+        // The cursor after the text takes one more pixel.
+        for (const char* text : {"300001000", "2147483647", "8888888888", "1111111111"}) {
+            QVERIFY2(metrics.horizontalAdvance(QString::fromUtf8(text)) + 1 <= TextRoom(*edit),
+                     qPrintable(spin->objectName() + QStringLiteral(" cuts ") + text));
+        }
+    }
+    // The wider fields push the controls to their right along; nothing overlaps.
+    const char* order[] = {"seFirstnt", "Label5", "seLastnt", "Button1"};
+    for (int i = 0; i + 1 < 4; ++i) {
+        const QWidget* left = Find<QWidget>(*form, order[i]);
+        const QWidget* right = Find<QWidget>(*form, order[i + 1]);
+        QVERIFY2(left->geometry().right() < right->geometry().left(), order[i]);
+    }
+    QCOMPARE(first->y(), 10);
+    QCOMPARE(first->x(), 396);
+    QVERIFY(recorder_->messages.empty());
+}
+
+void ToolBarTest::scaleCaptionStaysWhole() {
+    ProgramDir dir;
+    dir.WriteGenome({300000000});
+    auto form = ShowForm(dir);
+    auto* panel = Find<QWidget>(*form, "Panel1");
+    auto* label = Find<QLabel>(*form, "lbScale");
+    const int designRight = label->geometry().right() - panel->width();
+    for (const int width : {1920, 900}) {
+        form->resize(width, 700);
+        QTRY_COMPARE(panel->width(), width);
+        for (const std::string caption : {"Scale (nt/pixel): ", "Scale: 1 nt/pixel",
+                                          "Scale: 156250 nt/pixel", "Scale: 2147483647 nt/pixel"}) {
+            form->SetScaleCaption(caption);
+            const QString text = QString::fromStdString(caption);
+            QCOMPARE(label->text(), text);
+            // Whole, and right-aligned: the caption grows to the left.
+            QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
+            QCOMPARE(label->geometry().right() - panel->width(), designRight);
+            QVERIFY(label->geometry().right() < panel->width());
+            QVERIFY(label->x() >= 0);
+        }
+    }
+    // The layout's own caption for a 300,000,000-nt genome at 1920 pixels.
+    form->resize(1920, 700);
+    QVERIFY(WaitForMap(*form));
+    QTRY_COMPARE(label->text(), QStringLiteral("Scale: 156250 nt/pixel"));
+    QVERIFY(label->geometry().right() < panel->width());
+    QVERIFY(recorder_->messages.empty());
+}
+
+}  // namespace corvane::ui::testing
