@@ -159,7 +159,7 @@ void TForm1::CreateToolBar() {
     lbScale_ = PlacedLabel(Panel1_, "lbScale", "Scale (nt/pixel): ", kScaleLabelLeft, 13);
     // The caption keeps the right edge that the design caption has, so a longer scale grows
     // to the left instead of running off the window.
-    scaleRightMargin_ = kDesignClientWidth - (kScaleLabelLeft + lbScale_->width());
+    scaleRightMargin_ = std::max(0, kDesignClientWidth - (kScaleLabelLeft + lbScale_->width()));
     // Nothing is attached to this button.
     Button1_ = Placed(new QPushButton(QStringLiteral("Zoom in"), Panel1_), "Button1",
                       seLastnt_->x() + fieldWidth + 6, 9, 50, 25);
