@@ -223,4 +223,10 @@ inline std::int32_t Wrap32(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
+// A 64-bit intermediate held at the nearest signed 32-bit value, for positions that must not
+// wrap round to the other end of the range (a pointer far outside the map).
+inline std::int32_t Clamp32(std::int64_t v) {
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(v);
+}
+
 }  // namespace corvane::text

@@ -244,6 +244,7 @@ void Viewer::PanScrollResize() {
 }
 
 void Viewer::VScrollBarChange(int position) {
+    imageTop_ = -position;
     host_.SetImageTop(-position);
 }
 
@@ -276,6 +277,7 @@ void Viewer::LayoutMap() {
     geometry_.scale = layout.scale;
     mapBitmap_.SetSize(layout.width, layout.height);
     imageWidth_ = layout.width;
+    imageTop_ = 0;
     host_.ApplyLayout(layout);
 }
 

@@ -24,6 +24,40 @@ struct PanelSize {
     int height = 0;
 };
 
+// A pointer position in map pixels (the picture and the overlay lie at the bitmap's origin).
+struct Point {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// The keys and buttons held during a pointer event, and the double-click mark.
+struct ShiftState {
+    bool shift = false;
+    bool alt = false;
+    bool ctrl = false;
+    bool left = false;
+    bool right = false;
+    bool middle = false;
+    bool doubleClick = false;
+    // Exactly {Shift}: Shift held, Ctrl and Alt up, no button held, no double-click mark.
+    bool OnlyShift() const {
+        return shift && !alt && !ctrl && !left && !right && !middle && !doubleClick;
+    }
+};
+
+// A map selection turned into chromosomes and a nucleotide range: the gene list dialog's inputs.
+struct SelectionRegion {
+    // A blank, then each selected chromosome's name followed by a blank (the dialog's label).
+    std::string selectedChromosomes = " ";
+    // The same chromosomes' whole names in chromosome order (a name may hold a blank).
+    std::vector<std::string> chromosomes;
+    std::int32_t selFirstNt = 0;  // >= 1
+    std::int32_t selLastNt = 0;   // not limited; below selFirstNt when all lies left of 1
+};
+
 // What the viewer asks of the window.
 class ViewerHost : public tracks::TrackHost {
   public:
@@ -51,6 +85,18 @@ class ViewerHost : public tracks::TrackHost {
     virtual void ArmStartupTimer(int milliseconds) = 0;
     // Moves the picture and the overlay to the given top (minus the scroll position).
     virtual void SetImageTop(int top) = 0;
+
+    // The status bar's one text panel.
+    virtual void SetStatusText(const std::string& text) = 0;
+    // The dotted black selection outline on the overlay, with from and to as opposite corners,
+    // in place of any outline shown. It is drawn over the picture, never into it, and stays
+    // until ClearSelectionOutline or the next ShowMap.
+    virtual void ShowSelectionOutline(Point from, Point to) = 0;
+    virtual void ClearSelectionOutline() = 0;
+    // Shows the gene list dialog modally with the listing (every line followed by '\n') and the
+    // region; its "Save Chromosome Sequence(s)" button runs Viewer::BtnSaveSeqsClick. Returns
+    // true when "Zoom In" closed it, false when it was closed any other way.
+    virtual bool ShowGeneListDialog(const std::string& listing, const SelectionRegion& region) = 0;
 };
 
 // Busy pointer for the lifetime of the scope, restored also when an exception leaves it.
@@ -192,6 +238,42 @@ class Viewer {
     std::int32_t Scale() const { return geometry_.scale; }
     const genome::Genome& Genome() const { return genome_; }
 
+    // --- pointer, selection, listing and export (selection.cpp) ------------------------------
+    // The picture's and overlay's pointer events. Moves write the read-out into the status bar;
+    // a left press starts a selection, moves draw its outline, and the release zooms to the
+    // dragged range (Shift alone) or lists what the selection covers (ListSelection).
+    void ImageMouseDown(MouseButton button, ShiftState shift, int x, int y);
+    void ImageMouseMove(ShiftState shift, int x, int y);
+    void ImageMouseUp(MouseButton button, ShiftState shift, int x, int y);
+    // The read-out of a pointer at (x, y) over the shown picture: empty over white pixels and
+    // outside the chromosome blocks, else "X=%4d: Y=%4d | chromosome num=%4d: id=%s: nt=%d-%d",
+    // with " |" and the track path of the lane under the pointer when tracks are on display.
+    std::string PointerText(int x, int y) const;
+    bool SelectionActive() const { return selectionActive_; }
+    Point SelectionStart() const { return selectionStart_; }
+    Point SelectionEnd() const { return selectionEnd_; }
+    // Lists the selection from SelectionStart to SelectionEnd, shows the gene list dialog and
+    // zooms when it asks to. Nothing happens for a selection that crosses no chromosome block.
+    // A track that cannot be read throws corvane::Error before the dialog is shown.
+    void ListSelection();
+    // The chromosomes whose blocks the rectangle from start to end crosses (strictly) and the
+    // range x * Scale + first of the two x, ordered, the lower one raised to 1; nullopt when no
+    // chromosome is crossed (or only chromosomes whose names are blank).
+    std::optional<SelectionRegion> SelectedRegion(Point start, Point end) const;
+    // The listing of every track on display for a region (see selection::ListTrackRegion).
+    std::string ListRegion(const SelectionRegion& region) const;
+    // The inputs of the last gene list dialog shown.
+    const SelectionRegion& GeneListRegion() const { return geneList_; }
+    // The dialog's "Save Chromosome Sequence(s)": SaveSequences for its inputs.
+    void BtnSaveSeqsClick();
+    // Writes the fragment file of every chromosome in order under the busy pointer. A missing
+    // FASTA file shows "Fasta file not found: <name>.fasta", writes nothing for it and goes on;
+    // any other failure throws and ends the export (files already written stay).
+    void SaveSequences(const std::vector<std::string>& chromosomes, std::int32_t first,
+                       std::int32_t last);
+    // The tool bar's "Zoom in": ZoomTo the middle half of the current range.
+    void Button1Click();
+
   private:
     void SeFirstntChange();
     void SeLastntChange();
@@ -223,6 +305,13 @@ class Viewer {
     bool timerArmed_ = false;
     bool redrawing_ = false;    // a redraw is under way (a message box may run nested events)
     bool redrawAgain_ = false;  // a nested event asked for another redraw
+
+    int imageTop_ = 0;  // the picture's top: 0 after a layout, minus the scroll position
+    bool selectionActive_ = false;
+    bool selectionBandShown_ = false;
+    Point selectionStart_;
+    Point selectionEnd_;
+    SelectionRegion geneList_;
 };
 
 }  // namespace corvane::viewer

@@ -1,7 +1,10 @@
 #pragma once
 // A ViewerHost that records what the viewer asks of the window.
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "viewer/viewer.h"
@@ -25,6 +28,16 @@ class FakeHost : public viewer::ViewerHost {
     bool searchEnabled = false;
     map::Layout lastLayout;
     viewer::PanelSize panel{1000, 600};
+
+    std::string status;
+    int statusWrites = 0;
+    std::optional<std::pair<viewer::Point, viewer::Point>> outline;
+    int outlineClears = 0;
+    // The gene list dialog: every showing's listing and region; its answer comes from
+    // onGeneList (false, "closed", when unset), which may press the export button.
+    std::vector<std::string> listings;
+    std::vector<viewer::SelectionRegion> regions;
+    std::function<bool()> onGeneList;
 
     void ShowError(const std::string& text) override {
         errors.push_back(text);
@@ -59,6 +72,23 @@ class FakeHost : public viewer::ViewerHost {
         events.push_back("timer");
     }
     void SetImageTop(int top) override { imageTop = top; }
+    void SetStatusText(const std::string& text) override {
+        status = text;
+        ++statusWrites;
+    }
+    void ShowSelectionOutline(viewer::Point from, viewer::Point to) override {
+        outline = std::make_pair(from, to);
+    }
+    void ClearSelectionOutline() override {
+        outline.reset();
+        ++outlineClears;
+    }
+    bool ShowGeneListDialog(const std::string& listing,
+                            const viewer::SelectionRegion& region) override {
+        listings.push_back(listing);
+        regions.push_back(region);
+        return onGeneList ? onGeneList() : false;
+    }
 };
 
 }  // namespace corvane::testing

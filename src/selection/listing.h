@@ -1,0 +1,45 @@
+#pragma once
+// The listing of a map selection: for every track on display, the data lines that lie on the
+// selected chromosomes and overlap the selected nucleotide range.
+//
+// A listing is text in which every line is followed by '\n' (lines never hold a CR or LF of
+// their own). Each track contributes one block: its title line, its overlapping lines with their
+// length inserted as a new second column, and one empty line.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::selection {
+
+// A blank, then each name followed by a blank: " chr1 chr2 ". No names give " ".
+std::string SelectedChromosomesText(const std::vector<std::string>& names);
+
+// True when names holds one blank, chromosome and one blank, letter case ignored.
+bool NamesHold(std::string_view names, std::string_view chromosome);
+
+// Appends the block of the track file at programFolder + entry (entry with '\' between its
+// parts, resolved as the track readers resolve it) to out.
+//
+// - Title: kind (the entry's extension in lower case), TAB, the entry's directory part, '\',
+//   its base name; a posn track adds TAB and its first header's text; a blast track adds TAB,
+//   that text, TAB, "< " and the e-value threshold in the general number format.
+// - The header lines are those before the first data line (a '#' line further down is skipped
+//   as data, not read as a header). Header text: every '#' removed, trimmed. Header 1 is the
+//   colour text (not for freq); header 2 of a blast track sets the threshold (lower case, a
+//   leading "e" read as "1e", 10 when not a number) and turns the e-value filter on.
+// - A data line is listed when it has at least three TAB-separated fields (runs of TABs count
+//   as one separator), NamesHold(names, field 1), and, with s = field 2 and e = field 3 by the
+//   integer rule (0 when not an integer), one of a < s < b, a < e < b, s < a < e, s < b < e
+//   holds. With the filter on it also needs seven fields and field 7 (10 when not a number)
+//   not above the threshold. Its first TAB becomes TAB, e - s + 1 in decimal, TAB.
+//
+// The file is read in pieces, never whole. Decimal numbers use decimalSeparator. A track that
+// does not exist or cannot be read throws corvane::Error "Cannot open file "<path>". <reason>";
+// out then holds whatever was appended before.
+void ListTrackRegion(const std::string& programFolder, const std::string& entry,
+                     std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
+                     std::string& out);
+
+}  // namespace corvane::selection

@@ -1,0 +1,214 @@
+// Pointer tracking, region selection, the listing behind the gene list dialog, and the FASTA
+// export: the viewer's side of what the mouse does on the map.
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/locale.h"
+#include "selection/fragment.h"
+#include "selection/listing.h"
+#include "text/numbers.h"
+#include "text/textlist.h"
+#include "viewer/viewer.h"
+
+namespace corvane::viewer {
+
+namespace {
+
+constexpr map::Colour kWhitePixel = 0xFFFFFF;
+
+// "nt=%d-%d" of an ordered pair.
+std::string RangeText(std::int32_t a, std::int32_t b) {
+    if (a > b)
+        std::swap(a, b);
+    return "nt=" + std::to_string(a) + "-" + std::to_string(b);
+}
+
+std::string Padded4(std::int32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%4d", v);
+    return buf;
+}
+
+// Whether the rows from y1 to y2 cross the block from top to bottom: one of the four strict
+// comparisons holds.
+bool Crosses(std::int64_t y1, std::int64_t y2, std::int64_t top, std::int64_t bottom) {
+    return (y1 < top && top < y2) || (y1 < bottom && bottom < y2) || (top < y1 && y1 < bottom) ||
+           (top < y2 && y2 < bottom);
+}
+
+bool AllBlank(std::string_view s) {
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The nucleotide of a pixel column, x * Scale + first, held within 32 bits: a drag far outside
+// the map must not wrap round to the other end of the range.
+std::int32_t NucleotideOfColumn(const map::Geometry& g, std::int64_t x) {
+    return text::Clamp32(x * g.scale + g.first);
+}
+
+bool IsWhite(const map::MapCanvas& picture, int x, int y) {
+    return x >= 0 && y >= 0 && x < picture.Width() && y < picture.Height() &&
+           picture.Row(y)[x] == kWhitePixel;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Pointer tracking
+
+std::string Viewer::PointerText(int x, int y) const {
+    if (IsWhite(shown_, x, y))
+        return {};
+    const map::Geometry& g = geometry_;
+    const int c = g.ChromosomeAtRow(y);
+    if (c < 1 || c > genome_.chromosomeCount || c > genome_.chromosomeIndex.Count())
+        return {};
+    const int k = g.LaneAtRow(y);
+    if (!displayList_.empty() && (k < 0 || k >= static_cast<int>(displayList_.size())))
+        return {};
+    const std::int32_t nt = NucleotideOfColumn(g, x);
+    std::string out = "X=" + Padded4(x) +
+                      ": Y=" + Padded4(text::Clamp32(std::int64_t{y} - imageTop_)) +
+                      " | chromosome num=" + Padded4(c) + ": id=";
+    out.append(text::NamePart(genome_.chromosomeIndex[c - 1]));
+    out += ": nt=" + std::to_string(nt) + "-" +
+           std::to_string(text::Clamp32(std::int64_t{nt} + g.scale));
+    if (!displayList_.empty())
+        out += " |" + displayList_[static_cast<std::size_t>(k)];
+    return out;
+}
+
+void Viewer::ImageMouseDown(MouseButton button, ShiftState /*shift*/, int x, int y) {
+    if (IsWhite(shown_, x, y))
+        host_.SetStatusText({});
+    if (button != MouseButton::Left)
+        return;
+    selectionActive_ = true;
+    if (selectionBandShown_)
+        host_.ClearSelectionOutline();
+    selectionStart_ = {x, y};
+    selectionEnd_ = {x, y};
+}
+
+void Viewer::ImageMouseMove(ShiftState /*shift*/, int x, int y) {
+    if (y > mapBitmap_.Height())
+        y = mapBitmap_.Height();
+    host_.SetStatusText(PointerText(x, y));
+    if (!selectionActive_)
+        return;
+    host_.ShowSelectionOutline(selectionStart_, {x, y});
+    selectionEnd_ = {x, y};
+    host_.SetStatusText(RangeText(NucleotideOfColumn(geometry_, selectionStart_.x),
+                                  NucleotideOfColumn(geometry_, x)));
+}
+
+void Viewer::ImageMouseUp(MouseButton /*button*/, ShiftState shift, int x, int /*y*/) {
+    if (!selectionActive_)
+        return;
+    selectionActive_ = false;
+    selectionBandShown_ = true;
+    std::int32_t a = NucleotideOfColumn(geometry_, selectionStart_.x);
+    std::int32_t b = NucleotideOfColumn(geometry_, x);
+    if (a > b)
+        std::swap(a, b);
+    host_.SetStatusText(RangeText(a, b));
+    if (shift.OnlyShift())
+        ZoomTo(a, b);
+    else
+        ListSelection();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Region selection and listing
+
+std::optional<SelectionRegion> Viewer::SelectedRegion(Point start, Point end) const {
+    if (!genomeLoaded_)
+        return std::nullopt;
+    const map::Geometry& g = geometry_;
+    std::int64_t y1 = start.y;
+    std::int64_t y2 = end.y;
+    if (y1 > y2)
+        std::swap(y1, y2);
+    SelectionRegion region;
+    const std::int64_t pitch = g.rowPitch;
+    const std::int64_t lanes = LaneCount();
+    for (int i = 1; i <= genome_.chromosomeCount; ++i) {
+        const std::int64_t top = pitch * ((i - 1) * lanes + 1);
+        const std::int64_t bottom = top + lanes * pitch;
+        if (!Crosses(y1, y2, top, bottom))
+            continue;
+        std::string name(text::NamePart(genome_.chromosomeIndex[i - 1]));
+        region.selectedChromosomes.append(name).push_back(' ');
+        region.chromosomes.push_back(std::move(name));
+    }
+    if (AllBlank(region.selectedChromosomes))
+        return std::nullopt;
+    std::int32_t a = NucleotideOfColumn(g, start.x);
+    std::int32_t b = NucleotideOfColumn(g, end.x);
+    if (a > b)
+        std::swap(a, b);
+    if (a < 1)
+        a = 1;
+    region.selFirstNt = a;
+    region.selLastNt = b;
+    return region;
+}
+
+std::string Viewer::ListRegion(const SelectionRegion& region) const {
+    std::string listing;
+    const char separator = platform::DecimalSeparator();
+    for (const auto& entry : displayList_) {
+        selection::ListTrackRegion(folders_.program, entry, region.selectedChromosomes,
+                                   region.selFirstNt, region.selLastNt, separator, listing);
+    }
+    return listing;
+}
+
+void Viewer::ListSelection() {
+    auto region = SelectedRegion(selectionStart_, selectionEnd_);
+    if (!region)
+        return;
+    bool zoom = false;
+    {
+        // The listing lives only while the dialog shows it.
+        const std::string listing = ListRegion(*region);
+        geneList_ = std::move(*region);
+        zoom = host_.ShowGeneListDialog(listing, geneList_);
+    }
+    if (zoom)
+        ZoomTo(geneList_.selFirstNt, geneList_.selLastNt);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export and zoom
+
+void Viewer::BtnSaveSeqsClick() {
+    SaveSequences(geneList_.chromosomes, geneList_.selFirstNt, geneList_.selLastNt);
+}
+
+void Viewer::SaveSequences(const std::vector<std::string>& chromosomes, std::int32_t first,
+                           std::int32_t last) {
+    if (chromosomes.empty())
+        return;
+    BusyScope busy(host_);
+    for (const auto& name : chromosomes) {
+        // The label splits its text at blanks: a blank name names no chromosome.
+        if (AllBlank(name))
+            continue;
+        if (selection::SaveFragment(folders_, name, first, last) ==
+            selection::FragmentResult::FastaMissing)
+            host_.ShowWarning(selection::FastaNotFoundMessage(name));
+    }
+}
+
+void Viewer::Button1Click() {
+    if (!genomeLoaded_)
+        return;
+    const std::int64_t first = seFirstnt_.Value();
+    const std::int64_t last = seLastnt_.Value();
+    const std::int64_t quarter = (last - first + 1) / 4;
+    ZoomTo(text::Clamp32(first + quarter), text::Clamp32(last - quarter));
+}
+
+}  // namespace corvane::viewer
