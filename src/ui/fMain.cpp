@@ -7,15 +7,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 #include "map/layout.h"
 #include "ui/About.h"
+#include "ui/GeneList.h"
 #include "ui/colourpicker.h"
 #include "ui/errorguard.h"
 #include "ui/mapwidgets.h"
@@ -55,6 +59,40 @@ QAction* NamedAction(QMenu* menu, const char* name, const QString& text) {
     QAction* action = menu->addAction(text);
     action->setObjectName(QString::fromUtf8(name));
     return action;
+}
+
+std::optional<viewer::MouseButton> ButtonOf(const QMouseEvent& event) {
+    switch (event.button()) {
+        case Qt::LeftButton:
+            return viewer::MouseButton::Left;
+        case Qt::RightButton:
+            return viewer::MouseButton::Right;
+        case Qt::MiddleButton:
+            return viewer::MouseButton::Middle;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The keys and the buttons held (at a release, the released button is no longer held).
+viewer::ShiftState ShiftOf(const QMouseEvent& event, bool doubleClick) {
+    viewer::ShiftState s;
+    const Qt::KeyboardModifiers keys = event.modifiers();
+    const Qt::MouseButtons buttons = event.buttons();
+    s.shift = keys.testFlag(Qt::ShiftModifier);
+    s.alt = keys.testFlag(Qt::AltModifier);
+    s.ctrl = keys.testFlag(Qt::ControlModifier);
+    s.left = buttons.testFlag(Qt::LeftButton);
+    s.right = buttons.testFlag(Qt::RightButton);
+    s.middle = buttons.testFlag(Qt::MiddleButton);
+    s.doubleClick = doubleClick;
+    return s;
+}
+
+// The pixel under the pointer (positions may be fractional on scaled screens).
+QPoint PixelOf(const QMouseEvent& event) {
+    const QPointF p = event.position();
+    return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
 }
 
 }  // namespace
@@ -109,6 +147,13 @@ TForm1::~TForm1() {
         spin->onStep = nullptr;
         spin->onLeave = nullptr;
     }
+    for (MapMouseWidget* widget :
+         {static_cast<MapMouseWidget*>(Image_), static_cast<MapMouseWidget*>(labImage_)}) {
+        widget->onPress = nullptr;
+        widget->onDoubleClick = nullptr;
+        widget->onMove = nullptr;
+        widget->onRelease = nullptr;
+    }
     Timer1_->stop();
     panScroll_->ScrollBar()->blockSignals(true);
 }
@@ -160,9 +205,11 @@ void TForm1::CreateToolBar() {
     // The caption keeps the right edge that the design caption has, so a longer scale grows
     // to the left instead of running off the window.
     scaleRightMargin_ = std::max(0, kDesignClientWidth - (kScaleLabelLeft + lbScale_->width()));
-    // Nothing is attached to this button.
+    // Zooms to the middle half of the shown range.
     Button1_ = Placed(new QPushButton(QStringLiteral("Zoom in"), Panel1_), "Button1",
                       seLastnt_->x() + fieldWidth + 6, 9, 50, 25);
+    connect(Button1_, &QPushButton::clicked, this,
+            [this] { Guarded([this] { viewer_->Button1Click(); }); });
     Panel1_->onResize = [this] { PlaceScaleLabel(); };
 }
 
@@ -191,10 +238,38 @@ void TForm1::CreateMapArea() {
     Image_ = Placed(new MapPicture(panScroll_), "Image", 20, 20, 105, 105);
     labImage_ = Placed(new MapOverlay(panScroll_), "labImage", 20, 20, 105, 105);
     labImage_->raise();
+    WireMapMouse(*Image_);
+    WireMapMouse(*labImage_);
     panScroll_->ScrollBar()->raise();
     connect(panScroll_->ScrollBar(), &QScrollBar::valueChanged, this,
             [this](int position) { Guarded([&] { viewer_->VScrollBarChange(position); }); });
     panScroll_->onResize = [this] { Guarded([this] { viewer_->PanScrollResize(); }); };
+}
+
+void TForm1::WireMapMouse(MapMouseWidget& widget) {
+    auto press = [this](QMouseEvent* event, bool doubleClick) {
+        const auto button = ButtonOf(*event);
+        if (!button) {
+            return;
+        }
+        const QPoint p = PixelOf(*event);
+        Guarded(
+            [&] { viewer_->ImageMouseDown(*button, ShiftOf(*event, doubleClick), p.x(), p.y()); });
+    };
+    widget.onPress = [press](QMouseEvent* event) { press(event, false); };
+    widget.onDoubleClick = [press](QMouseEvent* event) { press(event, true); };
+    widget.onMove = [this](QMouseEvent* event) {
+        const QPoint p = PixelOf(*event);
+        Guarded([&] { viewer_->ImageMouseMove(ShiftOf(*event, false), p.x(), p.y()); });
+    };
+    widget.onRelease = [this](QMouseEvent* event) {
+        const auto button = ButtonOf(*event);
+        if (!button) {
+            return;
+        }
+        const QPoint p = PixelOf(*event);
+        Guarded([&] { viewer_->ImageMouseUp(*button, ShiftOf(*event, false), p.x(), p.y()); });
+    };
 }
 
 void TForm1::CreateDesignMenus() {
@@ -270,10 +345,6 @@ void TForm1::PlaceScaleLabel() {
     lbScale_->move(std::max(0, Panel1_->width() - scaleRightMargin_ - lbScale_->width()), 13);
 }
 
-void TForm1::SetStatusText(const std::string& text) {
-    statusText_->setText(QString::fromStdString(text));
-}
-
 std::string TForm1::StatusText() const {
     return statusText_->text().toStdString();
 }
@@ -298,6 +369,8 @@ void TForm1::EndBusy() {
 
 void TForm1::ShowMap(const map::MapCanvas& picture) {
     Image_->SetImage(ToImage(picture));
+    // The outline belonged to the picture it was drawn over.
+    labImage_->ClearOutline();
 }
 
 void TForm1::ApplyLayout(const map::Layout& layout) {
@@ -352,6 +425,38 @@ void TForm1::ArmStartupTimer(int milliseconds) {
 void TForm1::SetImageTop(int top) {
     Image_->move(0, top);
     labImage_->move(0, top);
+}
+
+void TForm1::SetStatusText(const std::string& text) {
+    statusText_->setText(QString::fromStdString(text));
+}
+
+void TForm1::ShowSelectionOutline(viewer::Point from, viewer::Point to) {
+    labImage_->SetOutline(QPoint(from.x, from.y), QPoint(to.x, to.y));
+}
+
+void TForm1::ClearSelectionOutline() {
+    labImage_->ClearOutline();
+}
+
+TGeneListDlg& TForm1::GeneListDialog() {
+    if (geneListDlg_ == nullptr) {
+        geneListDlg_ = new TGeneListDlg(this);
+    }
+    return *geneListDlg_;
+}
+
+bool TForm1::ShowGeneListDialog(const std::string& listing, const viewer::SelectionRegion& region) {
+    TGeneListDlg& dialog = GeneListDialog();
+    dialog.SetInputs(listing, region);
+    dialog.onSaveSeqs = [this] { Guarded([this] { viewer_->BtnSaveSeqsClick(); }); };
+    if (geneListRunner_) {
+        geneListRunner_(dialog);
+    } else {
+        dialog.exec();
+    }
+    dialog.onSaveSeqs = nullptr;
+    return dialog.ZoomRequested();
 }
 
 }  // namespace corvane::ui

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMouseEvent;
 class QPushButton;
 
 namespace corvane::ui {
@@ -23,7 +25,9 @@ class MapOverlay;
 class MapPanel;
 class MapPicture;
 class RangeSpinBox;
+class MapMouseWidget;
 class TAboutBox;
+class TGeneListDlg;
 class ToolPanel;
 
 class TForm1 : public QMainWindow, public viewer::ViewerHost {
@@ -37,12 +41,19 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
 
     // The About box that "Help > About ..." shows; created after the main window.
     void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
+    // The gene list dialog that a selection shows; created at start-up after the other windows.
+    // Without one the window makes its own when it is first needed.
+    void SetGeneListDialog(TGeneListDlg* dialog) { geneListDlg_ = dialog; }
+    TGeneListDlg& GeneListDialog();
+    // How the gene list dialog is run once its inputs are set: exec() unless replaced (tests
+    // replace it so that no modal loop can block them).
+    using DialogRunner = std::function<void(TGeneListDlg&)>;
+    void SetGeneListRunner(DialogRunner runner) { geneListRunner_ = std::move(runner); }
 
     viewer::Viewer& Model() { return *viewer_; }
     const viewer::Viewer& Model() const { return *viewer_; }
 
     // The status bar's one text panel.
-    void SetStatusText(const std::string& text);
     std::string StatusText() const;
 
     // --- ViewerHost ------------------------------------------------------------------------
@@ -59,6 +70,11 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     viewer::PanelSize PanelClientSize() const override;
     void ArmStartupTimer(int milliseconds) override;
     void SetImageTop(int top) override;
+    void SetStatusText(const std::string& text) override;
+    void ShowSelectionOutline(viewer::Point from, viewer::Point to) override;
+    void ClearSelectionOutline() override;
+    bool ShowGeneListDialog(const std::string& listing,
+                            const viewer::SelectionRegion& region) override;
 
   protected:
     // Follows a change of the interface colours (ApplyPalette).
@@ -70,6 +86,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     void ApplyPalette();
     void CreateToolBar();
     void CreateMapArea();
+    // Hands the pointer events of one map widget to the viewer.
+    void WireMapMouse(MapMouseWidget& widget);
     // Typing, stepping and leaving the field go to these viewer operations.
     void WireRangeControl(RangeSpinBox& spin, void (viewer::Viewer::*setText)(const std::string&),
                           void (viewer::Viewer::*step)(int), void (viewer::Viewer::*leave)());
@@ -80,6 +98,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
 
     std::unique_ptr<viewer::Viewer> viewer_;
     TAboutBox* aboutBox_ = nullptr;
+    TGeneListDlg* geneListDlg_ = nullptr;
+    DialogRunner geneListRunner_;
 
     ToolPanel* Panel1_ = nullptr;
     QLineEdit* edfgid_ = nullptr;

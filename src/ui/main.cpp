@@ -1,11 +1,12 @@
-// Program entry: the main window (which runs the start-up), then the About box; the main window
-// opens maximised.
+// Program entry: the main window (which runs the start-up), then the About box and the gene list
+// dialog; the main window opens maximised.
 
 #include <QApplication>
 #include <QScreen>
 
 #include "platform/fs.h"
 #include "ui/About.h"
+#include "ui/GeneList.h"
 #include "ui/errorguard.h"
 #include "ui/fMain.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     corvane::ui::TForm1 form(programFolder, executablePath);
     corvane::ui::TAboutBox about(form.Model().AboutName(), &form);
     form.SetAboutBox(&about);
+    corvane::ui::TGeneListDlg geneList(&form);
+    form.SetGeneListDialog(&geneList);
 
     // Without a window manager (a bare X server) maximising does nothing: fill the screen
     // ourselves; with one, this is only the size the window returns to when restored.

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cstring>
 
 #include "map/layout.h"
@@ -28,7 +29,31 @@ QImage ToImage(const map::MapCanvas& canvas) {
     return image;
 }
 
-MapPicture::MapPicture(QWidget* parent) : QWidget(parent) {
+void MapMouseWidget::mousePressEvent(QMouseEvent* event) {
+    if (onPress) {
+        onPress(event);
+    }
+}
+
+void MapMouseWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (onDoubleClick) {
+        onDoubleClick(event);
+    }
+}
+
+void MapMouseWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (onMove) {
+        onMove(event);
+    }
+}
+
+void MapMouseWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (onRelease) {
+        onRelease(event);
+    }
+}
+
+MapPicture::MapPicture(QWidget* parent) : MapMouseWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
@@ -46,9 +71,47 @@ void MapPicture::paintEvent(QPaintEvent* event) {
     painter.drawImage(area.topLeft(), image_, area);
 }
 
-MapOverlay::MapOverlay(QWidget* parent) : QWidget(parent) {
+MapOverlay::MapOverlay(QWidget* parent) : MapMouseWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
+    // The read-out follows the pointer without a button held.
+    setMouseTracking(true);
+}
+
+void MapOverlay::SetOutline(QPoint from, QPoint to) {
+    if (hasOutline_ && from == from_ && to == to_) {
+        return;
+    }
+    hasOutline_ = true;
+    from_ = from;
+    to_ = to;
+    update();
+}
+
+void MapOverlay::ClearOutline() {
+    if (!hasOutline_) {
+        return;
+    }
+    hasOutline_ = false;
+    update();
+}
+
+void MapOverlay::paintEvent(QPaintEvent* /*event*/) {
+    if (!hasOutline_) {
+        return;
+    }
+    QPainter painter(this);
+    QPen pen(Qt::black);
+    pen.setStyle(Qt::DotLine);
+    pen.setWidth(0);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // The corners' columns and rows from the smaller up to, not including, the larger.
+    const int left = std::min(from_.x(), to_.x());
+    const int top = std::min(from_.y(), to_.y());
+    const int right = std::max(from_.x(), to_.x());
+    const int bottom = std::max(from_.y(), to_.y());
+    painter.drawRect(left, top, std::max(right - left - 1, 0), std::max(bottom - top - 1, 0));
 }
 
 MapPanel::MapPanel(QWidget* parent)

@@ -3,6 +3,7 @@
 // bitmap unscaled, and the transparent overlay above it.
 
 #include <QImage>
+#include <QPoint>
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
@@ -15,8 +16,27 @@ namespace corvane::ui {
 // 0xAARRGGBB: red and blue change places, so 0x0000FF shows red.
 QImage ToImage(const map::MapCanvas& canvas);
 
+// A widget of the map that hands its pointer events to its owner, in its own pixel
+// coordinates (those of the map bitmap). A double click arrives as onDoubleClick, not as a
+// second press.
+class MapMouseWidget : public QWidget {
+    Q_OBJECT
+  public:
+    explicit MapMouseWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+    std::function<void(QMouseEvent*)> onPress;
+    std::function<void(QMouseEvent*)> onDoubleClick;
+    std::function<void(QMouseEvent*)> onMove;
+    std::function<void(QMouseEvent*)> onRelease;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
 // Shows an image unscaled at its top-left corner; nothing is painted outside it.
-class MapPicture : public QWidget {
+class MapPicture : public MapMouseWidget {
     Q_OBJECT
   public:
     explicit MapPicture(QWidget* parent = nullptr);
@@ -30,11 +50,26 @@ class MapPicture : public QWidget {
     QImage image_;
 };
 
-// A widget that paints nothing, placed exactly over the picture to receive the mouse.
-class MapOverlay : public QWidget {
+// A transparent widget placed exactly over the picture to receive the mouse. It paints nothing
+// but the selection outline, a dotted black rectangle, so the picture itself is never touched.
+class MapOverlay : public MapMouseWidget {
     Q_OBJECT
   public:
     explicit MapOverlay(QWidget* parent = nullptr);
+    // The outline with from and to as opposite corners, in place of any shown.
+    void SetOutline(QPoint from, QPoint to);
+    void ClearOutline();
+    bool HasOutline() const { return hasOutline_; }
+    QPoint OutlineFrom() const { return from_; }
+    QPoint OutlineTo() const { return to_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    bool hasOutline_ = false;
+    QPoint from_;
+    QPoint to_;
 };
 
 // The white map panel. Its vertical scroll bar stays at the right edge, full height.
