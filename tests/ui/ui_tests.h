@@ -37,6 +37,19 @@ class ToolBarTest : public RecordingTest {
     void scaleCaptionStaysWhole();
 };
 
+class SelectionWiringTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void readOutFollowsThePointer();
+    void dragDrawsOutlineOverThePictureAndLists();
+    void shiftDragZooms();
+    void plainDragShowsTheListing();
+    void zoomInButtonOfTheDialogZooms();
+    void exportWritesFragmentsAndWarnsOfMissingFasta();
+    void dialogLayout();
+    void toolBarZoomInTakesTheMiddleHalf();
+};
+
 class AboutTest : public RecordingTest {
     Q_OBJECT
   private slots:

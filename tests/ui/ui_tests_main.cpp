@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        corvane::ui::testing::SelectionWiringTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         corvane::ui::testing::AboutTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
