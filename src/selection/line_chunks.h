@@ -18,8 +18,8 @@ class LineChunks {
   public:
     static constexpr std::size_t kDefaultChunk = std::size_t{1} << 20;
     // Bytes after every piece that may be read (never part of any line): enough for the 8-byte
-    // number loads of text::detail::QuickIntegerAt.
-    static constexpr std::size_t kReadablePad = 8;
+    // number loads of text::detail::QuickIntegerAt and for copying a line in 16-byte blocks.
+    static constexpr std::size_t kReadablePad = 16;
 
     // Opens the file (corvane::Error "Cannot open file ..." on failure).
     explicit LineChunks(const std::string& path, std::size_t chunk = kDefaultChunk);

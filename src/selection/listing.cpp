@@ -1,8 +1,12 @@
 #include "selection/listing.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/fs.h"
@@ -41,18 +45,19 @@ class TrackFile {
     TrackFile(const std::string& programFolder, const std::string& entry)
         : lines_(Open(programFolder, entry)) {}
 
-    // Calls f(const tracks::TabRow&, const char* readableEnd) for every line of the file.
-    template <typename F>
-    void ForEachRow(F&& f) {
+    // Calls f(const tracks::TabRow&, const char* readableEnd) for every line of the file, and
+    // pieceDone() after the lines of each piece (whose views then end).
+    template <typename F, typename G>
+    void ForEachRow(F&& f, G&& pieceDone) {
         std::string_view piece;
         tracks::TabRow row;
         while (lines_.Next(piece)) {
             tracks::RowScanner scan(piece);
             while (scan.Next(row))
                 f(row, lines_.ReadableEnd());
+            pieceDone();
         }
     }
-    std::size_t SizeHint() const { return lines_.SizeHint(); }
 
   private:
     static std::string Open(const std::string& programFolder, const std::string& entry) {
@@ -83,11 +88,63 @@ std::int32_t IntegerField(std::string_view field, const char* readableEnd) {
     return text::IntegerOr(field, 0);
 }
 
-void AppendNumber(std::string& out, std::int32_t v) {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
+// The listed lines of one piece of the file, gathered in a reused buffer and handed to the
+// listing in one append: millions of short appends to a growing string cost far more.
+class Staging {
+  public:
+    static constexpr std::size_t kSize = std::size_t{1} << 20;
+    static constexpr std::size_t kBlock = 16;
+
+    explicit Staging(std::string& out) : out_(out), buffer_(kSize + 2 * kBlock) {}
+    ~Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+
+    // Writes line with its first TAB replaced by TAB, length, TAB, then '\n'. The line must lie in
+    // a buffer readable up to readableEnd.
+    void ListedLine(std::string_view line, std::size_t tab, std::int32_t length,
+                    const char* readableEnd) {
+        const std::size_t most = line.size() + 16;
+        if (used_ + most > kSize) {
+            Flush();
+            if (most > kSize) {  // a line longer than the whole buffer
+                out_.append(line.substr(0, tab)).push_back('\t');
+                char digits[16];
+                out_.append(digits, std::to_chars(digits, digits + sizeof digits, length).ptr);
+                out_.append(line.substr(tab)).push_back('\n');
+                return;
+            }
+        }
+        char* d = buffer_.data() + used_;
+        d = Copy(d, line.data(), tab, readableEnd);
+        *d++ = '\t';
+        d = std::to_chars(d, d + 12, length).ptr;
+        d = Copy(d, line.data() + tab, line.size() - tab, readableEnd);
+        *d++ = '\n';
+        used_ = static_cast<std::size_t>(d - buffer_.data());
+    }
+    void Flush() {
+        out_.append(buffer_.data(), used_);
+        used_ = 0;
+    }
+
+  private:
+    // Copies n bytes in 16-byte blocks where the source allows reading past its end (the
+    // buffer always leaves room behind the write), else with memcpy.
+    static char* Copy(char* d, const char* s, std::size_t n, const char* readableEnd) {
+        if (static_cast<std::size_t>(readableEnd - s) >= n + kBlock) {
+            for (std::size_t i = 0; i < n; i += kBlock)
+                std::memcpy(d + i, s + i, kBlock);
+        } else {
+            std::memcpy(d, s, n);
+        }
+        return d + n;
+    }
+
+    std::string& out_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+};
 
 // The last chromosome field seen and whether it was selected: rows come grouped by chromosome.
 class NameCache {
@@ -116,9 +173,7 @@ void ListTrackRegion(const std::string& programFolder, const std::string& entry,
                      std::string& out) {
     const std::string kind = platform::LowerCase(text::PathExtension(entry));
     TrackFile file(programFolder, entry);
-    // Room for the lines of the whole file and their length columns; only what is written is
-    // ever touched, so the reservation costs address space, not memory.
-    out.reserve(out.size() + file.SizeHint() + file.SizeHint() / 2 + 256);
+    Staging staging(out);
 
     int headers = 0;
     bool isBlast = false;
@@ -143,52 +198,72 @@ void ListTrackRegion(const std::string& programFolder, const std::string& entry,
     };
 
     NameCache chromosomes(names);
-    file.ForEachRow([&](const tracks::TabRow& row, const char* readableEnd) {
-        const std::string_view line = row.line;
-        if (inHeader) {
-            if (line.empty())
-                return;
-            if (line.front() == '#') {
-                ++headers;
-                if (headers == 1 && kind != "freq") {
-                    colHeader = HeaderText(line);
-                } else if (headers == 2 && kind == "blast") {
-                    std::string t = platform::LowerCase(HeaderText(line));
-                    if (!t.empty() && t.front() == 'e')
-                        t.insert(t.begin(), '1');
-                    threshold = text::DecimalOr(t, decimalSeparator, 10);
-                    isBlast = true;
+    file.ForEachRow(
+        [&](const tracks::TabRow& row, const char* readableEnd) {
+            const std::string_view line = row.line;
+            if (inHeader) {
+                if (line.empty())
+                    return;
+                if (line.front() == '#') {
+                    ++headers;
+                    if (headers == 1 && kind != "freq") {
+                        colHeader = HeaderText(line);
+                    } else if (headers == 2 && kind == "blast") {
+                        std::string t = platform::LowerCase(HeaderText(line));
+                        if (!t.empty() && t.front() == 'e')
+                            t.insert(t.begin(), '1');
+                        threshold = text::DecimalOr(t, decimalSeparator, 10);
+                        isBlast = true;
+                    }
+                    return;
                 }
-                return;
+                inHeader = false;
+                staging.Flush();
+                title();
             }
-            inHeader = false;
-            title();
-        }
-        if (line.empty() || line.front() == '#' || row.count < 3)
-            return;
-        if (!chromosomes.Selected(row.field[0]))
-            return;
-        const std::int32_t s = IntegerField(row.field[1], readableEnd);
-        const std::int32_t e = IntegerField(row.field[2], readableEnd);
-        const bool overlaps =
-            (a < s && s < b) || (a < e && e < b) || (s < a && a < e) || (s < b && b < e);
-        if (!overlaps)
-            return;
-        if (isBlast) {
-            if (row.count < 7)
+            if (line.empty() || line.front() == '#' || row.count < 3)
                 return;
-            if (text::DecimalOr(row.field[6], decimalSeparator, 10) > threshold)
+            if (!chromosomes.Selected(row.field[0]))
                 return;
-        }
-        const std::size_t tab = line.find('\t');
-        out.append(line.substr(0, tab)).push_back('\t');
-        AppendNumber(out, text::Wrap32(std::int64_t{e} - s + 1));
-        out.append(line.substr(tab));
-        out.push_back('\n');
-    });
+            const std::int32_t s = IntegerField(row.field[1], readableEnd);
+            const std::int32_t e = IntegerField(row.field[2], readableEnd);
+            const bool overlaps =
+                (a < s && s < b) || (a < e && e < b) || (s < a && a < e) || (s < b && b < e);
+            if (!overlaps)
+                return;
+            if (isBlast) {
+                if (row.count < 7)
+                    return;
+                if (text::DecimalOr(row.field[6], decimalSeparator, 10) > threshold)
+                    return;
+            }
+            staging.ListedLine(line, line.find('\t'), text::Wrap32(std::int64_t{e} - s + 1),
+                               readableEnd);
+        },
+        [&] { staging.Flush(); });
     if (inHeader)
         title();  // every line a header line or empty
     out.push_back('\n');
+}
+
+std::string ListTracks(const std::string& programFolder, const std::vector<std::string>& entries,
+                       std::string_view names, std::int32_t a, std::int32_t b,
+                       char decimalSeparator) {
+    // Room for every file with a length column in each line, taken at once: growing a text of
+    // many megabytes step by step copies it again and again. Room never written costs address
+    // space only.
+    std::size_t room = 4096;
+    for (const auto& entry : entries) {
+        const auto path = platform::ResolveEntry(programFolder, entry);
+        struct stat st {};
+        if (path && ::stat(path->c_str(), &st) == 0 && st.st_size > 0)
+            room += static_cast<std::size_t>(st.st_size) / 2 * 3;
+    }
+    std::string listing;
+    listing.reserve(room);
+    for (const auto& entry : entries)
+        ListTrackRegion(programFolder, entry, names, a, b, decimalSeparator, listing);
+    return listing;
 }
 
 }  // namespace corvane::selection

@@ -6,6 +6,7 @@
 // their own). Each track contributes one block: its title line, its overlapping lines with their
 // length inserted as a new second column, and one empty line.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,5 +42,11 @@ bool NamesHold(std::string_view names, std::string_view chromosome);
 void ListTrackRegion(const std::string& programFolder, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      std::string& out);
+
+// The listing of every entry in order: ListTrackRegion for each, into one text whose room is
+// taken at once.
+std::string ListTracks(const std::string& programFolder, const std::vector<std::string>& entries,
+                       std::string_view names, std::int32_t a, std::int32_t b,
+                       char decimalSeparator);
 
 }  // namespace corvane::selection

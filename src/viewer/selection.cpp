@@ -156,13 +156,8 @@ std::optional<SelectionRegion> Viewer::SelectedRegion(Point start, Point end) co
 }
 
 std::string Viewer::ListRegion(const SelectionRegion& region) const {
-    std::string listing;
-    const char separator = platform::DecimalSeparator();
-    for (const auto& entry : displayList_) {
-        selection::ListTrackRegion(folders_.program, entry, region.selectedChromosomes,
-                                   region.selFirstNt, region.selLastNt, separator, listing);
-    }
-    return listing;
+    return selection::ListTracks(folders_.program, displayList_, region.selectedChromosomes,
+                                 region.selFirstNt, region.selLastNt, platform::DecimalSeparator());
 }
 
 void Viewer::ListSelection() {
