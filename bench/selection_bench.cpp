@@ -242,6 +242,12 @@ int main(int argc, char** argv) {
                 reporter.ms["BM_ListWholeGenome"] / reporter.ms["BM_ListFloor"]);
     std::printf("alternating, fastest of 6: list %.1f ms, floor %.1f ms, ratio %.2f\n", list,
                 listFloor, list / listFloor);
+    std::printf(
+        "writing a fresh text of the listing's size: %.1f ms (fastest of 5 %.1f ms); list "
+        "%.1f ms; list / (read floor + output floor) %.2f\n",
+        outputFloor, reporter.ms["BM_OutputFloor"], list2,
+        reporter.ms["BM_ListWholeGenome"] /
+            (reporter.ms["BM_ListFloor"] + reporter.ms["BM_OutputFloor"]));
     if (ok) {
         std::printf(
             "listing peak resident %.1f MB above before, %.1f MB beyond the listing text "
