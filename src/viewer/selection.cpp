@@ -113,6 +113,9 @@ void Viewer::ImageMouseUp(MouseButton /*button*/, ShiftState shift, int x, int /
     if (a > b)
         std::swap(a, b);
     host_.SetStatusText(RangeText(a, b));
+    // Without the genome tables there is no map to zoom or list.
+    if (!genomeLoaded_)
+        return;
     if (shift.OnlyShift())
         ZoomTo(a, b);
     else

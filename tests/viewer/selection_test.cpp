@@ -300,3 +300,26 @@ TEST_F(SelectionTest, ZoomInButtonTakesTheMiddleHalf) {
 
 }  // namespace
 }  // namespace corvane::viewer
+
+namespace corvane::viewer {
+namespace {
+
+TEST(SelectionWithoutGenome, PointerEventsChangeNothing) {
+    testing::TempDir dir;
+    testing::FakeHost host;
+    Viewer viewer(host, dir.Path(), "/x/corvane");
+    EXPECT_THROW(viewer.FormCreate(), Error);  // no colours file
+    viewer.ImageMouseMove(ShiftState{}, 5, 45);
+    EXPECT_EQ(host.status, "");
+    for (const ShiftState shift : {ShiftState{}, ShiftState{.shift = true}}) {
+        viewer.ImageMouseDown(MouseButton::Left, ShiftState{}, 5, 25);
+        viewer.ImageMouseUp(MouseButton::Left, shift, 50, 45);
+    }
+    viewer.Button1Click();
+    EXPECT_TRUE(viewer.ZoomHistory().empty());
+    EXPECT_TRUE(host.listings.empty());
+    EXPECT_TRUE(host.errors.empty());
+}
+
+}  // namespace
+}  // namespace corvane::viewer
