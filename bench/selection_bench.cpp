@@ -140,7 +140,7 @@ void BM_CutFasta(benchmark::State& state) {
     FastaFolder& f = Fasta(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const auto cut = selection::CutFasta(f.fasta, kCutFirst, kCutLast);
-        benchmark::DoNotOptimize(selection::FragmentText(cut, kCutFirst).size());
+        benchmark::DoNotOptimize(selection::FragmentText(cut).size());
     }
 }
 BENCHMARK(BM_CutFasta)->Arg(80)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
         20,
         [] {
             const auto c = selection::CutFasta(g_fasta80->fasta, kCutFirst, kCutLast);
-            benchmark::DoNotOptimize(selection::FragmentText(c, kCutFirst).size());
+            benchmark::DoNotOptimize(selection::FragmentText(c).size());
         },
         [&] { benchmark::DoNotOptimize(bench::ReadFloor({fasta80.fasta}, buffer)); });
     const auto [save, fastaFloor2] = Alternating(

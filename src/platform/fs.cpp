@@ -201,6 +201,10 @@ std::string ReadFile(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view data) {
+    WriteFileAtomic(path, {data});
+}
+
+void WriteFileAtomic(const std::string& path, std::initializer_list<std::string_view> pieces) {
     std::string tmp = path + ".tmp-XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)
@@ -210,15 +214,17 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
         ::unlink(tmp.c_str());
         throw CannotCreateFile(path, SystemReason(err));
     };
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
+    for (const std::string_view data : pieces) {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno);
+            }
+            done += static_cast<std::size_t>(n);
         }
-        done += static_cast<std::size_t>(n);
     }
     // The new file takes the usual permissions for a created file, as a plain create would.
     const mode_t mask = ::umask(0);

@@ -2,6 +2,7 @@
 // File-system services. Folders are native paths ending in '/'. Track entries use '\' between
 // their parts, as the menus build them; ResolveEntry maps them onto real files.
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,5 +63,7 @@ std::string ReadFile(const std::string& path);
 // failed write never leaves a truncated file or destroys the old one. Throws corvane::Error
 // "Cannot create file ..." on failure.
 void WriteFileAtomic(const std::string& path, std::string_view data);
+// The same for a file made of several pieces written one after the other.
+void WriteFileAtomic(const std::string& path, std::initializer_list<std::string_view> pieces);
 
 }  // namespace corvane::platform

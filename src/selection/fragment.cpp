@@ -45,16 +45,50 @@ void AppendNumber(std::string& out, std::int64_t v) {
 
 }  // namespace
 
+namespace {
+
+// Appends the characters of a cut to its 80-column lines.
+class LineWriter {
+  public:
+    explicit LineWriter(std::string& out) : out_(out) {}
+    void Append(std::string_view text) {
+        while (!text.empty()) {
+            const std::size_t k = std::min(text.size(), kLineWidth - column_);
+            out_.append(text.substr(0, k));
+            text.remove_prefix(k);
+            column_ += k;
+            if (column_ == kLineWidth) {
+                out_.append("\r\n");
+                column_ = 0;
+            }
+        }
+    }
+    // Ends the last, shorter line; a cut of nothing is one empty line.
+    void Finish() {
+        if (column_ > 0 || out_.empty())
+            out_.append("\r\n");
+    }
+
+  private:
+    std::string& out_;
+    std::size_t column_ = 0;
+};
+
+}  // namespace
+
 FastaCut CutFasta(const std::string& path, std::int32_t first, std::int32_t last) {
     FastaCut cut;
+    cut.first = first;
     LineChunks lines(path, kFastaChunk);
     const std::int64_t from = std::max<std::int64_t>(first, 1);
     const std::int64_t to = last;
     if (from <= to) {
-        // The cut never holds more than the file.
-        cut.sequence.reserve(static_cast<std::size_t>(
-            std::min<std::int64_t>(to - from + 1, static_cast<std::int64_t>(lines.SizeHint()))));
+        // The cut never holds more than the file, and 2 bytes of line end per 80.
+        const auto most =
+            std::min<std::int64_t>(to - from + 1, static_cast<std::int64_t>(lines.SizeHint()));
+        cut.lines.reserve(static_cast<std::size_t>(most + most / 40 + 2));
     }
+    LineWriter writer(cut.lines);
     std::int64_t length = 0;  // sequence characters before the current line
     std::string_view piece;
     while (lines.Next(piece)) {
@@ -70,32 +104,30 @@ FastaCut CutFasta(const std::string& path, std::int32_t first, std::int32_t last
             const std::int64_t lo = std::max(from, length + 1);
             const std::int64_t hi = std::min(to, length + n);
             if (lo <= hi) {
-                cut.sequence.append(t.substr(static_cast<std::size_t>(lo - length - 1),
-                                             static_cast<std::size_t>(hi - lo + 1)));
+                writer.Append(t.substr(static_cast<std::size_t>(lo - length - 1),
+                                       static_cast<std::size_t>(hi - lo + 1)));
             }
             length += n;
         });
     }
+    writer.Finish();
     cut.length = length;
     cut.last = last <= length ? last : static_cast<std::int32_t>(length);
     return cut;
 }
 
-std::string FragmentText(const FastaCut& cut, std::int32_t first) {
-    std::string out;
-    const std::size_t n = cut.sequence.size();
-    out.reserve(cut.header.size() + 64 + n + (n / kLineWidth + 1) * 2);
-    out.append(cut.header).append("  -> Selected Nucleotides: ");
+std::string FastaCut::HeaderLine() const {
+    std::string out = header;
+    out.append("  -> Selected Nucleotides: ");
     AppendNumber(out, first);
     out.append(" - ");
-    AppendNumber(out, cut.last);
+    AppendNumber(out, last);
     out.append("\r\n");
-    std::size_t p = 0;
-    do {
-        out.append(cut.sequence, p, std::min(kLineWidth, n - p)).append("\r\n");
-        p += kLineWidth;
-    } while (p < n);
     return out;
+}
+
+std::string FragmentText(const FastaCut& cut) {
+    return cut.HeaderLine() + cut.lines;
 }
 
 std::string FastaNotFoundMessage(std::string_view chromosome) {
@@ -112,7 +144,7 @@ FragmentResult SaveFragment(const genome::Folders& folders, std::string_view chr
     if (!fasta)
         return FragmentResult::FastaMissing;
     const FastaCut cut = CutFasta(*fasta, first, last);
-    platform::WriteFileAtomic(target, FragmentText(cut, first));
+    platform::WriteFileAtomic(target, {cut.HeaderLine(), cut.lines});
     return FragmentResult::Written;
 }
 

@@ -22,8 +22,14 @@ namespace corvane::selection {
 struct FastaCut {
     std::string header;       // the last header line (trimmed, with its '>'); empty when none
     std::int64_t length = 0;  // the length of the whole sequence
-    std::int32_t last = 0;    // the last nucleotide cut: the requested last, at most length
-    std::string sequence;     // the characters at 1-based positions first..last; may be empty
+    std::int32_t first = 0;   // the first nucleotide asked for
+    std::int32_t last = 0;    // the last nucleotide cut: the one asked for, at most length
+    // The characters at 1-based positions first..last in lines of 80, each ended by CR LF; one
+    // empty line when there are none. Built while the file is read, so the cut is held once.
+    std::string lines;
+
+    // The fragment file's first line, with its CR LF.
+    std::string HeaderLine() const;
 };
 
 // Reads the FASTA file in pieces (never whole: memory stays near the size of the cut) and cuts
@@ -31,8 +37,8 @@ struct FastaCut {
 // corvane::Error "Cannot open file ..." when the file cannot be read.
 FastaCut CutFasta(const std::string& path, std::int32_t first, std::int32_t last);
 
-// The bytes of the fragment file for a cut that began at first.
-std::string FragmentText(const FastaCut& cut, std::int32_t first);
+// The bytes of the fragment file: the header line, then the cut's lines.
+std::string FragmentText(const FastaCut& cut);
 
 // "Fasta file not found: <name>.fasta"
 std::string FastaNotFoundMessage(std::string_view chromosome);

@@ -20,7 +20,7 @@ using testing::TempDir;
 std::string Fragment(const TempDir& dir, const std::string& fasta, std::int32_t first,
                      std::int32_t last) {
     const std::string path = dir.Write("in.fasta", fasta);
-    return FragmentText(CutFasta(path, first, last), first);
+    return FragmentText(CutFasta(path, first, last));
 }
 
 std::string Lines80(const std::string& seq) {
