@@ -6,8 +6,8 @@
 // the floor of reading the same files; and the memory the listing needs beyond the listing text.
 //
 // Export: 1,000,000 nt cut from the middle of a 12,000,000 nt single-record FASTA file of 80- or
-// 60-column lines, as the dialog's export does it (cut, fragment text, atomic write), and the cut
-// alone, against reading the file once; and the memory beyond the cut.
+// 60-column lines, as the dialog's export does it (cut into 80-column lines, header line, atomic
+// write), and without the write, against reading the file once; and the memory beyond the cut.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -140,7 +140,7 @@ void BM_CutFasta(benchmark::State& state) {
     FastaFolder& f = Fasta(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const auto cut = selection::CutFasta(f.fasta, kCutFirst, kCutLast);
-        benchmark::DoNotOptimize(selection::FragmentText(cut).size());
+        benchmark::DoNotOptimize(cut.HeaderLine().size() + cut.lines.size());
     }
 }
 BENCHMARK(BM_CutFasta)->Arg(80)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
         20,
         [] {
             const auto c = selection::CutFasta(g_fasta80->fasta, kCutFirst, kCutLast);
-            benchmark::DoNotOptimize(selection::FragmentText(c).size());
+            benchmark::DoNotOptimize(c.HeaderLine().size() + c.lines.size());
         },
         [&] { benchmark::DoNotOptimize(bench::ReadFloor({fasta80.fasta}, buffer)); });
     const auto [save, fastaFloor2] = Alternating(
@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
     std::printf("\nexport: FASTA %.1f MB, cut %.1f MB\n",
                 std::filesystem::file_size(fasta80.fasta) / 1048576.0, cutBytes / 1048576.0);
     std::printf(
-        "alternating, fastest of 20: cut + fragment text %.2f ms, read once %.2f ms, "
+        "alternating, fastest of 20: cut and header line %.2f ms, read once %.2f ms, "
         "ratio %.2f (target <= 2)\n",
         cut, fastaFloor, cut / fastaFloor);
     std::printf(
