@@ -93,8 +93,17 @@ void SelectionWiringTest::dragDrawsOutlineOverThePictureAndLists() {
     QCOMPARE(overlay->OutlineTo(), QPoint(10, 55));
     // The picture is untouched: the outline lives on the overlay only.
     QCOMPARE(Find<MapPicture>(*form, "Image")->Image(), before);
-    QVERIFY(overlay->grab().toImage().pixelColor(10, 50) == QColor(Qt::black) ||
-            overlay->grab().toImage().pixelColor(10, 51) == QColor(Qt::black));
+    // The overlay over white: a dotted black edge at column 10, nothing inside.
+    QImage drawn(overlay->size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    overlay->render(&drawn);
+    int dots = 0;
+    for (int y = 45; y < 55; ++y) {
+        dots += drawn.pixelColor(10, y) == QColor(Qt::black) ? 1 : 0;
+    }
+    QVERIFY2(dots >= 2 && dots < 10, "a dotted edge");
+    QCOMPARE(drawn.pixelColor(25, 50), QColor(Qt::white));
+    QCOMPARE(drawn.pixelColor(100, 80), QColor(Qt::white));
 
     Send(overlay, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
          QPoint(10, 55));
