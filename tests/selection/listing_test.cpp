@@ -207,6 +207,17 @@ TEST(ListTrackRegion, FileLargerThanOnePieceIsListedWhole) {
     EXPECT_EQ(List(dir, "t\\big.posn", " chr1 ", 1, 2000000), expected);
 }
 
+// A line longer than the reading and the gathering buffers (1 MB each) between short ones.
+TEST(ListTrackRegion, LineLongerThanTheBuffers) {
+    TempDir dir;
+    const std::string note(3 << 20, 'n');
+    dir.Write("t/long.posn",
+              "#clRed\nchr1\t10\t20\ta\nchr1\t10\t20\t" + note + "\nchr1\t10\t20\tb\n");
+    EXPECT_EQ(List(dir, "t\\long.posn", " chr1 ", 1, 100),
+              "posn\tt\\long\tclRed\nchr1\t11\t10\t20\ta\nchr1\t11\t10\t20\t" + note +
+                  "\nchr1\t11\t10\t20\tb\n\n");
+}
+
 TEST(ListTrackRegion, TrackThatCannotBeReadThrows) {
     TempDir dir;
     try {
