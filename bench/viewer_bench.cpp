@@ -32,12 +32,6 @@ class BenchHost : public viewer::ViewerHost {
     viewer::PanelSize PanelClientSize() const override { return {1920, 1000}; }
     void ArmStartupTimer(int) override {}
     void SetImageTop(int) override {}
-    void SetStatusText(const std::string&) override {}
-    void ShowSelectionOutline(viewer::Point, viewer::Point) override {}
-    void ClearSelectionOutline() override {}
-    bool ShowGeneListDialog(const std::string&, const viewer::SelectionRegion&) override {
-        return false;
-    }
 };
 
 const std::string& DemoFolder() {

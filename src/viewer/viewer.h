@@ -86,17 +86,21 @@ class ViewerHost : public tracks::TrackHost {
     // Moves the picture and the overlay to the given top (minus the scroll position).
     virtual void SetImageTop(int top) = 0;
 
-    // The status bar's one text panel.
-    virtual void SetStatusText(const std::string& text) = 0;
+    // The status bar's one text panel. A host without one ignores it.
+    virtual void SetStatusText(const std::string& /*text*/) {}
     // The dotted black selection outline on the overlay, with from and to as opposite corners,
     // in place of any outline shown. It is drawn over the picture, never into it, and stays
-    // until ClearSelectionOutline or the next ShowMap.
-    virtual void ShowSelectionOutline(Point from, Point to) = 0;
-    virtual void ClearSelectionOutline() = 0;
+    // until ClearSelectionOutline or the next ShowMap. A host without a screen ignores both.
+    virtual void ShowSelectionOutline(Point /*from*/, Point /*to*/) {}
+    virtual void ClearSelectionOutline() {}
     // Shows the gene list dialog modally with the listing (every line followed by '\n') and the
     // region; its "Save Chromosome Sequence(s)" button runs Viewer::BtnSaveSeqsClick. Returns
-    // true when "Zoom In" closed it, false when it was closed any other way.
-    virtual bool ShowGeneListDialog(const std::string& listing, const SelectionRegion& region) = 0;
+    // true when "Zoom In" closed it, false when it was closed any other way. A host without
+    // dialogs answers false.
+    virtual bool ShowGeneListDialog(const std::string& /*listing*/,
+                                    const SelectionRegion& /*region*/) {
+        return false;
+    }
 };
 
 // Busy pointer for the lifetime of the scope, restored also when an exception leaves it.
