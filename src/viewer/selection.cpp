@@ -15,8 +15,6 @@ namespace corvane::viewer {
 
 namespace {
 
-constexpr map::Colour kWhitePixel = 0xFFFFFF;
-
 // "nt=%d-%d" of an ordered pair.
 std::string RangeText(std::int32_t a, std::int32_t b) {
     if (a > b)
@@ -49,7 +47,7 @@ std::int32_t NucleotideOfColumn(const map::Geometry& g, std::int64_t x) {
 
 bool IsWhite(const map::MapCanvas& picture, int x, int y) {
     return x >= 0 && y >= 0 && x < picture.Width() && y < picture.Height() &&
-           picture.Row(y)[x] == kWhitePixel;
+           picture.Row(y)[x] == map::kWhite;
 }
 
 }  // namespace
