@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
+#include "platform/memory.h"
 #include "selection/line_chunks.h"
 #include "text/fields.h"
 #include "text/numbers.h"
@@ -261,6 +262,7 @@ std::string ListTracks(const std::string& programFolder, const std::vector<std::
     }
     std::string listing;
     listing.reserve(room);
+    platform::PreferHugePages(listing.data(), room);
     for (const auto& entry : entries)
         ListTrackRegion(programFolder, entry, names, a, b, decimalSeparator, listing);
     return listing;
