@@ -10,7 +10,12 @@ void MapCanvas::SetSize(int width, int height) {
     height_ = std::max(height, 0);
     // A fresh white bitmap: callers repaint everything, but a defined content keeps reads of a
     // just-resized bitmap deterministic.
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kWhite);
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    // A bitmap shrinking back from a whole-genome picture gives the large buffer back instead of
+    // keeping it for the rest of the run.
+    if (pixels_.capacity() > 2 * count && pixels_.capacity() - count > (std::size_t{1} << 20))
+        std::vector<Colour>().swap(pixels_);
+    pixels_.assign(count, kWhite);
 }
 
 void MapCanvas::FillRect(int left, int top, int right, int bottom) {

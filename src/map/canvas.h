@@ -22,7 +22,7 @@ class MapCanvas {
     int Width() const { return width_; }
     int Height() const { return height_; }
     // New size; the content after a resize is all white (callers paint the whole bitmap anyway).
-    // A negative size counts as 0.
+    // A negative size counts as 0. Shrinking far below the size held so far releases the memory.
     void SetSize(int width, int height);
 
     // Brush and pen take a colour value and paint its pixel under the canvas's palette: a

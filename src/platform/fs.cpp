@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/locale.h"
@@ -205,42 +206,97 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
 }
 
 void WriteFileAtomic(const std::string& path, std::initializer_list<std::string_view> pieces) {
-    std::string tmp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        throw CannotCreateFile(path, SystemReason(errno));
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        throw CannotCreateFile(path, SystemReason(err));
-    };
-    for (const std::string_view data : pieces) {
+    AtomicFileWriter out(path);
+    for (const std::string_view data : pieces)
+        out.Write(data);
+    out.Commit();
+}
+
+namespace {
+constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
+    tmp_ = path_ + ".tmp-XXXXXX";
+    fd_ = ::mkstemp(tmp_.data());
+    if (fd_ < 0)
+        throw CannotCreateFile(path_, SystemReason(errno));
+    buffer_.reserve(kWriteBuffer);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(tmp_.c_str());
+    }
+}
+
+void AtomicFileWriter::Fail(int err) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ::unlink(tmp_.c_str());
+    throw CannotCreateFile(path_, SystemReason(err));
+}
+
+void AtomicFileWriter::Write(std::string_view data) {
+    if (fd_ < 0)
+        throw CannotCreateFile(path_, SystemReason(EBADF));
+    if (buffer_.size() + data.size() > kWriteBuffer)
+        Flush();
+    if (data.size() >= kWriteBuffer) {
+        // A large piece goes out as it is, without passing through the buffer.
         std::size_t done = 0;
         while (done < data.size()) {
-            const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+            const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                fail(errno);
+                Fail(errno);
             }
             done += static_cast<std::size_t>(n);
         }
+        return;
     }
+    buffer_.append(data);
+}
+
+void AtomicFileWriter::Flush() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+}
+
+void AtomicFileWriter::Commit() {
+    if (fd_ < 0)
+        throw CannotCreateFile(path_, SystemReason(EBADF));
+    Flush();
     // The new file takes the usual permissions for a created file, as a plain create would.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::fsync(fd) != 0)
-        fail(errno);
+    ::fchmod(fd_, 0666 & ~mask);
+    if (::fsync(fd_) != 0)
+        Fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(tmp.c_str());
-        throw CannotCreateFile(path, SystemReason(err));
+        ::unlink(tmp_.c_str());
+        throw CannotCreateFile(path_, SystemReason(err));
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
         const int err = errno;
-        ::unlink(tmp.c_str());
-        throw CannotCreateFile(path, SystemReason(err));
+        ::unlink(tmp_.c_str());
+        throw CannotCreateFile(path_, SystemReason(err));
     }
 }
 

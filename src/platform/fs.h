@@ -66,4 +66,29 @@ void WriteFileAtomic(const std::string& path, std::string_view data);
 // The same for a file made of several pieces written one after the other.
 void WriteFileAtomic(const std::string& path, std::initializer_list<std::string_view> pieces);
 
+// The same scheme for a file written piece by piece (an image too large to assemble in memory
+// first): the pieces go to a temporary file in the target's folder, which Commit renames over
+// path. A writer destroyed without Commit, or whose Write or Commit failed, removes its
+// temporary file and leaves path as it was. Write and Commit throw corvane::Error
+// "Cannot create file ..." on failure; the constructor too when the temporary file cannot be
+// made.
+class AtomicFileWriter {
+  public:
+    explicit AtomicFileWriter(std::string path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(std::string_view data);
+    void Commit();
+
+  private:
+    void Flush();
+    [[noreturn]] void Fail(int err);
+    std::string path_;
+    std::string tmp_;
+    int fd_ = -1;
+    std::string buffer_;  // pieces are gathered into large writes
+};
+
 }  // namespace corvane::platform

@@ -30,7 +30,6 @@ std::string TrackEntryFor(const std::vector<std::string>& parentCaptions, std::s
     for (auto it = parentCaptions.rbegin(); it != parentCaptions.rend() && !it->empty(); ++it) {
         entry = *it + "\\" + entry;
     }
-    std::erase(entry, '&');
     return entry;
 }
 

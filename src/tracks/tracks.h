@@ -47,7 +47,8 @@ void AddToDisplayList(DisplayList& list, std::string_view entry);
 
 // The entry of a clicked track item: caption + "." + hint, preceded by the captions of the
 // parent menus (given outermost first), each followed by '\'; the walk outwards stops at an
-// empty caption (the menu root). Every '&' is removed.
+// empty caption (the menu root). Captions are taken as they are: the menus show an '&' of a
+// file or folder name as it is and add no accelerator marks, so an '&' belongs to the name.
 std::string TrackEntryFor(const std::vector<std::string>& parentCaptions, std::string_view caption,
                           std::string_view hint);
 

@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +25,8 @@
 #include "ui/GeneList.h"
 #include "ui/colourpicker.h"
 #include "ui/errorguard.h"
+#include "ui/fidlist.h"
+#include "ui/imageexport.h"
 #include "ui/mapwidgets.h"
 #include "ui/menus.h"
 #include "ui/rangespinbox.h"
@@ -128,6 +133,7 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* p
 
     CreateDesignMenus();
     resize(kDesignClientWidth, kDesignClientHeight);
+    FIDs_ = new TFIDs(this);
     ApplyPalette();
 
     Guarded([this] { viewer_->FormCreate(); });
@@ -161,6 +167,9 @@ TForm1::~TForm1() {
 void TForm1::ApplyPalette() {
     const map::Palette colours = SystemPalette(palette());
     ColorBox1_->SetPalette(colours);
+    if (FIDs_ != nullptr) {
+        FIDs_->ColorBox1()->SetPalette(colours);
+    }
     Guarded([&] { viewer_->SetPalette(colours); });
 }
 
@@ -185,6 +194,11 @@ void TForm1::CreateToolBar() {
     btnQuickSearch_ = Placed(new QPushButton(QStringLiteral("Quick Search"), Panel1_),
                              "btnQuickSearch", 278, 10, 75, 25);
     btnQuickSearch_->setEnabled(false);
+    connect(btnQuickSearch_, &QPushButton::clicked, this, [this] {
+        Guarded([this] {
+            viewer_->QuickSearch(edfgid_->text().toStdString(), ColorBox1_->SelectedColour());
+        });
+    });
 
     // The range fields show every digit of the largest value a field can hold (ten digits);
     // where that is wider than the design's 75 pixels, the controls to their right move along
@@ -275,9 +289,15 @@ void TForm1::WireMapMouse(MapMouseWidget& widget) {
 void TForm1::CreateDesignMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("File1"));
-    // Saving the map is not available yet; the items are in place.
-    NamedAction(file, "SaveGenomeMap1", QStringLiteral("Save Genome Map"));
-    NamedAction(file, "SaveMap1", QStringLiteral("Save Screen Map"));
+    QAction* saveGenomeMap = NamedAction(file, "SaveGenomeMap1", QStringLiteral("Save Genome Map"));
+    connect(saveGenomeMap, &QAction::triggered, this,
+            [this] { Guarded([this] { viewer_->SaveGenomeMap1Click(); }); });
+    QAction* saveMap = NamedAction(file, "SaveMap1", QStringLiteral("Save Screen Map"));
+    connect(saveMap, &QAction::triggered, this,
+            [this] { Guarded([this] { viewer_->SaveMap1Click(); }); });
+    QAction* exportImage =
+        NamedAction(file, "ExportMapImage1", QStringLiteral("Export Map Image..."));
+    connect(exportImage, &QAction::triggered, this, [this] { ExportMapImage1Click(); });
     file->addSeparator()->setObjectName(QStringLiteral("N8"));
     exagerate1_ = NamedAction(file, "exagerate1", QStringLiteral("exagerate"));
     exagerate1_->setCheckable(true);
@@ -292,16 +312,18 @@ void TForm1::CreateDesignMenus() {
     Search1_ = menuBar()->addMenu(QStringLiteral("Search"));
     Search1_->setObjectName(QStringLiteral("Search1"));
     Search1_->menuAction()->setEnabled(false);
-    NamedAction(Search1_, "Search2", QStringLiteral("Search..."));
+    QAction* search2 = NamedAction(Search1_, "Search2", QStringLiteral("Search..."));
+    connect(search2, &QAction::triggered, this,
+            [this] { Guarded([this] { viewer_->Search2Click(); }); });
     Search1_->addSeparator()->setObjectName(QStringLiteral("N6"));
 }
 
 void TForm1::CreateGeneratedMenus() {
-    AddFolderMenus(*menuBar(), viewer_->FolderMenus(),
-                   [this](const std::vector<std::string>& parents, const std::string& caption,
-                          const std::string& hint) {
-                       Guarded([&] { viewer_->TrackMenuClick(parents, caption, hint); });
-                   });
+    trackClick_ = [this](const std::vector<std::string>& parents, const std::string& caption,
+                         const std::string& hint) {
+        Guarded([&] { viewer_->TrackMenuClick(parents, caption, hint); });
+    };
+    folderMenus_ = AddFolderMenus(*menuBar(), viewer_->FolderMenus(), trackClick_);
 
     historyMenu_ = menuBar()->addMenu(QStringLiteral("Reset"));
     historyMenu_->setObjectName(QStringLiteral("HistoryMenu"));
@@ -457,6 +479,85 @@ bool TForm1::ShowGeneListDialog(const std::string& listing, const viewer::Select
     }
     dialog.onSaveSeqs = nullptr;
     return dialog.ZoomRequested();
+}
+
+std::optional<viewer::IdListRequest> TForm1::ShowIdListDialog() {
+    if (FIDs_->exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    // The map repaints where the dialog was before the search starts.
+    QCoreApplication::processEvents();
+    return FIDs_->Request();
+}
+
+void TForm1::FolderMenuChanged(std::size_t index, bool created) {
+    const std::vector<viewer::MenuNode>& folders = viewer_->FolderMenus();
+    if (index >= folders.size() || (!created && index >= folderMenus_.size())) {
+        return;
+    }
+    QMenu* menu = FolderMenu(*menuBar(), folders[index], trackClick_);
+    const auto at = folderMenus_.begin() + static_cast<std::ptrdiff_t>(index);
+    if (created) {
+        QAction* before =
+            at != folderMenus_.end() ? (*at)->menuAction() : historyMenu_->menuAction();
+        menuBar()->insertMenu(before, menu);
+        folderMenus_.insert(at, menu);
+        return;
+    }
+    QMenu* old = *at;
+    menuBar()->insertMenu(old->menuAction(), menu);
+    menuBar()->removeAction(old->menuAction());
+    old->deleteLater();
+    *at = menu;
+}
+
+// --- Export Map Image ----------------------------------------------------------------------------
+
+void TForm1::ExportMapImage1Click() {
+    const map::MapCanvas& shown = viewer_->ShownPicture();
+    ExportImageDialog choose(shown.Width(), shown.Height(), this);
+    if (choose.exec() != QDialog::Accepted) {
+        return;
+    }
+    const ExportChoice choice = choose.Choice();
+    const QString png = QStringLiteral("PNG image (*.png)");
+    const QString bmp = QStringLiteral("BMP image (*.bmp)");
+    QString filter = png;
+    const QString start =
+        QString::fromStdString(viewer_->Folders().program) +
+        (choice.wholeGenome ? QStringLiteral("genome_map.png") : QStringLiteral("screen_map.png"));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Map Image"), start,
+                                                png + QStringLiteral(";;") + bmp, &filter);
+    if (path.isEmpty()) {
+        return;
+    }
+    // A name without an extension takes the one of the chosen file type.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += filter == bmp ? QStringLiteral(".bmp") : QStringLiteral(".png");
+    }
+    ExportMapImage(path, choice);
+}
+
+bool TForm1::ExportMapImage(const QString& path, const ExportChoice& choice) {
+    bool written = false;
+    Guarded([&] {
+        if (ImageFormatFor(path).isEmpty()) {
+            throw Error(
+                "The picture can be exported as PNG or BMP: please give the file name "
+                "the extension .png or .bmp.");
+        }
+        if (choice.wholeGenome) {
+            viewer_->RenderGenomeMap(choice.width, [&](const map::MapCanvas& picture) {
+                WriteImageFile(path, CanvasView(picture));
+                written = true;
+            });
+        } else {
+            const viewer::BusyScope busy(*this);
+            WriteImageFile(path, CanvasView(viewer_->ShownPicture()));
+            written = true;
+        }
+    });
+    return written;
 }
 
 }  // namespace corvane::ui

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ui/menus.h"
 #include "viewer/viewer.h"
 
 class QAction;
@@ -28,7 +30,9 @@ class RangeSpinBox;
 class MapMouseWidget;
 class TAboutBox;
 class TGeneListDlg;
+class TFIDs;
 class ToolPanel;
+struct ExportChoice;
 
 class TForm1 : public QMainWindow, public viewer::ViewerHost {
     Q_OBJECT
@@ -53,6 +57,16 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     viewer::Viewer& Model() { return *viewer_; }
     const viewer::Viewer& Model() const { return *viewer_; }
 
+    // The ID-list dialog, created with the window and kept for its lifetime.
+    TFIDs* IdListDialog() const { return FIDs_; }
+
+    // "Export Map Image...": asks which picture (shown, or the whole genome at a width), then
+    // for the file in the standard save dialog, then exports it.
+    void ExportMapImage1Click();
+    // Writes the shown picture, or the whole genome at choice.width, to path as PNG or BMP by
+    // the file's extension. A failure is shown in an error box; true when the file was written.
+    bool ExportMapImage(const QString& path, const ExportChoice& choice);
+
     // The status bar's one text panel.
     std::string StatusText() const;
 
@@ -75,6 +89,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     void ClearSelectionOutline() override;
     bool ShowGeneListDialog(const std::string& listing,
                             const viewer::SelectionRegion& region) override;
+    std::optional<viewer::IdListRequest> ShowIdListDialog() override;
+    void FolderMenuChanged(std::size_t index, bool created) override;
 
   protected:
     // Follows a change of the interface colours (ApplyPalette).
@@ -100,6 +116,9 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     TAboutBox* aboutBox_ = nullptr;
     TGeneListDlg* geneListDlg_ = nullptr;
     DialogRunner geneListRunner_;
+    TFIDs* FIDs_ = nullptr;
+    TrackClick trackClick_;
+    std::vector<QMenu*> folderMenus_;  // the generated top-level entries, as in FolderMenus()
 
     ToolPanel* Panel1_ = nullptr;
     QLineEdit* edfgid_ = nullptr;

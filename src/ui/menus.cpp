@@ -54,14 +54,23 @@ void AddMenuNodes(QMenu& menu, const std::vector<viewer::MenuNode>& nodes,
     }
 }
 
-void AddFolderMenus(QMenuBar& bar, const std::vector<viewer::MenuNode>& folders,
-                    const TrackClick& onClick) {
+QMenu* FolderMenu(QMenuBar& bar, const viewer::MenuNode& folder, const TrackClick& onClick) {
+    auto* menu = new QMenu(MenuText(folder.caption), &bar);
+    Describe(*menu->menuAction(), folder);
+    AddMenuNodes(*menu, folder.children, {folder.caption}, onClick);
+    return menu;
+}
+
+std::vector<QMenu*> AddFolderMenus(QMenuBar& bar, const std::vector<viewer::MenuNode>& folders,
+                                   const TrackClick& onClick) {
     // Every folder gets a top-level menu, also an empty (hidden) one.
+    std::vector<QMenu*> menus;
     for (const viewer::MenuNode& node : folders) {
-        QMenu* sub = bar.addMenu(MenuText(node.caption));
-        Describe(*sub->menuAction(), node);
-        AddMenuNodes(*sub, node.children, {node.caption}, onClick);
+        QMenu* menu = FolderMenu(bar, node, onClick);
+        bar.addMenu(menu);
+        menus.push_back(menu);
     }
+    return menus;
 }
 
 }  // namespace corvane::ui

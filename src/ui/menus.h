@@ -32,8 +32,11 @@ inline constexpr const char* kHintProperty = "corvaneHint";
 void AddMenuNodes(QMenu& menu, const std::vector<viewer::MenuNode>& nodes,
                   const std::vector<std::string>& parentCaptions, const TrackClick& onClick);
 
-// Appends one top-level entry per folder node to bar, filled by AddMenuNodes.
-void AddFolderMenus(QMenuBar& bar, const std::vector<viewer::MenuNode>& folders,
-                    const TrackClick& onClick);
+// The top-level menu of one folder node, filled by AddMenuNodes, owned by bar but not yet in it.
+QMenu* FolderMenu(QMenuBar& bar, const viewer::MenuNode& folder, const TrackClick& onClick);
+
+// Appends one top-level entry per folder node to bar; returns their menus in order.
+std::vector<QMenu*> AddFolderMenus(QMenuBar& bar, const std::vector<viewer::MenuNode>& folders,
+                                   const TrackClick& onClick);
 
 }  // namespace corvane::ui

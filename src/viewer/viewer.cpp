@@ -24,13 +24,16 @@ bool SkippedName(const std::string& name) {
     return name.empty() || name[0] == '.' || name[0] == '_';
 }
 
+// The order of menu entries: ignoring letter case, then by bytes.
+bool MenuOrder(const std::string& a, const std::string& b) {
+    const int c = platform::CompareText(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+
 // Sorted ignoring letter case; of names that are equal ignoring case only the first in byte
 // order is kept, so the result does not depend on the order of the folder listing.
 void SortUnique(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int c = platform::CompareText(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), MenuOrder);
     names.erase(std::unique(names.begin(), names.end(),
                             [](const std::string& a, const std::string& b) {
                                 return platform::SameText(a, b);
@@ -150,6 +153,27 @@ std::vector<MenuNode> BuildMainMenu(const std::string& programFolder) {
 void BuildTrackMenu(const std::string& folder, MenuNode& parent) {
     std::vector<FolderId> chain;
     FillTrackMenu(folder, parent, chain);
+}
+
+std::size_t Viewer::TempMenuIndex(bool& created) {
+    // The entry must name the folder the searches write to: on this file system "Temp" is
+    // another folder, so only the exact caption counts.
+    const std::string temp = "temp";
+    created = false;
+    for (std::size_t i = 0; i < folderMenus_.size(); ++i) {
+        if (folderMenus_[i].caption == temp)
+            return i;
+    }
+    // The temp folder was created after the menus were built: its entry goes where the menu
+    // builder would have put it.
+    const auto at = std::find_if(folderMenus_.begin(), folderMenus_.end(),
+                                 [&](const MenuNode& n) { return MenuOrder(temp, n.caption); });
+    MenuNode entry;
+    entry.caption = temp;
+    const auto index = static_cast<std::size_t>(at - folderMenus_.begin());
+    folderMenus_.insert(at, std::move(entry));
+    created = true;
+    return index;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,11 +316,7 @@ void Viewer::RedrawMap() {
         redrawAgain_ = true;
         return;
     }
-    struct Drawing {
-        bool& flag;
-        explicit Drawing(bool& f) : flag(f) { flag = true; }
-        ~Drawing() { flag = false; }
-    } drawing(redrawing_);
+    const DrawingScope drawing(redrawing_);
     do {
         redrawAgain_ = false;
         DrawMapOnce();
@@ -314,7 +334,10 @@ void Viewer::DrawMapOnce() {
     LayoutMap();
     mapBitmap_.SetBrush(map::kWhite);
     mapBitmap_.FillRect(0, 0, mapBitmap_.Width(), mapBitmap_.Height());
+    DrawMapContent();
+}
 
+void Viewer::DrawMapContent() {
     map::DrawBackbones(mapBitmap_, geometry_, *chromosomes_);
     tracks::TrackContext ctx{mapBitmap_,
                              geometry_,

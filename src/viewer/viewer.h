@@ -7,7 +7,9 @@
 // for the user throw corvane::Error with the message to show; the user interface shows it in a
 // message box at its event boundary and the program goes on.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +60,13 @@ struct SelectionRegion {
     std::int32_t selLastNt = 0;   // not limited; below selFirstNt when all lies left of 1
 };
 
+// The answers of the ID-list dialog when it was closed with its "Search" button.
+struct IdListRequest {
+    std::string ids;            // the pasted text, one ID per line
+    genome::Colour colour = 0;  // the chosen colour, 0x00BBGGRR
+    std::string name;           // the list name as typed
+};
+
 // What the viewer asks of the window.
 class ViewerHost : public tracks::TrackHost {
   public:
@@ -101,6 +110,15 @@ class ViewerHost : public tracks::TrackHost {
                                     const SelectionRegion& /*region*/) {
         return false;
     }
+    // Shows the ID-list dialog modally; it keeps its contents between showings. Returns its
+    // answers when it was closed with "Search" (after letting the window repaint where the
+    // dialog was), nullopt when it was closed any other way. A host without dialogs answers
+    // nullopt.
+    virtual std::optional<IdListRequest> ShowIdListDialog() { return std::nullopt; }
+    // The top-level folder entry Viewer::FolderMenus()[index] changed: rebuild its menu from the
+    // node. created: the entry is new and now stands at index (the entries from index on moved
+    // one place right), so the menu is inserted there. A host without menus ignores it.
+    virtual void FolderMenuChanged(std::size_t /*index*/, bool /*created*/) {}
 };
 
 // Busy pointer for the lifetime of the scope, restored also when an exception leaves it.
@@ -278,13 +296,71 @@ class Viewer {
     // The tool bar's "Zoom in": ZoomTo the middle half of the current range.
     void Button1Click();
 
+    // --- gene ID searches ----------------------------------------------------------------------
+    // The quick search (btnQuickSearchClick) for id, exactly as typed, with the result colour.
+    // Without a match: the warning "Could not find this fusarium ID!", nothing else changes, and
+    // false. With matches: temp/temp.posn is replaced, the "temp" menu holds one item "temp",
+    // the track is the last on display, the map is laid out, redrawn and shown, then redrawn and
+    // shown once more; true. A file that cannot be written throws corvane::Error and changes
+    // nothing else.
+    bool QuickSearch(const std::string& id, genome::Colour colour);
+    // Search2Click: shows the ID-list dialog through the host and runs ListSearch with its
+    // answers. False when the dialog was closed without "Search" (nothing searched or written).
+    bool Search2Click();
+    // The list search: the IDs of pastedIds (selection::ParseIdList), the result written to
+    // temp/<listName>.posn, a new item listName in the "temp" menu (at every search), the track
+    // put last on display with a layout, redraw and show. A list name that cannot name a file
+    // (selection::ListNameProblem) throws corvane::Error before anything is written, as does a
+    // file that cannot be written.
+    void ListSearch(const std::string& pastedIds, genome::Colour colour,
+                    const std::string& listName);
+
+    // --- map images ----------------------------------------------------------------------------
+    static constexpr int kGenomeMapWidth = 10000;
+    static constexpr const char* kGenomeMapFile = "genome_map.bmp";
+    static constexpr const char* kScreenMapFile = "screen_map.bmp";
+    // SaveGenomeMap1Click: the whole genome, kGenomeMapWidth wide, into the program folder's
+    // "genome_map.bmp".
+    void SaveGenomeMap1Click();
+    // SaveMap1Click: the shown picture into the program folder's "screen_map.bmp".
+    void SaveMap1Click();
+    // The whole genome, width pixels wide, as a 24-bit BMP file at path (atomically).
+    void SaveGenomeMap(const std::string& path, int width = kGenomeMapWidth);
+    // The shown picture (the whole map from its top row) as a 24-bit BMP file at path. Nothing
+    // is written while no picture has been shown.
+    void SaveScreenMap(const std::string& path);
+    // Draws the whole genome into the map bitmap, width pixels wide (width >= 1; corvane::Error
+    // otherwise), with the current lanes: range 1 to GenomeSpan at scale GenomeSpan div width
+    // (1 when that is 0), backbones, every displayed track, separators; hands the picture to
+    // use; then puts width, range and scale back and redraws the map without showing it. The
+    // view is put back and redrawn also when drawing or use throws, and the exception goes on.
+    // The busy pointer is on throughout. Nothing happens before the genome is loaded or while
+    // a redraw is running.
+    void RenderGenomeMap(int width, const std::function<void(const map::MapCanvas&)>& use);
+
   private:
     void SeFirstntChange();
     void SeLastntChange();
     void CreateWorkingFolder(const std::string& folder, const char* message);
     void LoadGenome();
     void DrawMapOnce();
+    // Backbones, displayed tracks and separators over the cleared bitmap with geometry_.
+    void DrawMapContent();
     int LaneCount() const;
+    // Index of the top-level entry of the temp folder in folderMenus_; when there is none, an
+    // empty one is inserted at its sorted place and created is set.
+    std::size_t TempMenuIndex(bool& created);
+    // A drawing of the bitmap is under way for the scope's lifetime.
+    class DrawingScope {
+      public:
+        explicit DrawingScope(bool& flag) : flag_(flag) { flag_ = true; }
+        ~DrawingScope() { flag_ = false; }
+        DrawingScope(const DrawingScope&) = delete;
+        DrawingScope& operator=(const DrawingScope&) = delete;
+
+      private:
+        bool& flag_;
+    };
 
     ViewerHost& host_;
     std::string executablePath_;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <optional>
 #include <string>
 
@@ -120,6 +122,52 @@ TEST(WriteFileAtomic, ReplacesWholeOrLeavesTheOldFile) {
     const auto entries = ListFolder(dir.Path());
     EXPECT_EQ(entries.size(), 2u) << "a temporary file was left behind";
     EXPECT_EQ(testing::ReadBytes(path), "new content");
+}
+
+TEST(AtomicFileWriter, PiecesBecomeTheFileOnlyAtCommit) {
+    testing::TempDir dir;
+    const std::string path = dir.Write("image", "old");
+    {
+        AtomicFileWriter out(path);
+        out.Write("new ");
+        out.Write(std::string(3u << 20, 'x'));  // larger than the gathering buffer
+        out.Write("end");
+        EXPECT_EQ(testing::ReadBytes(path), "old") << "nothing is replaced before Commit";
+        out.Commit();
+    }
+    EXPECT_EQ(testing::ReadBytes(path), "new " + std::string(3u << 20, 'x') + "end");
+    {
+        AtomicFileWriter abandoned(path);
+        abandoned.Write("half");
+    }
+    EXPECT_EQ(testing::ReadBytes(path).substr(0, 4), "new ");
+    EXPECT_EQ(ListFolder(dir.Path()).size(), 1u) << "an abandoned temporary file was left";
+}
+
+// A file-size limit stops root too: the write fails part way, the old file stays whole.
+TEST(AtomicFileWriter, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    testing::TempDir dir;
+    const std::string path = dir.Write("image", "old");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        AtomicFileWriter out(path);
+        for (int i = 0; i < 8; ++i)
+            out.Write(std::string(1u << 20, 'x'));
+        out.Commit();
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(message, "Cannot create file \"" + path + "\". File too large");
+    EXPECT_EQ(testing::ReadBytes(path), "old");
+    EXPECT_EQ(ListFolder(dir.Path()).size(), 1u);
 }
 
 TEST(Folders, CreateOneLevelAndTestExistence) {

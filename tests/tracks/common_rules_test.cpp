@@ -30,13 +30,13 @@ TEST_F(TrackTest, EveryReaderWarnsForAMissingFile) {
     EXPECT_EQ(host.warnings.size(), 5u);
 }
 
-TEST_F(TrackTest, AmpersandInAFolderNameIsNotFoundWithoutIt) {
-    dir.Write("R&D/a.posn", "chr1\t1\t100\n");
-    const std::string entry = TrackEntryFor({"R&D"}, "a", "posn");
+TEST_F(TrackTest, AmpersandsInFolderAndFileNamesAreFound) {
+    dir.Write("R&D/a&b.posn", "#clRed\nchr1\t1\t100\n");
+    const std::string entry = TrackEntryFor({"R&D"}, "a&b", "posn");
     TrackContext ctx = Context();
     ReadPosnTrack(ctx, entry, 0);
-    ASSERT_EQ(host.warnings.size(), 1u);
-    EXPECT_EQ(host.warnings[0], "File not found: \"" + folder + "RD/a.posn\"");
+    EXPECT_TRUE(host.warnings.empty());
+    EXPECT_EQ(LaneColour(1, 0, 0), 0x0000FFu);
 }
 
 TEST_F(TrackTest, EntryPartsMatchIgnoringCase) {

@@ -43,8 +43,8 @@ TEST(TrackEntry, JoinsParentCaptionsCaptionAndHint) {
     EXPECT_EQ(TrackEntryFor({}, "top", "graph"), "top.graph");
 }
 
-TEST(TrackEntry, AmpersandsAreRemovedEverywhere) {
-    EXPECT_EQ(TrackEntryFor({"R&D", "&x"}, "a&&b", "po&sn"), "RD\\x\\ab.posn");
+TEST(TrackEntry, AmpersandsBelongToTheNames) {
+    EXPECT_EQ(TrackEntryFor({"R&D", "&x"}, "a&&b", "posn"), "R&D\\&x\\a&&b.posn");
 }
 
 TEST(TrackEntry, AnEmptyCaptionEndsTheWalk) {

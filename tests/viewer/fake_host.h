@@ -1,6 +1,7 @@
 #pragma once
 // A ViewerHost that records what the viewer asks of the window.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,11 @@ class FakeHost : public viewer::ViewerHost {
     bool searchEnabled = false;
     map::Layout lastLayout;
     viewer::PanelSize panel{1000, 600};
+    // What the ID-list dialog answers (nullopt: closed without "Search"), and how often it ran.
+    std::optional<viewer::IdListRequest> idListAnswer;
+    int idListShown = 0;
+    // FolderMenuChanged calls: index and created.
+    std::vector<std::pair<std::size_t, bool>> menuChanges;
 
     std::string status;
     int statusWrites = 0;
@@ -88,6 +94,13 @@ class FakeHost : public viewer::ViewerHost {
         listings.push_back(listing);
         regions.push_back(region);
         return onGeneList ? onGeneList() : false;
+    }
+    std::optional<viewer::IdListRequest> ShowIdListDialog() override {
+        ++idListShown;
+        return idListAnswer;
+    }
+    void FolderMenuChanged(std::size_t index, bool created) override {
+        menuChanges.emplace_back(index, created);
     }
 };
 

@@ -225,7 +225,7 @@ TEST_F(ReadyViewer, TracksAddLanesAndHistoryMenuFollowsTheLists) {
     EXPECT_FALSE(s.undoLastZoom);
     EXPECT_FALSE(s.zoomFullyOut);
     EXPECT_TRUE(s.reset);
-    viewer.TrackMenuClick({"Tra&cks", "sub"}, "a", "posn");
+    viewer.TrackMenuClick({"Tracks", "sub"}, "a", "posn");
     viewer.TrackMenuClick({"Tracks"}, "b", "freq");
     EXPECT_EQ(viewer.DisplayList(),
               (std::vector<std::string>{"Tracks\\sub\\a.posn", "Tracks\\b.freq"}));

@@ -1,0 +1,139 @@
+#include "selection/search.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/fs.h"
+#include "platform/locale.h"
+#include "text/fields.h"
+
+namespace corvane::selection {
+
+namespace {
+
+// Field 5 of a gene line split at TABs; nullopt when the line has fewer than five fields.
+std::optional<std::string_view> GeneId(std::string_view line) {
+    std::optional<std::string_view> id;
+    int n = 0;
+    text::ForEachField(line, text::kTab, [&](std::string_view field) {
+        if (++n < 5)
+            return true;
+        id = field;
+        return false;
+    });
+    return id;
+}
+
+void AppendLine(std::string& out, std::string_view line) {
+    out.append(line);
+    out.append("\r\n");
+}
+
+}  // namespace
+
+std::string ColourText(genome::Colour colour) {
+    if (auto name = genome::ColourIdentifierName(colour))
+        return std::string(*name);
+    char text[16];
+    std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(colour));
+    return text;
+}
+
+std::optional<std::string> QuickSearchResult(const text::TextList& geneTable, std::string_view id,
+                                             genome::Colour colour) {
+    std::string out;
+    AppendLine(out, "#" + ColourText(colour));
+    AppendLine(out, kColumnLine);
+    bool found = false;
+    for (const std::string& line : geneTable.Lines()) {
+        const auto field = GeneId(line);
+        if (field && *field == id) {
+            AppendLine(out, line);
+            found = true;
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    return out;
+}
+
+std::size_t IdList::Hash::operator()(std::string_view s) const noexcept {
+    // FNV-1a over the lower-cased bytes: texts that CompareText finds equal hash alike.
+    std::size_t h = 14695981039346656037ull;
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(platform::LowerChar(c));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool IdList::Equal::operator()(std::string_view a, std::string_view b) const noexcept {
+    return platform::SameText(a, b);
+}
+
+bool IdList::Add(std::string_view id) {
+    if (Contains(id))
+        return false;
+    ids_.emplace(id);
+    return true;
+}
+
+bool IdList::Remove(std::string_view id) {
+    const auto it = ids_.find(id);
+    if (it == ids_.end())
+        return false;
+    ids_.erase(it);
+    return true;
+}
+
+std::vector<std::string> IdList::Sorted() const {
+    std::vector<std::string> out(ids_.begin(), ids_.end());
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        return platform::CompareText(a, b) < 0;
+    });
+    return out;
+}
+
+IdList ParseIdList(std::string_view pasted) {
+    IdList ids;
+    text::ForEachLine(pasted, [&](std::string_view line) {
+        text::ForEachField(text::Trim(line), text::kTabBlank, [&](std::string_view field) {
+            if (field.size() > 1 && !text::IsDigitString(field))
+                ids.Add(field);
+            return true;
+        });
+    });
+    return ids;
+}
+
+std::string ListSearchResult(const text::TextList& geneTable, const IdList& ids,
+                             genome::Colour colour) {
+    std::string out;
+    AppendLine(out, "# " + ColourText(colour));
+    AppendLine(out, kColumnLine);
+    // The IDs still waiting for their first gene line.
+    IdList waiting = ids;
+    for (const std::string& line : geneTable.Lines()) {
+        if (waiting.Empty())
+            break;
+        const auto field = GeneId(line);
+        if (field && waiting.Remove(*field))
+            AppendLine(out, line);
+    }
+    for (const std::string& id : waiting.Sorted())
+        AppendLine(out, "# " + id + " was not found!");
+    return out;
+}
+
+std::optional<std::string> ListNameProblem(std::string_view name) {
+    if (name.empty())
+        return std::nullopt;
+    if (!platform::IsSafeFileName(name) || name.find('&') != std::string_view::npos)
+        return std::string(
+            "This list name cannot be used. The list is saved in the temp folder under its name, "
+            "so the name must not be \".\" or \"..\" and must not contain \"/\", \"\\\", \"&\" "
+            "or a NUL character.");
+    return std::nullopt;
+}
+
+}  // namespace corvane::selection

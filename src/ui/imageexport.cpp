@@ -1,0 +1,95 @@
+#include "ui/imageexport.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "platform/error.h"
+
+namespace corvane::ui {
+
+ExportImageDialog::ExportImageDialog(int shownWidth, int shownHeight, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("ExportImageDialog"));
+    setWindowTitle(QStringLiteral("Export Map Image"));
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(QStringLiteral("Which picture do you want to export?"), this));
+    shown_ = new QRadioButton(
+        QStringLiteral("The map as shown (%1 x %2 pixels)").arg(shownWidth).arg(shownHeight), this);
+    shown_->setObjectName(QStringLiteral("ShownPicture"));
+    shown_->setEnabled(shownWidth > 0 && shownHeight > 0);
+    column->addWidget(shown_);
+    auto* row = new QHBoxLayout;
+    whole_ = new QRadioButton(QStringLiteral("The whole genome, width in pixels:"), this);
+    whole_->setObjectName(QStringLiteral("WholeGenome"));
+    width_ = new QSpinBox(this);
+    width_->setObjectName(QStringLiteral("PictureWidth"));
+    width_->setRange(kMinExportWidth, kMaxExportWidth);
+    width_->setSingleStep(1000);
+    width_->setValue(10000);
+    row->addWidget(whole_);
+    row->addWidget(width_);
+    column->addLayout(row);
+    (shown_->isEnabled() ? shown_ : whole_)->setChecked(true);
+    width_->setEnabled(whole_->isChecked());
+    connect(whole_, &QRadioButton::toggled, width_, &QSpinBox::setEnabled);
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    column->addWidget(buttons_);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+ExportChoice ExportImageDialog::Choice() const {
+    return {whole_->isChecked(), width_->value()};
+}
+
+QByteArray ImageFormatFor(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("png")) {
+        return "PNG";
+    }
+    if (suffix == QStringLiteral("bmp")) {
+        return "BMP";
+    }
+    return {};
+}
+
+QImage CanvasView(const map::MapCanvas& canvas) {
+    if (canvas.Width() <= 0 || canvas.Height() <= 0) {
+        return {};
+    }
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "canvas pixels are read as bytes R, G, B, X");
+    return QImage(reinterpret_cast<const uchar*>(canvas.Pixels().data()), canvas.Width(),
+                  canvas.Height(), static_cast<qsizetype>(canvas.Width()) * 4,
+                  QImage::Format_RGBX8888);
+}
+
+void WriteImageFile(const QString& path, const QImage& image) {
+    const std::string name = path.toStdString();
+    const QByteArray format = ImageFormatFor(path);
+    if (format.isEmpty()) {
+        throw CannotCreateFile(name, "The file name must end in .png or .bmp.");
+    }
+    if (image.isNull()) {
+        throw CannotCreateFile(name, "There is no picture to write.");
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw CannotCreateFile(name, file.errorString().toStdString());
+    }
+    QImageWriter writer(&file, format);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        throw CannotCreateFile(name, writer.errorString().toStdString());
+    }
+    if (!file.commit()) {
+        throw CannotCreateFile(name, file.errorString().toStdString());
+    }
+}
+
+}  // namespace corvane::ui
