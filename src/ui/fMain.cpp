@@ -514,6 +514,10 @@ void TForm1::FolderMenuChanged(std::size_t index, bool created) {
 // --- Export Map Image ----------------------------------------------------------------------------
 
 void TForm1::ExportMapImage1Click() {
+    // Without a genome there is no map to export.
+    if (!viewer_->GenomeLoaded()) {
+        return;
+    }
     const map::MapCanvas& shown = viewer_->ShownPicture();
     ExportImageDialog choose(shown.Width(), shown.Height(), this);
     if (choose.exec() != QDialog::Accepted) {

@@ -1,9 +1,11 @@
 #include "fixture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include "ui/menus.h"
 
@@ -43,6 +45,26 @@ std::unique_ptr<TForm1> ShowForm(const ProgramDir& folder, const std::string& ex
 
 bool WaitForMap(const TForm1& form) {
     return QTest::qWaitFor([&] { return form.Model().MapReady(); }, 5000);
+}
+
+void WhenShown(QDialog& dialog, std::function<void()> action) {
+    auto* poll = new QTimer(&dialog);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [poll, &dialog, action = std::move(action)] {
+        if (dialog.isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            action();
+        }
+    });
+    poll->start();
+    // The dialog is the timer's context: a dialog destroyed before then cancels the call.
+    QTimer::singleShot(5000, &dialog, [&dialog] {
+        if (dialog.isVisible()) {
+            qWarning("a dialog was still open after 5 s and was closed");
+            dialog.reject();
+        }
+    });
 }
 
 std::string CaptionOf(const QAction& action) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "ui/fMain.h"
 
 class QAction;
+class QDialog;
 class QMenu;
 class QMenuBar;
 
@@ -55,6 +57,10 @@ std::unique_ptr<TForm1> ShowForm(const ProgramDir& folder,
                                  const std::string& executableName = "corvane");
 // Waits for the start-up timer's first picture; false when it never came.
 bool WaitForMap(const TForm1& form);
+
+// Runs action once dialog is shown (for a modal dialog's exec); a dialog still open 5 s later is
+// rejected, so a test whose action failed cannot hang.
+void WhenShown(QDialog& dialog, std::function<void()> action);
 
 // The top-level menu bar entries' stored captions, in order.
 std::vector<std::string> TopLevelCaptions(const QMenuBar& bar);

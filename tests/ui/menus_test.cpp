@@ -105,8 +105,9 @@ void MenusTest::folderMenusFollowTheFolders() {
 
     // The fixed menus.
     const QMenu& file = *TopLevel(bar, "File")->menu();
-    QCOMPARE(Captions(file), (std::vector<std::string>{"Save Genome Map", "Save Screen Map",
-                                                       "exagerate", "E&xit"}));
+    QCOMPARE(Captions(file),
+             (std::vector<std::string>{"Save Genome Map", "Save Screen Map", "Export Map Image...",
+                                       "exagerate", "E&xit"}));
     QVERIFY(Named(*form, "exagerate1")->isCheckable());
     QVERIFY(!Named(*form, "exagerate1")->isChecked());
     QCOMPARE(Captions(*TopLevel(bar, "Reset")->menu()),

@@ -50,6 +50,24 @@ class SelectionWiringTest : public RecordingTest {
     void toolBarZoomInTakesTheMiddleHalf();
 };
 
+class SearchTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void idListDialogLayout();
+    void idListDialogKeepsItsContentsAndRefusesUnsafeNames();
+    void quickSearchThroughTheWindow();
+    void listSearchMakesTheTempMenuAndAddsItems();
+};
+
+class ImagesTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void saveMapsFromTheFileMenu();
+    void exportWritesPngAndBmpThroughQt();
+    void exportRefusesOtherExtensionsAndKeepsOldFiles();
+    void exportDialogChoices();
+};
+
 class AboutTest : public RecordingTest {
     Q_OBJECT
   private slots:

@@ -25,6 +25,14 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        corvane::ui::testing::SearchTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        corvane::ui::testing::ImagesTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         corvane::ui::testing::AboutTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

@@ -1,0 +1,160 @@
+// Saving and exporting map images through the window.
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+
+#include "fixture.h"
+#include "platform/fs.h"
+#include "ui/imageexport.h"
+#include "ui/mapwidgets.h"
+#include "ui_tests.h"
+
+namespace corvane::ui::testing {
+
+namespace {
+
+// Pixel-for-pixel equality of two images in their RGB values.
+bool SamePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if ((a.pixel(x, y) & 0xFFFFFFu) != (b.pixel(x, y) & 0xFFFFFFu)) {
+                qWarning("pixel %d,%d differs: %08x %08x", x, y, a.pixel(x, y), b.pixel(x, y));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void WriteTracks(const ProgramDir& dir) {
+    dir.WriteGenome({2000000, 1200000});
+    dir.Write("t/hits.posn", "#hit\nchr2\t1\t20000\nchr1\t400001\t600000\n");
+    dir.Write("t/reds.expr", "chr1\t1\t100000\tclRed\nchr2\t600000\t700000\tclGreen\n");
+}
+
+}  // namespace
+
+void ImagesTest::saveMapsFromTheFileMenu() {
+    ProgramDir dir;
+    WriteTracks(dir);
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    form->Model().TrackMenuClick({"t"}, "hits", "posn");
+    form->Model().TrackMenuClick({"t"}, "reds", "expr");
+    const QImage onScreen = form->findChild<MapPicture*>(QStringLiteral("Image"))->Image();
+
+    form->findChild<QAction*>(QStringLiteral("SaveGenomeMap1"))->trigger();
+    form->findChild<QAction*>(QStringLiteral("SaveMap1"))->trigger();
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(recorder_->messages.empty());
+
+    // Read back by Qt's own BMP reader.
+    const QImage screen(QString::fromStdString(dir.Path() + "screen_map.bmp"));
+    QVERIFY(SamePixels(screen, onScreen));
+    const QImage genome(QString::fromStdString(dir.Path() + "genome_map.bmp"));
+    QCOMPARE(genome.size(), QSize(10000, (2 * 2 + 2) * 20));
+    // hits in lane 0 of chr1 at columns 2000..2998 (scale 200), in the alias colour $0080FF.
+    QCOMPARE(genome.pixelColor(2000, 25), QColor(0xFF, 0x80, 0x00));
+    QCOMPARE(genome.pixelColor(2999, 25), QColor(245, 245, 220));  // backbone
+    // The screen still shows the view, unchanged.
+    QVERIFY(SamePixels(form->findChild<MapPicture*>(QStringLiteral("Image"))->Image(), onScreen));
+
+    // A file that cannot be written: an error box, the pointer restored.
+    std::filesystem::remove(dir.Path() + "genome_map.bmp");
+    dir.MakeDir("genome_map.bmp");  // a folder in the way stops root too
+    form->findChild<QAction*>(QStringLiteral("SaveGenomeMap1"))->trigger();
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(recorder_->messages.size(), std::size_t{1});
+    QCOMPARE(recorder_->messages[0].first, MessageKind::Error);
+    QCOMPARE(form->Model().Geometry().width, onScreen.width());
+}
+
+void ImagesTest::exportWritesPngAndBmpThroughQt() {
+    ProgramDir dir;
+    WriteTracks(dir);
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    form->Model().TrackMenuClick({"t"}, "hits", "posn");
+    form->Model().TrackMenuClick({"t"}, "reds", "expr");
+    const QImage onScreen = form->findChild<MapPicture*>(QStringLiteral("Image"))->Image();
+
+    // The whole genome at 3000 pixels as the core renders it.
+    QImage expected;
+    form->Model().RenderGenomeMap(
+        3000, [&](const map::MapCanvas& picture) { expected = ToImage(picture); });
+    QCOMPARE(expected.width(), 3000);
+
+    for (const char* ext : {"png", "PNG", "bmp"}) {
+        const QString shown = QString::fromStdString(dir.Path() + "shown.") + ext;
+        const QString whole = QString::fromStdString(dir.Path() + "whole.") + ext;
+        QVERIFY(form->ExportMapImage(shown, ExportChoice{false, 0}));
+        QVERIFY(form->ExportMapImage(whole, ExportChoice{true, 3000}));
+        const QByteArray format = QByteArray(ext).toUpper();
+        QImage read;
+        QVERIFY(read.load(shown, format.constData()));
+        QVERIFY2(SamePixels(read, onScreen), ext);
+        QVERIFY(read.load(whole, format.constData()));
+        QVERIFY2(SamePixels(read, expected), ext);
+    }
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(recorder_->messages.empty());
+    QCOMPARE(form->Model().Geometry().width, onScreen.width());
+}
+
+void ImagesTest::exportRefusesOtherExtensionsAndKeepsOldFiles() {
+    ProgramDir dir;
+    dir.WriteGenome({50000});
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    const std::string old = dir.Write("map.png", "an old picture");
+    QVERIFY(!form->ExportMapImage(QString::fromStdString(dir.Path() + "map.jpg"), {}));
+    QVERIFY(!platform::FileExists(dir.Path() + "map.jpg"));
+    // Into a folder that does not exist: the error names the file; the old file is untouched.
+    QVERIFY(!form->ExportMapImage(QString::fromStdString(dir.Path() + "none/map.png"), {}));
+    QCOMPARE(recorder_->messages.size(), std::size_t{2});
+    QVERIFY(recorder_->messages[1].second.find("Cannot create file \"" + dir.Path() +
+                                               "none/map.png\".") == 0);
+    QCOMPARE(corvane::testing::ReadBytes(old), std::string("an old picture"));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void ImagesTest::exportDialogChoices() {
+    {
+        ExportImageDialog dialog(900, 120);
+        QVERIFY(dialog.ShownButton()->isChecked());
+        QVERIFY(!dialog.WidthBox()->isEnabled());
+        WhenShown(dialog, [&] {
+            dialog.WholeButton()->click();
+            dialog.WidthBox()->setValue(4000);
+            dialog.Buttons()->button(QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(dialog.Choice().wholeGenome);
+        QCOMPARE(dialog.Choice().width, 4000);
+    }
+    {
+        // Nothing shown yet: only the whole genome can be chosen.
+        ExportImageDialog dialog(0, 0);
+        QVERIFY(!dialog.ShownButton()->isEnabled());
+        QVERIFY(dialog.WholeButton()->isChecked());
+        QCOMPARE(dialog.WidthBox()->value(), 10000);
+        QCOMPARE(dialog.WidthBox()->minimum(), kMinExportWidth);
+        QCOMPARE(dialog.WidthBox()->maximum(), kMaxExportWidth);
+    }
+    QCOMPARE(ImageFormatFor(QStringLiteral("/x/a.Png")), QByteArray("PNG"));
+    QCOMPARE(ImageFormatFor(QStringLiteral("/x/a.bmp")), QByteArray("BMP"));
+    QVERIFY(ImageFormatFor(QStringLiteral("/x/a.jpg")).isEmpty());
+    QVERIFY(ImageFormatFor(QStringLiteral("/x/png")).isEmpty());
+}
+
+}  // namespace corvane::ui::testing
