@@ -152,6 +152,9 @@ void FastestReporter::ReportRuns(const std::vector<Run>& runs) {
         const double t = r.GetAdjustedRealTime();
         if (ms.count(name) == 0 || t < ms[name])
             ms[name] = t;
+        const double c = r.GetAdjustedCPUTime();
+        if (cpuMs.count(name) == 0 || c < cpuMs[name])
+            cpuMs[name] = c;
     }
     ConsoleReporter::ReportRuns(runs);
 }

@@ -47,6 +47,7 @@ std::uint64_t ReadFloor(const std::vector<std::string>& paths, std::vector<char>
 class FastestReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> ms;
+    std::map<std::string, double> cpuMs;  // the fastest CPU time (no waiting for the disk)
     void ReportRuns(const std::vector<Run>& runs) override;
 };
 

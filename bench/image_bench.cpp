@@ -1,0 +1,160 @@
+// Save Genome Map: time and peak memory.
+//
+// 1. The demo genome (made by the project's generator) with the three large benchmark tracks on
+//    display (graph 4,000,000 rows, posn 1,000,000, blast 200,000): the whole genome drawn
+//    10000 pixels wide and written as genome_map.bmp, the view put back and redrawn; against
+//    the screen redraw of the same tracks.
+// 2. 200 chromosomes and 3 small tracks: a picture of 10000 x 12040 pixels (482 MB at 4 bytes a
+//    pixel), to show the memory the whole-genome picture needs at its peak.
+// Prints the fastest of several runs and the peak resident size above the level before.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "bench_tracks.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+using namespace corvane;
+
+class BenchHost : public viewer::ViewerHost {
+  public:
+    void ShowWarning(const std::string& text) override {
+        std::fprintf(stderr, "warning: %s\n", text.c_str());
+    }
+    void ShowError(const std::string& text) override {
+        std::fprintf(stderr, "error: %s\n", text.c_str());
+    }
+    void BeginBusy() override {}
+    void EndBusy() override {}
+    void ShowMap(const map::MapCanvas&) override {}
+    void ApplyLayout(const map::Layout&) override {}
+    void SetScaleCaption(const std::string&) override {}
+    void RangeControlsChanged() override {}
+    void SetSampleGeneId(const std::string&) override {}
+    void EnableSearch() override {}
+    viewer::PanelSize PanelClientSize() const override { return {1920, 1000}; }
+    void ArmStartupTimer(int) override {}
+    void SetImageTop(int) override {}
+};
+
+template <typename F>
+double Ms(F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Peak resident size above the level before, in MB, of one call of f.
+template <typename F>
+double PeakMb(F&& f) {
+    const long before = bench::StatusKb("VmRSS");
+    if (!bench::ResetPeak())
+        return -1;
+    f();
+    return static_cast<double>(bench::StatusKb("VmHWM") - before) / 1024.0;
+}
+
+std::string TempFolder(const char* name) {
+    const auto dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string() + "/";
+}
+
+void DemoGenomeWithBigTracks() {
+    // The three large tracks in their own program folder, with the demo genome added beside.
+    const bench::TrackFiles big;
+    const std::string& folder = big.folder;
+    const std::string cmd = std::string(CORVANE_DEMO_GENERATOR) + " '" + folder + "' > /dev/null";
+    if (std::system(cmd.c_str()) != 0) {
+        std::fprintf(stderr, "the demo generator failed\n");
+        std::exit(1);
+    }
+    BenchHost host;
+    viewer::Viewer v(host, folder, folder + "corvane");
+    v.FormCreate();
+    v.Timer1Timer();
+    v.TrackMenuClick({"big"}, "coverage", "graph");
+    v.TrackMenuClick({"big"}, "genes", "posn");
+    v.TrackMenuClick({"big"}, "hits", "blast");
+
+    const double peak = PeakMb([&] { v.SaveGenomeMap1Click(); });
+    double save = 1e300;
+    double redraw = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        save = std::min(save, Ms([&] { v.SaveGenomeMap1Click(); }));
+        redraw = std::min(redraw, Ms([&] {
+                              v.RedrawMap();
+                              v.ShowMap();
+                          }));
+    }
+    const double mb =
+        static_cast<double>(std::filesystem::file_size(folder + "genome_map.bmp")) / 1048576.0;
+    std::printf("demo genome + graph 4M, posn 1M, blast 200k rows (largest file %.1f MB)\n",
+                static_cast<double>(big.largestFile) / 1048576.0);
+    std::printf(
+        "  Save Genome Map (draw 10000 px wide, write %.1f MB BMP, restore + redraw): "
+        "fastest of 5 %.0f ms\n",
+        mb, save);
+    std::printf("  screen redraw + show of the same tracks at 1920 px: fastest of 5 %.0f ms\n",
+                redraw);
+    std::printf("  peak resident during Save Genome Map: %.1f MB above the level before\n", peak);
+}
+
+void TwoHundredChromosomes() {
+    const std::string folder = TempFolder("corvane-image-bench-200");
+    std::filesystem::create_directories(folder + "_data");
+    std::filesystem::create_directories(folder + "t");
+    {
+        std::ofstream colors(folder + "_data/colors");
+        std::ofstream chromosomes(folder + "_data/chromosomes");
+        std::ofstream a(folder + "t/a.posn");
+        a << "#clRed\n";
+        for (int i = 1; i <= 200; ++i) {
+            chromosomes << "c" << i << "=" << 1000000 + 20000 * i << "\n";
+            a << "c" << i << "\t" << 1000 * i << "\t" << 1000 * i + 500000 << "\n";
+        }
+    }
+    std::filesystem::copy_file(folder + "t/a.posn", folder + "t/b.posn");
+    std::filesystem::copy_file(folder + "t/a.posn", folder + "t/c.posn");
+    BenchHost host;
+    viewer::Viewer v(host, folder, folder + "corvane");
+    v.FormCreate();
+    v.Timer1Timer();
+    for (const char* t : {"a", "b", "c"})
+        v.TrackMenuClick({"t"}, t, "posn");
+    double ms = 0;
+    const double peak = PeakMb([&] { ms = Ms([&] { v.SaveGenomeMap1Click(); }); });
+    const double picture = 10000.0 * map::MapHeight(200, 3) * 4 / 1048576.0;
+    std::printf("200 chromosomes x 3 tracks: picture 10000 x %d pixels (%.1f MB at 4 bytes)\n",
+                map::MapHeight(200, 3), picture);
+    std::printf(
+        "  Save Genome Map %.0f ms, BMP %.1f MB; peak resident %.1f MB above the level "
+        "before\n",
+        ms, static_cast<double>(std::filesystem::file_size(folder + "genome_map.bmp")) / 1048576.0,
+        peak);
+    std::printf("  resident after the save: %.1f MB (the picture's memory is given back)\n",
+                static_cast<double>(bench::StatusKb("VmRSS")) / 1024.0);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+int main() {
+    DemoGenomeWithBigTracks();
+    TwoHundredChromosomes();
+    struct rusage ru {};
+    ::getrusage(RUSAGE_SELF, &ru);
+    std::printf("process peak resident (ru_maxrss) %.1f MB\n", ru.ru_maxrss / 1024.0);
+    return 0;
+}
