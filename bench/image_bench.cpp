@@ -134,6 +134,7 @@ void TwoHundredChromosomes() {
     for (const char* t : {"a", "b", "c"})
         v.TrackMenuClick({"t"}, t, "posn");
     double ms = 0;
+    const double before = static_cast<double>(bench::StatusKb("VmRSS")) / 1024.0;
     const double peak = PeakMb([&] { ms = Ms([&] { v.SaveGenomeMap1Click(); }); });
     const double picture = 10000.0 * map::MapHeight(200, 3) * 4 / 1048576.0;
     std::printf("200 chromosomes x 3 tracks: picture 10000 x %d pixels (%.1f MB at 4 bytes)\n",
@@ -143,8 +144,10 @@ void TwoHundredChromosomes() {
         "before\n",
         ms, static_cast<double>(std::filesystem::file_size(folder + "genome_map.bmp")) / 1048576.0,
         peak);
-    std::printf("  resident after the save: %.1f MB (the picture's memory is given back)\n",
-                static_cast<double>(bench::StatusKb("VmRSS")) / 1024.0);
+    std::printf(
+        "  resident before the save %.1f MB, after it %.1f MB (the picture's memory is "
+        "given back)\n",
+        before, static_cast<double>(bench::StatusKb("VmRSS")) / 1024.0);
     std::filesystem::remove_all(folder);
 }
 
