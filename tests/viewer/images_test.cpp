@@ -95,6 +95,13 @@ TEST_F(Images, GenomeMapHasTheViewsLanesAndTracksOverTheWholeGenome) {
     EXPECT_EQ(img.Pixel(2998, g.LaneTop(1, 1) + 5), 0x0000FFu);
     EXPECT_EQ(img.Pixel(2999, g.LaneTop(1, 1) + 5), map::kBackbone);
     EXPECT_EQ(img.Pixel(2000, g.LaneTop(1, 0) + 5), map::kBackbone);
+
+    // "exagerate" widens the markers in the genome picture as on screen: 10 columns more.
+    viewer.Exagerate1Click();
+    viewer.SaveGenomeMap1Click();
+    const auto wide = ReadBmp(GenomeFile());
+    EXPECT_EQ(wide.Pixel(3008, g.LaneTop(1, 1) + 5), 0x0000FFu);
+    EXPECT_EQ(wide.Pixel(3009, g.LaneTop(1, 1) + 5), map::kBackbone);
 }
 
 TEST_F(Images, TheViewIsRestoredAndRedrawnButNotShown) {
