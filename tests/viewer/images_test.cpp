@@ -104,6 +104,19 @@ TEST_F(Images, GenomeMapHasTheViewsLanesAndTracksOverTheWholeGenome) {
     EXPECT_EQ(wide.Pixel(3009, g.LaneTop(1, 1) + 5), map::kBackbone);
 }
 
+TEST_F(Images, SystemColoursAreSavedAsTheInterfaceColoursTheMapPaints) {
+    Start({2000000});
+    map::Palette::SystemColours system = map::Palette().System();
+    system[15] = 0x123456;  // clBtnFace
+    viewer.SetPalette(map::Palette(system));
+    dir.Write("t/face.posn", "#clBtnFace\nchr1\t1\t400000\n");
+    viewer.TrackMenuClick({"t"}, "face", "posn");
+    viewer.SaveGenomeMap1Click();
+    viewer.SaveMap1Click();
+    EXPECT_EQ(ReadBmp(GenomeFile()).Pixel(0, 30), 0x123456u);
+    EXPECT_EQ(ReadBmp(dir.Path() + "screen_map.bmp").Pixel(0, 30), 0x123456u);
+}
+
 TEST_F(Images, TheViewIsRestoredAndRedrawnButNotShown) {
     Start({2000000, 1200000});
     viewer.SetFirstValue(100001);
