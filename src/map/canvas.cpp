@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/memory.h"
+
 namespace corvane::map {
 
 void MapCanvas::SetSize(int width, int height) {
@@ -15,6 +17,13 @@ void MapCanvas::SetSize(int width, int height) {
     // keeping it for the rest of the run.
     if (pixels_.capacity() > 2 * count && pixels_.capacity() - count > (std::size_t{1} << 20))
         std::vector<Colour>().swap(pixels_);
+    if (pixels_.capacity() < count) {
+        // A whole-genome picture can take hundreds of megabytes, all of it written at once.
+        std::vector<Colour> fresh;
+        fresh.reserve(count);
+        platform::PreferHugePages(fresh.data(), count * sizeof(Colour));
+        pixels_.swap(fresh);
+    }
     pixels_.assign(count, kWhite);
 }
 
