@@ -13,6 +13,7 @@
 #include "text/numbers.h"
 #include "tracks/columns.h"
 #include "tracks/graph_levels.h"
+#include "tracks/headers.h"
 #include "tracks/rows.h"
 
 namespace corvane::tracks {
@@ -59,21 +60,6 @@ std::optional<platform::MappedFile> OpenTrack(TrackContext& ctx, const std::stri
         return std::nullopt;
     }
     return std::optional<platform::MappedFile>(std::in_place, *path);
-}
-
-bool IsHeader(std::string_view line) {
-    return !line.empty() && line.front() == '#';
-}
-
-// The header text: every '#' removed, then trimmed of codes 0 to 32 at both ends.
-std::string HeaderText(std::string_view line) {
-    std::string out;
-    out.reserve(line.size());
-    for (char c : line) {
-        if (c != '#')
-            out.push_back(c);
-    }
-    return std::string(text::Trim(out));
 }
 
 // Where a data row lands: its columns (exact, not yet clamped) and its lane's rows.

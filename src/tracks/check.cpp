@@ -1,0 +1,344 @@
+#include "tracks/check.h"
+
+#include <optional>
+
+#include "platform/error.h"
+#include "platform/fs.h"
+#include "platform/locale.h"
+#include "platform/mapped_file.h"
+#include "text/fields.h"
+#include "text/numbers.h"
+#include "tracks/graph_levels.h"
+#include "tracks/headers.h"
+#include "tracks/rows.h"
+#include "tracks/tracks.h"
+
+namespace corvane::tracks {
+
+namespace {
+
+// A word of a file quoted for a message; control bytes are shown as escapes so that a report
+// line stays one line.
+std::string Quoted(std::string_view word) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "'";
+    for (char c : word) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            out += "\\t";
+        } else if (u < 32 || u == 127) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += "'";
+    return out;
+}
+
+std::string Fields(int n) {
+    return n == 1 ? "1 field" : std::to_string(n) + " fields";
+}
+
+class Checker {
+  public:
+    Checker(const CheckContext& ctx, std::vector<RowProblem>& out)
+        : ctx_(ctx), colours_(ctx.genome.colourTable), out_(out) {}
+
+    void Report(std::size_t line, std::string reason) {
+        out_.push_back(RowProblem{line, std::move(reason)});
+    }
+
+    // A colour text as the readers resolve it; false (and a problem) when it fails.
+    bool Colour(std::size_t line, std::string_view word, const char* what) {
+        try {
+            colours_.Resolve(word);
+            return true;
+        } catch (const Error& e) {
+            Report(line, std::string(e.what()) + " (" + what + "; the redraw stops here)");
+            return false;
+        }
+    }
+
+    // A decimal number by the readers' rule; a problem naming the default when it fails.
+    bool Decimal(std::size_t line, std::string_view word, const char* what, const char* fallback,
+                 long double& value) {
+        if (auto v = text::ParseDecimal(word, ctx_.decimalSeparator)) {
+            value = *v;
+            return true;
+        }
+        Report(line,
+               std::string(what) + " " + Quoted(word) + " is not a number; read as " + fallback);
+        return false;
+    }
+
+    // The checks every drawn row passes: three fields, a known chromosome, start and end
+    // integers. False when the row is not drawn at all.
+    bool Placed(std::size_t line, const TabRow& row) {
+        if (row.count < 3) {
+            Report(line, Fields(row.count) + "; a row needs chromosome, start and end");
+            return false;
+        }
+        if (ctx_.chromosomes.Number(row.field[0]) < 1) {
+            Report(line, "unknown chromosome " + Quoted(row.field[0]));
+            return false;
+        }
+        std::string reasons;
+        for (int f = 2; f <= 3; ++f) {
+            const std::string_view word = row.field[static_cast<std::size_t>(f - 1)];
+            if (!text::ParseInteger(word)) {
+                if (!reasons.empty())
+                    reasons += "; ";
+                reasons +=
+                    (f == 2 ? "start " : "end ") + Quoted(word) + " is not an integer; read as 0";
+            }
+        }
+        if (!reasons.empty())
+            Report(line, std::move(reasons));
+        return true;
+    }
+
+    void Markers(std::string_view text, bool blast) {
+        RowScanner scan(text);
+        TabRow row;
+        std::size_t line = 0;
+        int headers = 0;
+        long double threshold = 10;
+        while (scan.Next(row)) {
+            ++line;
+            if (row.line.empty())
+                continue;
+            if (IsHeader(row.line)) {
+                ++headers;
+                if (headers == 1) {
+                    Colour(line, HeaderText(row.line), "the track colour");
+                } else if (headers == 2 && blast) {
+                    std::string t = platform::LowerCase(HeaderText(row.line));
+                    if (!t.empty() && t.front() == 'e')
+                        t.insert(t.begin(), '1');
+                    if (!Decimal(line, t, "e-value threshold", "10", threshold))
+                        threshold = 10;
+                }
+                continue;
+            }
+            if (blast) {
+                if (row.count < 5) {
+                    Report(line, Fields(row.count) + "; a blast row needs at least 5");
+                    continue;
+                }
+                long double e = 10;
+                if (row.count < 7) {
+                    if (!(e <= threshold)) {
+                        Report(line, "no e-value (field 7); read as 10, above the threshold");
+                        continue;
+                    }
+                } else if (auto v = text::ParseDecimal(row.field[6], ctx_.decimalSeparator)) {
+                    e = *v;
+                } else {
+                    Report(line, "e-value " + Quoted(row.field[6]) +
+                                     " is not a number; read as 10" +
+                                     (e <= threshold ? "" : ", above the threshold"));
+                }
+                if (!(e <= threshold))
+                    continue;  // filtered as intended
+            }
+            Placed(line, row);
+        }
+    }
+
+    void Expr(std::string_view text) {
+        RowScanner scan(text);
+        TabRow row;
+        std::size_t line = 0;
+        while (scan.Next(row)) {
+            ++line;
+            if (row.line.empty() || IsHeader(row.line))
+                continue;
+            // The reader converts the colour before anything else.
+            if (Colour(line, row.last, "the row's colour"))
+                Placed(line, row);
+        }
+    }
+
+    void Freq(std::string_view text) {
+        RowScanner scan(text);
+        TabRow row;
+        std::size_t line = 0;
+        int headers = 0;
+        while (scan.Next(row)) {
+            ++line;
+            if (row.line.empty())
+                continue;
+            if (IsHeader(row.line)) {
+                if (++headers != 1)
+                    continue;
+                const std::string header = HeaderText(row.line);
+                int j = 0;
+                text::ForEachField(header, text::kTab, [&](std::string_view f) {
+                    ++j;
+                    long double ignored;
+                    if (j == 1)
+                        Colour(line, f, "the base colour");
+                    else if (j % 2 == 1)
+                        Colour(line, f, "a class colour");
+                    else
+                        Decimal(line, f, "class threshold", "0", ignored);
+                    return j < 2 * kMaxFreqClasses + 1;
+                });
+                continue;
+            }
+            if (row.count < 3) {
+                Placed(line, row);
+                continue;
+            }
+            long double ignored;
+            Decimal(line, row.last, "value", "10", ignored);
+            Placed(line, row);
+        }
+    }
+
+    void Graph(std::string_view text) {
+        ValueRange seen;
+        long double min = 0;
+        long double max = 0;
+        {
+            RowScanner scan(text);
+            TabRow row;
+            std::size_t line = 0;
+            int headers = 0;
+            while (scan.Next(row)) {
+                ++line;
+                if (row.line.empty())
+                    continue;
+                if (IsHeader(row.line)) {
+                    ++headers;
+                    if (headers == 1) {
+                        Colour(line, HeaderText(row.line), "the track colour");
+                    } else if (headers == 2) {
+                        const std::string header = HeaderText(row.line);
+                        bool takeMin = false;
+                        bool takeMax = false;
+                        text::ForEachField(header, text::kTab, [&](std::string_view f) {
+                            long double v = 0;
+                            if (takeMin || takeMax) {
+                                if (!Decimal(line, f, takeMin ? "range min" : "range max", "0", v))
+                                    v = 0;
+                            }
+                            if (takeMin)
+                                min = v;
+                            if (takeMax)
+                                max = v;
+                            takeMin = platform::SameText(f, "min");
+                            takeMax = platform::SameText(f, "max");
+                            return true;
+                        });
+                        if (takeMin || takeMax) {
+                            Report(line, std::string("no number after '") +
+                                             (takeMin ? "min" : "max") + "'; read as 0");
+                            if (takeMin)
+                                min = 0;
+                            if (takeMax)
+                                max = 0;
+                        }
+                        if (min > 0 || max > 0)
+                            break;
+                    }
+                    continue;
+                }
+                // Every data row's last field takes part in the range, drawn or not.
+                seen.Add(text::DecimalOr(row.last, ctx_.decimalSeparator, 0));
+            }
+        }
+        if (min == 0 && max == 0) {
+            min = seen.Smallest();
+            max = seen.Largest();
+        }
+        const long double range = max - min;
+        if (!(range > 0)) {
+            Report(0, "no row is drawn: the value range " +
+                          text::FormatGeneral(min, ctx_.decimalSeparator) + " to " +
+                          text::FormatGeneral(max, ctx_.decimalSeparator) + " is empty");
+        }
+        const GraphScale scale(max, range > 0 ? range : 1, map::kRowPitch);
+        RowScanner scan(text);
+        TabRow row;
+        std::size_t line = 0;
+        while (scan.Next(row)) {
+            ++line;
+            if (row.line.empty() || IsHeader(row.line))
+                continue;
+            if (!Placed(line, row) || !(range > 0))
+                continue;
+            const auto parsed = text::ParseDecimal(row.last, ctx_.decimalSeparator);
+            if (!parsed)
+                Report(line, "value " + Quoted(row.last) + " is not a number; read as 0");
+            const long double v = parsed ? *parsed : 0;
+            GraphLevel level;
+            if (!ExactGraphLevel(v, scale, level))
+                Report(line, "value " + Quoted(row.last) + " gives no height; not drawn");
+        }
+    }
+
+  private:
+    const CheckContext& ctx_;
+    genome::ColourResolver colours_;
+    std::vector<RowProblem>& out_;
+};
+
+// The one place where the checker reads files: the entry resolved as the readers resolve it,
+// then mapped whole.
+std::optional<platform::MappedFile> OpenEntry(const std::string& programFolder,
+                                              const std::string& entry, TrackCheck& result) {
+    auto path = platform::ResolveEntry(programFolder, entry);
+    result.path = path ? *path : platform::EntryPath(programFolder, entry);
+    if (!path) {
+        result.problems.push_back({0, "File not found: \"" + result.path + "\""});
+        return std::nullopt;
+    }
+    try {
+        return std::optional<platform::MappedFile>(std::in_place, *path);
+    } catch (const Error& e) {
+        result.problems.push_back({0, e.what()});
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::vector<RowProblem> CheckTrackText(map::TrackKind kind, std::string_view text,
+                                       const CheckContext& ctx) {
+    std::vector<RowProblem> out;
+    Checker checker(ctx, out);
+    switch (kind) {
+        case map::TrackKind::Posn:
+            checker.Markers(text, false);
+            break;
+        case map::TrackKind::Blast:
+            checker.Markers(text, true);
+            break;
+        case map::TrackKind::Expr:
+            checker.Expr(text);
+            break;
+        case map::TrackKind::Freq:
+            checker.Freq(text);
+            break;
+        case map::TrackKind::Graph:
+            checker.Graph(text);
+            break;
+        case map::TrackKind::Unknown:
+            break;
+    }
+    return out;
+}
+
+TrackCheck CheckTrack(const CheckContext& ctx, const std::string& programFolder,
+                      const std::string& entry) {
+    TrackCheck result;
+    if (auto file = OpenEntry(programFolder, entry, result))
+        result.problems = CheckTrackText(map::TrackKindOf(entry), file->View(), ctx);
+    return result;
+}
+
+}  // namespace corvane::tracks
