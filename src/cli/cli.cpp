@@ -1,0 +1,394 @@
+#include "cli/cli.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "cli/headless_host.h"
+#include "cli/options.h"
+#include "cli/png_image.h"
+#include "platform/error.h"
+#include "platform/fs.h"
+#include "platform/locale.h"
+#include "text/fields.h"
+#include "text/numbers.h"
+#include "tracks/check.h"
+#include "tracks/tracks.h"
+#include "viewer/viewer.h"
+
+#ifndef CORVANE_VERSION
+#define CORVANE_VERSION "unknown"
+#endif
+
+namespace corvane::cli {
+
+namespace {
+
+constexpr std::string_view kProgram = "corvane-cli";
+constexpr int kMaxWidth = 65535;
+// The panel width of the subcommands that draw nothing; it only sets the range controls'
+// coupling, which they do not use.
+constexpr int kNoDrawingWidth = 1000;
+
+constexpr std::string_view kToolHelp =
+    "Usage: corvane-cli SUBCOMMAND FOLDER [OPTION]...\n"
+    "Does the viewer's jobs without a window, with the viewer's own code: the same pictures\n"
+    "and the same messages. FOLDER is a program folder (the one holding _data/).\n"
+    "\n"
+    "Subcommands:\n"
+    "  render    the map the window shows for a given width, range and tracks, as an image\n"
+    "  check     start-up and track files: every row that is not drawn as written, and why\n"
+    "\n"
+    "Run 'corvane-cli SUBCOMMAND --help' for the options of a subcommand.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Messages the window shows in a message box are written to standard error with the same\n"
+    "text. Exit status: 0 success; 1 a mistake in the command line; 2 an error the window\n"
+    "would report (a missing or unreadable file, a bad colour, a file that cannot be\n"
+    "written), or 'check' found a problem.\n";
+
+constexpr std::string_view kRenderHelp =
+    "Usage: corvane-cli render FOLDER -o OUT --width W [OPTION]...\n"
+    "Draws the map that the window shows on a map panel W pixels wide, with the given range\n"
+    "and tracks, and writes it to OUT (replacing it only once the new file is complete).\n"
+    "\n"
+    "  -o, --output OUT  the image file; its extension chooses the format: .png (8-bit RGB,\n"
+    "                    no alpha). Other formats are not available.\n"
+    "      --width W     the map width in pixels (the panel's width without a scroll bar),\n"
+    "                    1 to 65535\n"
+    "      --first F     typed into the 'firstnt' range control, then the field left; the\n"
+    "                    controls' bounds and coupling apply, as in the window\n"
+    "      --last L      the same for 'lastnt', applied after --first\n"
+    "      --track P     a track file, P relative to FOLDER with '/'; put on display as a\n"
+    "                    click on its menu item does, in the order given (repeatable; a path\n"
+    "                    given again moves to the end)\n"
+    "      --exaggerate  markers 10 pixels wider on the right, as File > exagerate\n"
+    "  -h, --help        show this help and exit\n"
+    "\n"
+    "A missing track file is reported on standard error ('File not found: ...') and the map\n"
+    "is written without it (exit status 0). A colour that cannot be converted ends the\n"
+    "drawing: the message, no image, exit status 2.\n"
+    "\n"
+    "Example: corvane-cli render demo -o map.png --width 1920 --track genes/genes.posn\n";
+
+constexpr std::string_view kCheckHelp =
+    "Usage: corvane-cli check FOLDER [--track P]...\n"
+    "Runs the viewer's start-up on FOLDER (working folders, genome files, the gene files and\n"
+    "statistics of _stats/), then reads track files as a redraw does and prints every line\n"
+    "that is not drawn as written, and why, one per line:\n"
+    "  PATH:LINE: REASON\n"
+    "(PATH: REASON for a problem of a whole file), then a summary line. Reasons: too few\n"
+    "fields, an unknown chromosome, a number that does not parse (and the value used\n"
+    "instead), a colour that cannot be converted (where a redraw would stop), a graph whose\n"
+    "value range is empty.\n"
+    "\n"
+    "      --track P  check this track file, P relative to FOLDER with '/' (repeatable);\n"
+    "                 without it every track file of the folder menus is checked\n"
+    "  -h, --help     show this help and exit\n"
+    "\n"
+    "Exit status 0 when nothing is wrong, 2 when anything is.\n";
+
+constexpr std::array<OptionSpec, 1> kToolOptions = {{{"version", '\0', false, false}}};
+constexpr std::array<OptionSpec, 6> kRenderOptions = {{{"output", 'o', true, false},
+                                                       {"width", '\0', true, false},
+                                                       {"first", '\0', true, false},
+                                                       {"last", '\0', true, false},
+                                                       {"track", '\0', true, true},
+                                                       {"exaggerate", '\0', false, false}}};
+constexpr std::array<OptionSpec, 1> kCheckOptions = {{{"track", '\0', true, true}}};
+
+struct Io {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// The one operand FOLDER, as a program folder (absolute, ending in '/').
+std::string FolderOperand(const ParsedOptions& p, std::string_view subcommand) {
+    if (p.operands.empty())
+        throw UsageError("missing FOLDER");
+    if (p.operands.size() > 1)
+        throw UsageError("unexpected operand '" + p.operands[1] + "' after FOLDER");
+    const std::array<const char*, 2> argv = {kProgram.data(), p.operands[0].c_str()};
+    static_cast<void>(subcommand);
+    return platform::ProgramFolder(2, argv.data());
+}
+
+std::string Required(const ParsedOptions& p, std::string_view name) {
+    auto v = p.Last(name);
+    if (!v)
+        throw UsageError("missing required option --" + std::string(name));
+    return *v;
+}
+
+int WidthOption(const ParsedOptions& p) {
+    const std::string text = Required(p, "width");
+    const auto v =
+        text::IsDigitString(text) && text.size() <= 9 ? text::ParseInteger(text) : std::nullopt;
+    if (!v || *v < 1 || *v > kMaxWidth)
+        throw UsageError("--width '" + text + "' is not a width from 1 to 65535");
+    return *v;
+}
+
+// A range value as typed into a control: the field takes digits and signs, and the text must be
+// an integer by the integer rule.
+std::optional<std::string> RangeOption(const ParsedOptions& p, std::string_view name) {
+    auto v = p.Last(name);
+    if (v && (v->find_first_not_of("0123456789+-") != std::string::npos || !text::ParseInteger(*v)))
+        throw UsageError("--" + std::string(name) + " '" + *v + "' is not an integer");
+    return v;
+}
+
+// The menu item that a track path stands for: the folders down to the file, the file's base
+// name and its extension in lower case, as the folder menus build them.
+struct TrackItem {
+    std::vector<std::string> parents;
+    std::string caption;
+    std::string hint;
+};
+
+TrackItem TrackItemFor(const std::string& path) {
+    if (path.empty() || path.front() == '/')
+        throw UsageError("--track '" + path + "': give a path relative to FOLDER");
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const std::string part = path.substr(start, slash - start);
+        if (part == "..")
+            throw UsageError("--track '" + path + "': the path must stay inside FOLDER");
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = slash + 1;
+    }
+    if (parts.empty())
+        throw UsageError("--track '" + path + "': no file named");
+    TrackItem item;
+    const std::string file = parts.back();
+    parts.pop_back();
+    item.parents = std::move(parts);
+    item.hint = platform::LowerCase(text::PathExtension(file));
+    item.caption = text::PathBaseName(file);
+    if (map::TrackKindOf("." + item.hint) == map::TrackKind::Unknown)
+        throw UsageError("--track '" + path +
+                         "': not a track file (the extension must be posn, blast, expr, freq or "
+                         "graph)");
+    return item;
+}
+
+std::vector<TrackItem> TrackItems(const ParsedOptions& p) {
+    std::vector<TrackItem> items;
+    for (const std::string& path : p.All("track"))
+        items.push_back(TrackItemFor(path));
+    return items;
+}
+
+std::unique_ptr<viewer::Viewer> NewViewer(HeadlessHost& host, const std::string& folder) {
+    return std::make_unique<viewer::Viewer>(host, folder, platform::ExecutablePath());
+}
+
+void RequireFolder(const std::string& folder) {
+    if (!platform::FolderExists(folder))
+        throw Error("Folder not found: \"" + folder + "\"");
+}
+
+// --- render ------------------------------------------------------------------------------------
+
+int Render(const ParsedOptions& p, Io io) {
+    const std::string folder = FolderOperand(p, "render");
+    const std::string output = Required(p, "output");
+    const int width = WidthOption(p);
+    const auto first = RangeOption(p, "first");
+    const auto last = RangeOption(p, "last");
+    const std::vector<TrackItem> tracks = TrackItems(p);
+    const std::string format = platform::LowerCase(text::PathExtension(output));
+    if (format != "png")
+        throw UsageError("-o '" + output + "': the file name must end in .png");
+
+    RequireFolder(folder);
+    HeadlessHost host(width, io.err);
+    auto v = NewViewer(host, folder);
+    v->FormCreate();
+    // Lay the map out for the panel first: the range controls couple through the map width,
+    // which in the window is known before anyone can type into them.
+    v->LayoutMap();
+    if (p.Has("exaggerate"))
+        v->Exagerate1Click();
+    for (const TrackItem& t : tracks)
+        v->TrackMenuClick(t.parents, t.caption, t.hint);
+    if (first) {
+        v->SetFirstText(*first);
+        v->LeaveFirst();
+    }
+    if (last) {
+        v->SetLastText(*last);
+        v->LeaveLast();
+    }
+    // The start-up timer's expiry: the one layout, redraw and show of the finished view.
+    v->Timer1Timer();
+    if (!v->MapReady())
+        throw Error("The map could not be drawn");
+    SavePng(output, v->ShownPicture());
+    return host.Errors() > 0 ? kFailure : kOk;
+}
+
+// --- check -------------------------------------------------------------------------------------
+
+void CollectTrackEntries(const viewer::MenuNode& node, std::vector<std::string>& parents,
+                         std::vector<std::string>& entries) {
+    for (const viewer::MenuNode& child : node.children) {
+        if (child.isTrack) {
+            entries.push_back(tracks::TrackEntryFor(parents, child.caption, child.hint));
+        } else {
+            parents.push_back(child.caption);
+            CollectTrackEntries(child, parents, entries);
+            parents.pop_back();
+        }
+    }
+}
+
+std::string Plural(std::size_t n, std::string_view word) {
+    return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
+
+int Check(const ParsedOptions& p, Io io) {
+    const std::string folder = FolderOperand(p, "check");
+    const std::vector<TrackItem> items = TrackItems(p);
+    RequireFolder(folder);
+
+    // Start-up messages become report lines.
+    std::ostringstream startupMessages;
+    HeadlessHost host(kNoDrawingWidth, startupMessages);
+    auto v = NewViewer(host, folder);
+    std::size_t startupProblems = 0;
+    auto startupLines = [&] {
+        std::istringstream in(startupMessages.str());
+        std::string line;
+        while (std::getline(in, line)) {
+            io.out << line << '\n';
+            ++startupProblems;
+        }
+        startupMessages.str("");
+    };
+    try {
+        v->FormCreate();
+    } catch (const Error& e) {
+        startupLines();
+        io.out << e.what() << '\n';
+        io.out << "start-up failed; no track file checked\n";
+        return kFailure;
+    }
+    startupLines();
+
+    std::vector<std::string> entries;
+    if (p.Has("track")) {
+        for (const TrackItem& t : items) {
+            tracks::AddToDisplayList(entries, tracks::TrackEntryFor(t.parents, t.caption, t.hint));
+        }
+    } else {
+        for (const viewer::MenuNode& top : v->FolderMenus()) {
+            std::vector<std::string> parents{top.caption};
+            CollectTrackEntries(top, parents, entries);
+        }
+    }
+
+    const genome::ChromosomeLookup chromosomes(v->Genome());
+    const tracks::CheckContext ctx{v->Genome(), chromosomes, platform::DecimalSeparator()};
+    std::size_t badFiles = 0;
+    std::size_t trackProblems = 0;
+    for (const std::string& entry : entries) {
+        const tracks::TrackCheck result = tracks::CheckTrack(ctx, v->Folders().program, entry);
+        if (!result.problems.empty())
+            ++badFiles;
+        for (const tracks::RowProblem& problem : result.problems) {
+            io.out << result.path;
+            if (problem.line > 0)
+                io.out << ':' << problem.line;
+            io.out << ": " << problem.reason << '\n';
+        }
+        trackProblems += result.problems.size();
+    }
+    const std::string checked = Plural(entries.size(), "track file") + " checked";
+    if (startupProblems + trackProblems == 0) {
+        io.out << "no problems; " << checked << '\n';
+        return kOk;
+    }
+    io.out << Plural(startupProblems + trackProblems, "problem") << ": " << trackProblems << " in "
+           << badFiles << " of " << checked << ", " << startupProblems << " at start-up\n";
+    return kFailure;
+}
+
+// --- dispatch ------------------------------------------------------------------------------------
+
+struct Subcommand {
+    std::string_view name;
+    std::string_view help;
+    std::span<const OptionSpec> options;
+    int (*run)(const ParsedOptions&, Io);
+};
+
+const std::array<Subcommand, 2> kSubcommands = {{
+    {"render", kRenderHelp, kRenderOptions, Render},
+    {"check", kCheckHelp, kCheckOptions, Check},
+}};
+
+int UsageFailure(Io io, const std::string& message, std::string_view subcommand) {
+    io.err << kProgram << ": " << message << '\n';
+    io.err << "Try '" << kProgram << (subcommand.empty() ? "" : " ") << subcommand
+           << " --help' for more information.\n";
+    return kUsage;
+}
+
+}  // namespace
+
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    Io io{out, err};
+    std::string_view subcommand;
+    try {
+        if (args.empty() || args[0].starts_with("-")) {
+            const ParsedOptions p = ParseOptions(args, kToolOptions);
+            if (p.help) {
+                out << kToolHelp;
+                return kOk;
+            }
+            if (p.Has("version")) {
+                out << kProgram << ' ' << CORVANE_VERSION << '\n';
+                return kOk;
+            }
+            throw UsageError(p.operands.empty() ? "missing SUBCOMMAND"
+                                                : "options must follow the SUBCOMMAND");
+        }
+        const Subcommand* found = nullptr;
+        for (const Subcommand& s : kSubcommands) {
+            if (s.name == args[0])
+                found = &s;
+        }
+        if (found == nullptr)
+            throw UsageError("unknown subcommand '" + args[0] + "'");
+        subcommand = found->name;
+        const ParsedOptions p = ParseOptions(args.subspan(1), found->options);
+        if (p.help) {
+            out << found->help;
+            return kOk;
+        }
+        return found->run(p, io);
+    } catch (const UsageError& e) {
+        return UsageFailure(io, e.what(), subcommand);
+    } catch (const Error& e) {
+        err << e.what() << '\n';
+        return kFailure;
+    } catch (const std::exception& e) {
+        err << kProgram << ": " << e.what() << '\n';
+        return kFailure;
+    }
+}
+
+}  // namespace corvane::cli

@@ -1,0 +1,22 @@
+#include "cli/headless_host.h"
+
+#include <limits>
+
+namespace corvane::cli {
+
+void HeadlessHost::ShowWarning(const std::string& text) {
+    ++warnings_;
+    err_ << text << '\n';
+}
+
+void HeadlessHost::ShowError(const std::string& text) {
+    ++errors_;
+    err_ << text << '\n';
+}
+
+viewer::PanelSize HeadlessHost::PanelClientSize() const {
+    // As tall as any map can be: the scroll bar never shows, so the map is panelWidth_ wide.
+    return {panelWidth_, std::numeric_limits<int>::max()};
+}
+
+}  // namespace corvane::cli

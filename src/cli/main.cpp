@@ -1,0 +1,22 @@
+// corvane-cli: see cli/cli.h.
+
+#include <clocale>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+int main(int argc, char** argv) {
+    // Decimal numbers follow the user's locale, as in the window.
+    std::setlocale(LC_ALL, "");
+    std::ios::sync_with_stdio(false);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const int status = corvane::cli::Run(args, std::cout, std::cerr);
+    std::cout.flush();
+    if (!std::cout && status == corvane::cli::kOk) {
+        std::cerr << "corvane-cli: cannot write to standard output\n";
+        return corvane::cli::kFailure;
+    }
+    return status;
+}

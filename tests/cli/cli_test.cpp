@@ -1,0 +1,381 @@
+// corvane-cli, run in the test process and as its own executable: pictures checked pixel by pixel
+// against the map's rules, PNG files decoded by libpng, exit statuses and messages.
+
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/testing.h"
+#include "platform/fs.h"
+
+namespace corvane::cli {
+namespace {
+
+using corvane::testing::ReadBytes;
+using corvane::testing::TempDir;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+struct Png {
+    bool ok = false;
+    png_uint_32 format = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<png_byte> rgb;
+
+    // The pixel as 0x00BBGGRR, the map's colour layout.
+    std::uint32_t At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(x)) *
+                              3;
+        return std::uint32_t{rgb[i]} | std::uint32_t{rgb[i + 1]} << 8 |
+               std::uint32_t{rgb[i + 2]} << 16;
+    }
+};
+
+Png DecodePng(const std::string& path) {
+    Png png;
+    const std::string bytes = ReadBytes(path);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return png;
+    png.format = image.format;  // as stored in the file
+    image.format = PNG_FORMAT_RGB;
+    png.width = static_cast<int>(image.width);
+    png.height = static_cast<int>(image.height);
+    png.rgb.resize(PNG_IMAGE_SIZE(image));
+    png.ok = png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr) != 0;
+    return png;
+}
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBackbone = 0xDCF5F5;
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kBlue = 0xFF0000;
+
+class CliTest : public ::testing::Test {
+  protected:
+    CliTest() {
+        dir.Write("_data/colors", "gene=clNavy\n");
+        // Span 3000: the longest chromosome is 2000 nt.
+        dir.Write("_data/chromosomes", "chr1=1000\nchr2=500\nchr3=2000\n");
+        dir.Write("_data/genes", "chr1\t100\t400\t+\tfg00001\nchr3\t1500\t1600\t-\tfg00002\n");
+        dir.Write("tracks/genes.posn", "#clRed\nchr3\t1500\t1600\n");
+        dir.Write("tracks/other.posn", "#clBlue\nchr3\t1\t2000\n");
+        out = dir.Path() + "map.png";
+    }
+
+    Result Cli(const std::vector<std::string>& args) {
+        std::ostringstream o;
+        std::ostringstream e;
+        Result r;
+        r.status = cli::Run(args, o, e);
+        r.out = o.str();
+        r.err = e.str();
+        return r;
+    }
+
+    TempDir dir;
+    std::string out;
+};
+
+// Columns of row y of a picture, as runs "colour:first-last" from left to right.
+std::string Runs(const Png& png, int y) {
+    std::ostringstream s;
+    int start = 0;
+    for (int x = 1; x <= png.width; ++x) {
+        if (x == png.width || png.At(x, y) != png.At(start, y)) {
+            s << std::hex << png.At(start, y) << std::dec << ':' << start << '-' << x - 1 << ' ';
+            start = x;
+        }
+    }
+    return s.str();
+}
+
+TEST_F(CliTest, RenderFollowsTheMapRules) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> options;
+        std::string chr3;  // row 70: the middle of chromosome 3's block
+    };
+    const std::vector<Row> rows = {
+        // Scale 3000 div 100 = 30: chr3 ends at column 1999 div 30 = 66, the marker covers
+        // columns 1499 div 30 = 49 to 1599 div 30 - 1 = 52.
+        {"whole genome", {}, "dcf5f5:0-48 ff:49-52 dcf5f5:53-65 ffffff:66-99 "},
+        // 1001..2000, scale 10: the marker from (1500 - 1001) div 10 = 49 to 58.
+        {"range",
+         {"--first", "1001", "--last", "2000"},
+         "dcf5f5:0-48 ff:49-58 dcf5f5:59-98 ffffff:99-99 "},
+        {"range exaggerated",
+         {"--first", "1001", "--last", "2000", "--exaggerate"},
+         "dcf5f5:0-48 ff:49-68 dcf5f5:69-98 ffffff:99-99 "},
+        // lastnt may not come closer to firstnt than the map width: 1050 becomes 1101, scale 1.
+        {"range coupling", {"--first", "1001", "--last", "1050"}, "dcf5f5:0-99 "},
+        // Left at its start-up value, firstnt does not couple: lastnt keeps the start-up bound
+        // (1 + the design width 105).
+        {"last alone", {"--last", "50"}, "dcf5f5:0-99 "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> args = {"render",  dir.Path(), "-o",      out,
+                                         "--width", "100",      "--track", "tracks/genes.posn"};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        const Result r = Cli(args);
+        ASSERT_EQ(r.status, kOk) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "");
+        const Png png = DecodePng(out);
+        ASSERT_TRUE(png.ok);
+        ASSERT_EQ(png.width, 100);
+        ASSERT_EQ(png.height, (3 + 2) * 20);
+        EXPECT_EQ(Runs(png, 70), row.chr3);
+        // Separators, the empty bands above and below the blocks.
+        for (int y : {0, 19, 60, 61, 80, 99})
+            EXPECT_EQ(Runs(png, y), "ffffff:0-99 ") << "row " << y;
+    }
+}
+
+TEST_F(CliTest, PngIsEightBitRgbWithoutAlpha) {
+    ASSERT_EQ(Cli({"render", dir.Path(), "--output=" + out, "--width=64"}).status, kOk);
+    const Png png = DecodePng(out);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
+    EXPECT_EQ(png.At(0, 22), kBackbone);
+    EXPECT_EQ(png.At(0, 20), kWhite);
+}
+
+TEST_F(CliTest, RepeatedTrackMovesToTheLastLane) {
+    const Result r = Cli({"render", dir.Path(), "-o", out, "--width", "100", "--first", "1001",
+                          "--last", "2000", "--track", "tracks/genes.posn", "--track",
+                          "tracks/other.posn", "--track", "./tracks//genes.posn"});
+    ASSERT_EQ(r.status, kOk) << r.err;
+    const Png png = DecodePng(out);
+    ASSERT_EQ(png.height, (3 * 2 + 2) * 20);
+    // Chromosome 3's block starts at row 20 x (2 x 2 + 1) = 100: lane 0 other, lane 1 genes.
+    EXPECT_EQ(png.At(10, 110), kBlue);
+    EXPECT_EQ(png.At(50, 110), kBlue);
+    EXPECT_EQ(png.At(10, 130), kBackbone);
+    EXPECT_EQ(png.At(50, 130), kRed);
+}
+
+TEST_F(CliTest, FailuresAndTheirStatuses) {
+    dir.Write("tracks/bad.expr", "chr1\t1\t2\tnocolour\n");
+    dir.Write("tracks/notes.txt", "chr1\t1\t2\n");
+    TempDir empty;
+    const std::string F = dir.Path();
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // the whole standard error
+        bool written;
+    };
+    const std::string tryRender = "Try 'corvane-cli render --help' for more information.\n";
+    const std::vector<Row> rows = {
+        {{},
+         kUsage,
+         "corvane-cli: missing SUBCOMMAND\nTry 'corvane-cli --help' for more information.\n",
+         false},
+        {{"draw", F},
+         kUsage,
+         "corvane-cli: unknown subcommand 'draw'\nTry 'corvane-cli --help' for more "
+         "information.\n",
+         false},
+        {{"render", F, "--width", "100"},
+         kUsage,
+         "corvane-cli: missing required option --output\n" + tryRender,
+         false},
+        {{"render", F, "-o", out},
+         kUsage,
+         "corvane-cli: missing required option --width\n" + tryRender,
+         false},
+        {{"render", "-o", out, "--width", "100"},
+         kUsage,
+         "corvane-cli: missing FOLDER\n" + tryRender,
+         false},
+        {{"render", F, "-o", out, "--width", "wide"},
+         kUsage,
+         "corvane-cli: --width 'wide' is not a width from 1 to 65535\n" + tryRender,
+         false},
+        {{"render", F, "-o", out, "--width", "0"},
+         kUsage,
+         "corvane-cli: --width '0' is not a width from 1 to 65535\n" + tryRender,
+         false},
+        {{"render", F, "-o", out, "--width", "100", "--first", "1e3"},
+         kUsage,
+         "corvane-cli: --first '1e3' is not an integer\n" + tryRender,
+         false},
+        {{"render", F, "-o", dir.Path() + "map.jpg", "--width", "100"},
+         kUsage,
+         "corvane-cli: -o '" + dir.Path() + "map.jpg': the file name must end in .png\n" +
+             tryRender,
+         false},
+        {{"render", F, "-o", out, "--width", "100", "--track", "tracks/notes.txt"},
+         kUsage,
+         "corvane-cli: --track 'tracks/notes.txt': not a track file (the extension must be posn, "
+         "blast, expr, freq or graph)\n" +
+             tryRender,
+         false},
+        {{"render", F, "-o", out, "--width", "100", "--track", "../x.posn"},
+         kUsage,
+         "corvane-cli: --track '../x.posn': the path must stay inside FOLDER\n" + tryRender,
+         false},
+        {{"render", F, "-o", out, "--width", "100", "--colour", "red"},
+         kUsage,
+         "corvane-cli: unknown option '--colour'\n" + tryRender,
+         false},
+        {{"render", F, "-o", out, "--width", "100", "--exaggerate=yes"},
+         kUsage,
+         "corvane-cli: option --exaggerate takes no value\n" + tryRender,
+         false},
+        {{"render", F + "nowhere", "-o", out, "--width", "100"},
+         kFailure,
+         "Folder not found: \"" + F + "nowhere/\"\n",
+         false},
+        {{"render", F, "-o", out, "--width", "100", "--track", "tracks/gone.posn"},
+         kOk,
+         "File not found: \"" + F + "tracks/gone.posn\"\n",
+         true},
+        {{"render", F, "-o", out, "--width", "100", "--track", "tracks/bad.expr"},
+         kFailure,
+         "'nocolour' is not a valid integer value\n",
+         false},
+        {{"render", empty.Path(), "-o", out, "--width", "100"},
+         kFailure,
+         "Cannot open file \"" + empty.Path() + "_data/colors\". No such file or directory\n",
+         false},
+        {{"render", F, "-o", F + "no/such/map.png", "--width", "100"},
+         kFailure,
+         "Cannot create file \"" + F + "no/such/map.png\". No such file or directory\n",
+         false},
+    };
+    for (const Row& row : rows) {
+        std::string call;
+        for (const auto& a : row.args)
+            call += a + " ";
+        SCOPED_TRACE(call);
+        std::remove(out.c_str());
+        const Result r = Cli(row.args);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.err, row.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(platform::FileExists(out), row.written);
+    }
+}
+
+TEST_F(CliTest, FailedDrawingKeepsTheOldImage) {
+    dir.Write("tracks/bad.posn", "#notacolour\nchr1\t1\t2\n");
+    dir.Write("map.png", "the old picture");
+    const Result r =
+        Cli({"render", dir.Path(), "-o", out, "--width", "100", "--track", "tracks/bad.posn"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.err, "'notacolour' is not a valid integer value\n");
+    EXPECT_EQ(ReadBytes(out), "the old picture");
+}
+
+TEST_F(CliTest, HelpForTheToolAndEverySubcommand) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"},
+                                               {"-h"},
+                                               {"render", "--help"},
+                                               {"check", "-h"},
+                                               {"render", "x", "--help"}}) {
+        const Result r = Cli(args);
+        EXPECT_EQ(r.status, kOk);
+        EXPECT_EQ(r.err, "");
+        const std::string usage =
+            "Usage: corvane-cli " + std::string(args[0] == "render" || args[0] == "check"
+                                                    ? args[0] + " FOLDER"
+                                                    : "SUBCOMMAND FOLDER");
+        EXPECT_EQ(r.out.rfind(usage, 0), 0u) << r.out;
+    }
+}
+
+TEST_F(CliTest, CheckReportsEveryProblemWithFileAndLine) {
+    const std::string F = dir.Path();
+    dir.Write("tracks/bad.expr",
+              "#x\nchr1\t1\t2\tclRed\nchr1\t1\t2\tnocolour\nchr9\t1\t2\tclRed\n");
+    // Checked one by one, or every track file of the menus (in menu order) without --track.
+    Result r = Cli({"check", F, "--track", "tracks/genes.posn"});
+    EXPECT_EQ(r.status, kOk);
+    EXPECT_EQ(r.out, "no problems; 1 track file checked\n");
+    EXPECT_EQ(r.err, "");
+
+    r = Cli({"check", F});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.out, F +
+                         "tracks/bad.expr:3: 'nocolour' is not a valid integer value (the row's "
+                         "colour; the redraw stops here)\n" +
+                         F + "tracks/bad.expr:4: unknown chromosome 'chr9'\n" +
+                         "2 problems: 2 in 1 of 3 track files checked, 0 at start-up\n");
+
+    r = Cli({"check", F, "--track", "tracks/gone.posn"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.out, F + "tracks/gone.posn: File not found: \"" + F + "tracks/gone.posn\"\n" +
+                         "1 problem: 1 in 1 of 1 track file checked, 0 at start-up\n");
+}
+
+TEST_F(CliTest, CheckReportsStartUp) {
+    // A file where a working folder belongs: the window's error box, then the rest goes on.
+    dir.Write("_seqs", "");
+    Result r = Cli({"check", dir.Path(), "--track", "tracks/genes.posn"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.out,
+              "Could not create missing Seqs Folder!\n"
+              "1 problem: 0 in 0 of 1 track file checked, 1 at start-up\n");
+
+    TempDir empty;
+    empty.Write("_data/colors", "");
+    r = Cli({"check", empty.Path()});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.out, "Cannot open file \"" + empty.Path() +
+                         "_data/chromosomes\". No such file or directory\n"
+                         "start-up failed; no track file checked\n");
+}
+
+// The executable itself: the same statuses through main, standard output and standard error.
+TEST(CliProcess, ExitStatusesAndStreams) {
+    TempDir dir;
+    dir.Write("_data/colors", "");
+    dir.Write("_data/chromosomes", "chr1=5000\n");
+    struct Row {
+        std::string args;
+        int status;
+        std::string out;  // the start of standard output
+        std::string err;  // the start of standard error
+    };
+    const std::string png = dir.Path() + "m.png";
+    const std::vector<Row> rows = {
+        {"--help", kOk, "Usage: corvane-cli SUBCOMMAND", ""},
+        {"--version", kOk, "corvane-cli ", ""},
+        {"render", kUsage, "", "corvane-cli: missing FOLDER\n"},
+        {"render '" + dir.Path() + "' -o '" + png + "' --width 50", kOk, "", ""},
+        {"check '" + dir.Path() + "'", kOk, "no problems; 0 track files checked\n", ""},
+        {"check '" + dir.Path() + "nowhere'", kFailure, "", "Folder not found"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        const std::string cmd = std::string("'") + CORVANE_CLI_PATH + "' " + row.args + " >'" +
+                                dir.Path() + "out' 2>'" + dir.Path() + "err'";
+        const int raw = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), row.status);
+        EXPECT_EQ(ReadBytes(dir.Path() + "out").rfind(row.out, 0), 0u);
+        EXPECT_EQ(ReadBytes(dir.Path() + "err").rfind(row.err, 0), 0u);
+    }
+    EXPECT_TRUE(DecodePng(png).ok);
+}
+
+}  // namespace
+}  // namespace corvane::cli
