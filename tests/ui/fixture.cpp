@@ -1,13 +1,16 @@
 #include "fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
 #include "ui/menus.h"
+#include "ui/rangespinbox.h"
 
 namespace corvane::ui::testing {
 
@@ -65,6 +68,16 @@ void WhenShown(QDialog& dialog, std::function<void()> action) {
             dialog.reject();
         }
     });
+}
+
+void TypeInto(RangeSpinBox* spin, const char* text) {
+    spin->selectAll();
+    QTest::keyClicks(spin, QString::fromUtf8(text));
+}
+
+void Leave(QWidget* widget) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(widget, &out);
 }
 
 std::string CaptionOf(const QAction& action) {

@@ -18,6 +18,11 @@ class QAction;
 class QDialog;
 class QMenu;
 class QMenuBar;
+class QWidget;
+
+namespace corvane::ui {
+class RangeSpinBox;
+}
 
 namespace corvane::ui::testing {
 
@@ -61,6 +66,11 @@ bool WaitForMap(const TForm1& form);
 // Runs action once dialog is shown (for a modal dialog's exec); a dialog still open 5 s later is
 // rejected, so a test whose action failed cannot hang.
 void WhenShown(QDialog& dialog, std::function<void()> action);
+
+// Types text into a range control over its whole text, key by key, as a user does.
+void TypeInto(RangeSpinBox* spin, const char* text);
+// Takes the focus from a widget (the field is left).
+void Leave(QWidget* widget);
 
 // The top-level menu bar entries' stored captions, in order.
 std::vector<std::string> TopLevelCaptions(const QMenuBar& bar);

@@ -68,6 +68,12 @@ class ImagesTest : public RecordingTest {
     void exportDialogChoices();
 };
 
+class CliWindowTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void toolDrawsTheWindowsPicture();
+};
+
 class AboutTest : public RecordingTest {
     Q_OBJECT
   private slots:

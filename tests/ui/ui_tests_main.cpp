@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        corvane::ui::testing::CliWindowTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         corvane::ui::testing::AboutTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

@@ -50,16 +50,6 @@ QString ExpectedScale(int first, int last, int width) {
     return QStringLiteral("Scale: %1 nt/pixel").arg((last - first + 1) / width);
 }
 
-void TypeInto(RangeSpinBox* spin, const char* text) {
-    spin->selectAll();
-    QTest::keyClicks(spin, QString::fromUtf8(text));
-}
-
-void Leave(QWidget* widget) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(widget, &out);
-}
-
 const QColor kBackbone(245, 245, 220);
 
 }  // namespace
