@@ -175,9 +175,14 @@ TrackItem TrackItemFor(const std::string& path) {
     const std::string file = parts.back();
     parts.pop_back();
     item.parents = std::move(parts);
-    item.hint = platform::LowerCase(text::PathExtension(file));
-    item.caption = text::PathBaseName(file);
-    if (map::TrackKindOf("." + item.hint) == map::TrackKind::Unknown)
+    // One folder entry's name: its kind is the text after its last '.', its caption the text
+    // before it, whatever else the name holds.
+    const std::size_t dot = file.rfind('.');
+    if (dot != std::string::npos) {
+        item.caption = file.substr(0, dot);
+        item.hint = platform::LowerCase(file.substr(dot + 1));
+    }
+    if (dot == std::string::npos || map::TrackKindOf("." + item.hint) == map::TrackKind::Unknown)
         throw UsageError("--track '" + path +
                          "': not a track file (the extension must be posn, blast, expr, freq or "
                          "graph)");
