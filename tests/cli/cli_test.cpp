@@ -247,6 +247,14 @@ TEST_F(CliTest, FailuresAndTheirStatuses) {
          kOk,
          "File not found: \"" + F + "tracks/gone.posn\"\n",
          true},
+        // The menu item of GENES.POSN is "tracks\GENES.posn", which finds genes.posn.
+        {{"render", F, "-o", out, "--width", "100", "--track", "tracks/GENES.POSN"}, kOk, "", true},
+        {{"render", F, "-o", out, "--width", "100", "--track", "tracks/genes"},
+         kUsage,
+         "corvane-cli: --track 'tracks/genes': not a track file (the extension must be posn, "
+         "blast, expr, freq or graph)\n" +
+             tryRender,
+         false},
         {{"render", F, "-o", out, "--width", "100", "--track", "tracks/bad.expr"},
          kFailure,
          "'nocolour' is not a valid integer value\n",
