@@ -11,6 +11,7 @@
 #include "cli/headless_host.h"
 #include "cli/options.h"
 #include "cli/png_image.h"
+#include "genome/check.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
@@ -76,18 +77,19 @@ constexpr std::string_view kRenderHelp =
     "is written without it (exit status 0). A colour that cannot be converted ends the\n"
     "drawing: the message, no image, exit status 2.\n"
     "\n"
-    "Example: corvane-cli render demo -o map.png --width 1920 --track genes/genes.posn\n";
+    "Example: corvane-cli render demo -o map.png --width 1920 --track \"Genes/all genes.posn\"\n";
 
 constexpr std::string_view kCheckHelp =
     "Usage: corvane-cli check FOLDER [--track P]...\n"
     "Runs the viewer's start-up on FOLDER (working folders, genome files, the gene files and\n"
-    "statistics of _stats/), then reads track files as a redraw does and prints every line\n"
-    "that is not drawn as written, and why, one per line:\n"
+    "statistics of _stats/), checks the chromosome lines, then reads track files as a redraw\n"
+    "does, and prints every line that is not drawn as written, and why, one per line:\n"
     "  PATH:LINE: REASON\n"
     "(PATH: REASON for a problem of a whole file), then a summary line. Reasons: too few\n"
     "fields, an unknown chromosome, a number that does not parse (and the value used\n"
     "instead), a colour that cannot be converted (where a redraw would stop), a graph whose\n"
-    "value range is empty.\n"
+    "value range is empty; for chromosome lines a missing '=', a length that is not an\n"
+    "integer above 0, a name given twice.\n"
     "\n"
     "      --track P  check this track file, P relative to FOLDER with '/' (repeatable);\n"
     "                 without it every track file of the folder menus is checked\n"
@@ -292,6 +294,18 @@ int Check(const ParsedOptions& p, Io io) {
         return kFailure;
     }
     startupLines();
+    // The chromosome blocks: lines that load but do not draw as written.
+    const std::string chromosomesPath = v->Folders().data + "chromosomes";
+    try {
+        for (const genome::LineProblem& problem :
+             genome::CheckChromosomesText(platform::ReadFile(chromosomesPath))) {
+            io.out << chromosomesPath << ':' << problem.line << ": " << problem.reason << '\n';
+            ++startupProblems;
+        }
+    } catch (const Error& e) {
+        io.out << e.what() << '\n';
+        ++startupProblems;
+    }
 
     std::vector<std::string> entries;
     if (p.Has("track")) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "genome/check.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
@@ -17,26 +18,7 @@ namespace corvane::tracks {
 
 namespace {
 
-// A word of a file quoted for a message; control bytes are shown as escapes so that a report
-// line stays one line.
-std::string Quoted(std::string_view word) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "'";
-    for (char c : word) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\t') {
-            out += "\\t";
-        } else if (u < 32 || u == 127) {
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += "'";
-    return out;
-}
+using genome::QuotedWord;
 
 std::string Fields(int n) {
     return n == 1 ? "1 field" : std::to_string(n) + " fields";
@@ -69,8 +51,8 @@ class Checker {
             value = *v;
             return true;
         }
-        Report(line,
-               std::string(what) + " " + Quoted(word) + " is not a number; read as " + fallback);
+        Report(line, std::string(what) + " " + QuotedWord(word) + " is not a number; read as " +
+                         fallback);
         return false;
     }
 
@@ -82,7 +64,7 @@ class Checker {
             return false;
         }
         if (ctx_.chromosomes.Number(row.field[0]) < 1) {
-            Report(line, "unknown chromosome " + Quoted(row.field[0]));
+            Report(line, "unknown chromosome " + QuotedWord(row.field[0]));
             return false;
         }
         std::string reasons;
@@ -91,8 +73,8 @@ class Checker {
             if (!text::ParseInteger(word)) {
                 if (!reasons.empty())
                     reasons += "; ";
-                reasons +=
-                    (f == 2 ? "start " : "end ") + Quoted(word) + " is not an integer; read as 0";
+                reasons += (f == 2 ? "start " : "end ") + QuotedWord(word) +
+                           " is not an integer; read as 0";
             }
         }
         if (!reasons.empty())
@@ -137,7 +119,7 @@ class Checker {
                 } else if (auto v = text::ParseDecimal(row.field[6], ctx_.decimalSeparator)) {
                     e = *v;
                 } else {
-                    Report(line, "e-value " + Quoted(row.field[6]) +
+                    Report(line, "e-value " + QuotedWord(row.field[6]) +
                                      " is not a number; read as 10" +
                                      (e <= threshold ? "" : ", above the threshold"));
                 }
@@ -273,11 +255,11 @@ class Checker {
                 continue;
             const auto parsed = text::ParseDecimal(row.last, ctx_.decimalSeparator);
             if (!parsed)
-                Report(line, "value " + Quoted(row.last) + " is not a number; read as 0");
+                Report(line, "value " + QuotedWord(row.last) + " is not a number; read as 0");
             const long double v = parsed ? *parsed : 0;
             GraphLevel level;
             if (!ExactGraphLevel(v, scale, level))
-                Report(line, "value " + Quoted(row.last) + " gives no height; not drawn");
+                Report(line, "value " + QuotedWord(row.last) + " gives no height; not drawn");
         }
     }
 

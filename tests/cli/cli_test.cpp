@@ -343,6 +343,20 @@ TEST_F(CliTest, CheckReportsStartUp) {
               "Could not create missing Seqs Folder!\n"
               "1 problem: 0 in 0 of 1 track file checked, 1 at start-up\n");
 
+    // Chromosome lines that load but do not draw as written.
+    TempDir odd;
+    odd.Write("_data/colors", "");
+    odd.Write("_data/chromosomes", "chr1=1000\nchr2\nchr3=12k\n");
+    r = Cli({"check", odd.Path()});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.out, odd.Path() +
+                         "_data/chromosomes:2: no '=' between name and length: block 2 has no "
+                         "name and no backbone\n" +
+                         odd.Path() +
+                         "_data/chromosomes:3: length '12k' is not an integer: block 3 has no "
+                         "backbone\n"
+                         "2 problems: 0 in 0 of 0 track files checked, 2 at start-up\n");
+
     TempDir empty;
     empty.Write("_data/colors", "");
     r = Cli({"check", empty.Path()});
