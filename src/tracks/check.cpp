@@ -24,6 +24,19 @@ std::string Fields(int n) {
     return n == 1 ? "1 field" : std::to_string(n) + " fields";
 }
 
+// Calls f(line number, row) for every non-empty line, in order, while f returns true.
+template <typename F>
+void ForEachRow(std::string_view text, F&& f) {
+    RowScanner scan(text);
+    TabRow row;
+    std::size_t line = 0;
+    while (scan.Next(row)) {
+        ++line;
+        if (!row.line.empty() && !f(line, row))
+            return;
+    }
+}
+
 class Checker {
   public:
     Checker(const CheckContext& ctx, std::vector<RowProblem>& out)
@@ -83,15 +96,9 @@ class Checker {
     }
 
     void Markers(std::string_view text, bool blast) {
-        RowScanner scan(text);
-        TabRow row;
-        std::size_t line = 0;
         int headers = 0;
         long double threshold = 10;
-        while (scan.Next(row)) {
-            ++line;
-            if (row.line.empty())
-                continue;
+        ForEachRow(text, [&](std::size_t line, const TabRow& row) {
             if (IsHeader(row.line)) {
                 ++headers;
                 if (headers == 1) {
@@ -103,136 +110,97 @@ class Checker {
                     if (!Decimal(line, t, "e-value threshold", "10", threshold))
                         threshold = 10;
                 }
-                continue;
+                return true;
             }
-            if (blast) {
-                if (row.count < 5) {
-                    Report(line, Fields(row.count) + "; a blast row needs at least 5");
-                    continue;
-                }
-                long double e = 10;
-                if (row.count < 7) {
-                    if (!(e <= threshold)) {
-                        Report(line, "no e-value (field 7); read as 10, above the threshold");
-                        continue;
-                    }
-                } else if (auto v = text::ParseDecimal(row.field[6], ctx_.decimalSeparator)) {
-                    e = *v;
-                } else {
-                    Report(line, "e-value " + QuotedWord(row.field[6]) +
-                                     " is not a number; read as 10" +
-                                     (e <= threshold ? "" : ", above the threshold"));
-                }
-                if (!(e <= threshold))
-                    continue;  // filtered as intended
-            }
+            if (blast && !PassesEvalue(line, row, threshold))
+                return true;
             Placed(line, row);
+            return true;
+        });
+    }
+
+    // A blast row's field count and e-value; false when the row is not drawn for them.
+    bool PassesEvalue(std::size_t line, const TabRow& row, long double threshold) {
+        if (row.count < 5) {
+            Report(line, Fields(row.count) + "; a blast row needs at least 5");
+            return false;
         }
+        long double e = 10;
+        if (row.count < 7) {
+            if (!(e <= threshold))
+                Report(line, "no e-value (field 7); read as 10, above the threshold");
+        } else if (auto v = text::ParseDecimal(row.field[6], ctx_.decimalSeparator)) {
+            e = *v;
+        } else {
+            Report(line, "e-value " + QuotedWord(row.field[6]) + " is not a number; read as 10" +
+                             (e <= threshold ? "" : ", above the threshold"));
+        }
+        return e <= threshold;  // a row above the threshold is filtered as intended
     }
 
     void Expr(std::string_view text) {
-        RowScanner scan(text);
-        TabRow row;
-        std::size_t line = 0;
-        while (scan.Next(row)) {
-            ++line;
-            if (row.line.empty() || IsHeader(row.line))
-                continue;
+        ForEachRow(text, [&](std::size_t line, const TabRow& row) {
             // The reader converts the colour before anything else.
-            if (Colour(line, row.last, "the row's colour"))
+            if (!IsHeader(row.line) && Colour(line, row.last, "the row's colour"))
                 Placed(line, row);
-        }
+            return true;
+        });
     }
 
     void Freq(std::string_view text) {
-        RowScanner scan(text);
-        TabRow row;
-        std::size_t line = 0;
         int headers = 0;
-        while (scan.Next(row)) {
-            ++line;
-            if (row.line.empty())
-                continue;
+        ForEachRow(text, [&](std::size_t line, const TabRow& row) {
             if (IsHeader(row.line)) {
-                if (++headers != 1)
-                    continue;
-                const std::string header = HeaderText(row.line);
-                int j = 0;
-                text::ForEachField(header, text::kTab, [&](std::string_view f) {
-                    ++j;
-                    long double ignored;
-                    if (j == 1)
-                        Colour(line, f, "the base colour");
-                    else if (j % 2 == 1)
-                        Colour(line, f, "a class colour");
-                    else
-                        Decimal(line, f, "class threshold", "0", ignored);
-                    return j < 2 * kMaxFreqClasses + 1;
-                });
-                continue;
+                if (++headers == 1)
+                    FreqHeader(line, HeaderText(row.line));
+                return true;
             }
-            if (row.count < 3) {
-                Placed(line, row);
-                continue;
+            if (row.count >= 3) {
+                long double ignored;
+                Decimal(line, row.last, "value", "10", ignored);
             }
-            long double ignored;
-            Decimal(line, row.last, "value", "10", ignored);
             Placed(line, row);
-        }
+            return true;
+        });
+    }
+
+    // A base colour, then threshold and colour pairs; fields after the last class are ignored.
+    void FreqHeader(std::size_t line, const std::string& header) {
+        int j = 0;
+        text::ForEachField(header, text::kTab, [&](std::string_view f) {
+            ++j;
+            long double ignored;
+            if (j == 1)
+                Colour(line, f, "the base colour");
+            else if (j % 2 == 1)
+                Colour(line, f, "a class colour");
+            else
+                Decimal(line, f, "class threshold", "0", ignored);
+            return j < 2 * kMaxFreqClasses + 1;
+        });
     }
 
     void Graph(std::string_view text) {
         ValueRange seen;
         long double min = 0;
         long double max = 0;
-        {
-            RowScanner scan(text);
-            TabRow row;
-            std::size_t line = 0;
-            int headers = 0;
-            while (scan.Next(row)) {
-                ++line;
-                if (row.line.empty())
-                    continue;
-                if (IsHeader(row.line)) {
-                    ++headers;
-                    if (headers == 1) {
-                        Colour(line, HeaderText(row.line), "the track colour");
-                    } else if (headers == 2) {
-                        const std::string header = HeaderText(row.line);
-                        bool takeMin = false;
-                        bool takeMax = false;
-                        text::ForEachField(header, text::kTab, [&](std::string_view f) {
-                            long double v = 0;
-                            if (takeMin || takeMax) {
-                                if (!Decimal(line, f, takeMin ? "range min" : "range max", "0", v))
-                                    v = 0;
-                            }
-                            if (takeMin)
-                                min = v;
-                            if (takeMax)
-                                max = v;
-                            takeMin = platform::SameText(f, "min");
-                            takeMax = platform::SameText(f, "max");
-                            return true;
-                        });
-                        if (takeMin || takeMax) {
-                            Report(line, std::string("no number after '") +
-                                             (takeMin ? "min" : "max") + "'; read as 0");
-                            if (takeMin)
-                                min = 0;
-                            if (takeMax)
-                                max = 0;
-                        }
-                        if (min > 0 || max > 0)
-                            break;
-                    }
-                    continue;
-                }
+        int headers = 0;
+        ForEachRow(text, [&](std::size_t line, const TabRow& row) {
+            if (!IsHeader(row.line)) {
                 // Every data row's last field takes part in the range, drawn or not.
                 seen.Add(text::DecimalOr(row.last, ctx_.decimalSeparator, 0));
+                return true;
             }
-        }
+            ++headers;
+            if (headers == 1) {
+                Colour(line, HeaderText(row.line), "the track colour");
+            } else if (headers == 2) {
+                GraphRange(line, HeaderText(row.line), min, max);
+                // A range set above 0 ends the first pass.
+                return !(min > 0 || max > 0);
+            }
+            return true;
+        });
         if (min == 0 && max == 0) {
             min = seen.Smallest();
             max = seen.Largest();
@@ -244,22 +212,44 @@ class Checker {
                           text::FormatGeneral(max, ctx_.decimalSeparator) + " is empty");
         }
         const GraphScale scale(max, range > 0 ? range : 1, map::kRowPitch);
-        RowScanner scan(text);
-        TabRow row;
-        std::size_t line = 0;
-        while (scan.Next(row)) {
-            ++line;
-            if (row.line.empty() || IsHeader(row.line))
-                continue;
-            if (!Placed(line, row) || !(range > 0))
-                continue;
+        ForEachRow(text, [&](std::size_t line, const TabRow& row) {
+            if (IsHeader(row.line) || !Placed(line, row) || !(range > 0))
+                return true;
             const auto parsed = text::ParseDecimal(row.last, ctx_.decimalSeparator);
             if (!parsed)
                 Report(line, "value " + QuotedWord(row.last) + " is not a number; read as 0");
-            const long double v = parsed ? *parsed : 0;
             GraphLevel level;
-            if (!ExactGraphLevel(v, scale, level))
+            if (!ExactGraphLevel(parsed ? *parsed : 0, scale, level))
                 Report(line, "value " + QuotedWord(row.last) + " gives no height; not drawn");
+            return true;
+        });
+    }
+
+    // Header 2 of a graph: "min" and "max" each followed by its number.
+    void GraphRange(std::size_t line, const std::string& header, long double& min,
+                    long double& max) {
+        bool takeMin = false;
+        bool takeMax = false;
+        text::ForEachField(header, text::kTab, [&](std::string_view f) {
+            long double v = 0;
+            if ((takeMin || takeMax) &&
+                !Decimal(line, f, takeMin ? "range min" : "range max", "0", v))
+                v = 0;
+            if (takeMin)
+                min = v;
+            if (takeMax)
+                max = v;
+            takeMin = platform::SameText(f, "min");
+            takeMax = platform::SameText(f, "max");
+            return true;
+        });
+        if (takeMin || takeMax) {
+            Report(line,
+                   std::string("no number after '") + (takeMin ? "min" : "max") + "'; read as 0");
+            if (takeMin)
+                min = 0;
+            if (takeMax)
+                max = 0;
         }
     }
 
