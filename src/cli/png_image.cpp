@@ -24,42 +24,42 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
+// One row of the picture as red, green, blue bytes.
+void RgbRow(const map::Colour* src, std::size_t width, png_bytep row) {
+    for (std::size_t x = 0; x < width; ++x) {
+        row[3 * x] = static_cast<png_byte>(src[x] & 0xFF);
+        row[3 * x + 1] = static_cast<png_byte>((src[x] >> 8) & 0xFF);
+        row[3 * x + 2] = static_cast<png_byte>((src[x] >> 16) & 0xFF);
+    }
+}
+
 // libpng reports failures by longjmp: this function holds no object with a destructor between
-// setjmp and the calls that may jump, so nothing is skipped. The rows and the output are owned
-// by the caller. Returns false when libpng failed.
-bool Encode(png_structp png, png_infop info, int width, int height, png_bytep* rows,
+// setjmp and the calls that may jump, so nothing is skipped. The row buffer (3 bytes a pixel of
+// one row) and the output are owned by the caller. Returns false when libpng failed.
+bool Encode(png_structp png, png_infop info, const map::MapCanvas* picture, png_bytep row,
             std::string* out) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, out, AppendBytes, NoFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture->Width()),
+                 static_cast<png_uint_32>(picture->Height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const auto width = static_cast<std::size_t>(picture->Width());
+    for (int y = 0; y < picture->Height(); ++y) {
+        RgbRow(picture->Row(y), width, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
     return true;
 }
 
 }  // namespace
 
 std::string EncodePng(const map::MapCanvas& picture) {
-    const int width = picture.Width();
-    const int height = picture.Height();
-    if (width < 1 || height < 1)
+    if (picture.Width() < 1 || picture.Height() < 1)
         throw Error("Cannot write an empty picture as PNG");
-    const std::size_t w = static_cast<std::size_t>(width);
-    std::vector<png_byte> rgb(w * static_cast<std::size_t>(height) * 3);
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        png_bytep row = rgb.data() + static_cast<std::size_t>(y) * w * 3;
-        rows[static_cast<std::size_t>(y)] = row;
-        const map::Colour* src = picture.Row(y);
-        for (std::size_t x = 0; x < w; ++x) {
-            row[3 * x] = static_cast<png_byte>(src[x] & 0xFF);
-            row[3 * x + 1] = static_cast<png_byte>((src[x] >> 8) & 0xFF);
-            row[3 * x + 2] = static_cast<png_byte>((src[x] >> 16) & 0xFF);
-        }
-    }
+    std::vector<png_byte> row(static_cast<std::size_t>(picture.Width()) * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -67,7 +67,7 @@ std::string EncodePng(const map::MapCanvas& picture) {
         throw Error("Cannot encode PNG: out of memory");
     }
     std::string out;
-    const bool ok = Encode(png, info, width, height, rows.data(), &out);
+    const bool ok = Encode(png, info, &picture, row.data(), &out);
     png_destroy_write_struct(&png, &info);
     if (!ok)
         throw Error("Cannot encode PNG");

@@ -292,6 +292,17 @@ TEST_F(CliTest, FailedDrawingKeepsTheOldImage) {
     EXPECT_EQ(ReadBytes(out), "the old picture");
 }
 
+TEST_F(CliTest, StartUpErrorBoxesStillDrawButFail) {
+    // A file where a working folder belongs: the window shows an error box and draws the map.
+    dir.Write("_seqs", "");
+    const Result r = Cli({"render", dir.Path(), "-o", out, "--width", "100"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.err, "Could not create missing Seqs Folder!\n");
+    const Png png = DecodePng(out);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.At(0, 30), kBackbone);
+}
+
 TEST_F(CliTest, HelpForTheToolAndEverySubcommand) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--help"},
