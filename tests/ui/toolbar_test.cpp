@@ -33,11 +33,6 @@ Widget* Find(const TForm1& form, const char* name) {
     return widget;
 }
 
-void TypeInto(RangeSpinBox* spin, const char* text) {
-    spin->selectAll();
-    QTest::keyClicks(spin, QString::fromUtf8(text));
-}
-
 // The width a line edit has for its text: its contents without the text margins and the two
 // pixels it keeps free on either side.
 int TextRoom(const QLineEdit& edit) {
