@@ -3,9 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cli/headless_host.h"
@@ -42,6 +45,8 @@ constexpr std::string_view kToolHelp =
     "\n"
     "Subcommands:\n"
     "  render    the map the window shows for a given width, range and tracks, as an image\n"
+    "  list      the gene list dialog's listing of a selection, to standard output\n"
+    "  fragment  the FASTA fragment of a chromosome, into _seqs/ as the dialog's export\n"
     "  check     start-up and track files: every row that is not drawn as written, and why\n"
     "\n"
     "Run 'corvane-cli SUBCOMMAND --help' for the options of a subcommand.\n"
@@ -97,6 +102,41 @@ constexpr std::string_view kCheckHelp =
     "\n"
     "Exit status 0 when nothing is wrong, 2 when anything is.\n";
 
+constexpr std::string_view kListHelp =
+    "Usage: corvane-cli list FOLDER --chromosomes NAME[,NAME...] --from A --to B [--track P]...\n"
+    "   or: corvane-cli list FOLDER --select X1,Y1,X2,Y2 --width W [--first F] [--last L]\n"
+    "                        [--track P]...\n"
+    "Writes the listing that the gene list dialog shows for a selection to standard output: per\n"
+    "track on display a title line, the rows on the selected chromosomes that overlap the\n"
+    "range (their length inserted as the second column), and an empty line. Every line ends\n"
+    "with LF.\n"
+    "\n"
+    "      --chromosomes NAMES  the selected chromosomes, named as in _data/chromosomes (letter\n"
+    "                           case ignored), listed in chromosome order whatever the order\n"
+    "                           given; an unknown name is an error (exit status 2)\n"
+    "      --from A, --to B     the selected range; as from a drag, the two are put in order\n"
+    "                           and a range starting below 1 starts at 1\n"
+    "      --select X1,Y1,X2,Y2 a left-button drag over the map from (X1,Y1) to (X2,Y2), in\n"
+    "                           map pixels, on the view that --width, --first, --last and\n"
+    "                           --track describe (as for 'render'); a drag that crosses no\n"
+    "                           chromosome block lists nothing\n"
+    "      --width W            the map width in pixels, with --select\n"
+    "      --first F, --last L  the range controls' values, with --select\n"
+    "      --track P            a track file, P relative to FOLDER with '/' (repeatable)\n"
+    "  -h, --help               show this help and exit\n"
+    "\n"
+    "A track file that cannot be read ends the listing: the message, exit status 2.\n";
+
+constexpr std::string_view kFragmentHelp =
+    "Usage: corvane-cli fragment FOLDER NAME A B\n"
+    "Cuts nucleotides A to B of chromosome NAME (letter case ignored) from _data/NAME.fasta\n"
+    "and writes _seqs/NAME_fragment.fasta, as the gene list dialog's 'Save Chromosome\n"
+    "Sequence(s)' does. As from a drag, A and B are put in order and A is raised to 1.\n"
+    "Nothing is printed on success. A missing FASTA file gives the dialog's warning on\n"
+    "standard error, writes nothing and ends with exit status 2, as does an unknown NAME.\n"
+    "\n"
+    "  -h, --help  show this help and exit\n";
+
 constexpr std::array<OptionSpec, 1> kToolOptions = {{{"version", '\0', false, false}}};
 constexpr std::array<OptionSpec, 6> kRenderOptions = {{{"output", 'o', true, false},
                                                        {"width", '\0', true, false},
@@ -105,21 +145,40 @@ constexpr std::array<OptionSpec, 6> kRenderOptions = {{{"output", 'o', true, fal
                                                        {"track", '\0', true, true},
                                                        {"exaggerate", '\0', false, false}}};
 constexpr std::array<OptionSpec, 1> kCheckOptions = {{{"track", '\0', true, true}}};
+constexpr std::array<OptionSpec, 8> kListOptions = {{{"chromosomes", '\0', true, false},
+                                                     {"from", '\0', true, false},
+                                                     {"to", '\0', true, false},
+                                                     {"select", '\0', true, false},
+                                                     {"width", '\0', true, false},
+                                                     {"first", '\0', true, false},
+                                                     {"last", '\0', true, false},
+                                                     {"track", '\0', true, true}}};
+constexpr std::array<OptionSpec, 0> kFragmentOptions = {};
 
 struct Io {
     std::ostream& out;
     std::ostream& err;
 };
 
-// The one operand FOLDER, as a program folder (absolute, ending in '/').
-std::string FolderOperand(const ParsedOptions& p, std::string_view subcommand) {
-    if (p.operands.empty())
-        throw UsageError("missing FOLDER");
-    if (p.operands.size() > 1)
-        throw UsageError("unexpected operand '" + p.operands[1] + "' after FOLDER");
-    const std::array<const char*, 2> argv = {kProgram.data(), p.operands[0].c_str()};
-    static_cast<void>(subcommand);
+// A program folder operand made absolute, ending in '/'.
+std::string ProgramFolderOf(const std::string& operand) {
+    const std::array<const char*, 2> argv = {kProgram.data(), operand.c_str()};
     return platform::ProgramFolder(2, argv.data());
+}
+
+// Exactly the operands named (FOLDER first), else a usage error naming the first one missing.
+const std::vector<std::string>& Operands(const ParsedOptions& p,
+                                         std::initializer_list<const char*> names) {
+    if (p.operands.size() < names.size())
+        throw UsageError(std::string("missing ") + names.begin()[p.operands.size()]);
+    if (p.operands.size() > names.size())
+        throw UsageError("unexpected operand '" + p.operands[names.size()] + "'");
+    return p.operands;
+}
+
+// The one operand FOLDER, as a program folder.
+std::string FolderOperand(const ParsedOptions& p) {
+    return ProgramFolderOf(Operands(p, {"FOLDER"})[0]);
 }
 
 std::string Required(const ParsedOptions& p, std::string_view name) {
@@ -145,6 +204,16 @@ std::optional<std::string> RangeOption(const ParsedOptions& p, std::string_view 
     if (v && (v->find_first_not_of("0123456789+-") != std::string::npos || !text::ParseInteger(*v)))
         throw UsageError("--" + std::string(name) + " '" + *v + "' is not an integer");
     return v;
+}
+
+// A whole number written with an optional sign and decimal digits.
+std::int32_t IntegerValue(const std::string& what, const std::string& text) {
+    const auto v = text.find_first_not_of("0123456789+-") == std::string::npos
+                       ? text::ParseInteger(text)
+                       : std::nullopt;
+    if (!v)
+        throw UsageError(what + " '" + text + "' is not an integer");
+    return *v;
 }
 
 // The menu item that a track path stands for: the folders down to the file, the file's base
@@ -207,44 +276,194 @@ void RequireFolder(const std::string& folder) {
         throw Error("Folder not found: \"" + folder + "\"");
 }
 
+// --- the shown view ----------------------------------------------------------------------------
+
+// What the window shows: a map panel of a width, the range controls' values, the tracks on
+// display and the exagerate item.
+struct ViewOptions {
+    int width = 0;
+    std::optional<std::string> first;
+    std::optional<std::string> last;
+    std::vector<TrackItem> tracks;
+    bool exaggerate = false;
+};
+
+ViewOptions ReadViewOptions(const ParsedOptions& p) {
+    ViewOptions o;
+    o.width = WidthOption(p);
+    o.first = RangeOption(p, "first");
+    o.last = RangeOption(p, "last");
+    o.tracks = TrackItems(p);
+    o.exaggerate = p.Has("exaggerate");
+    return o;
+}
+
+// Brings a started viewer to the view the options describe, as the window's events would, and
+// shows it once.
+void ShowView(viewer::Viewer& v, const ViewOptions& o) {
+    // Lay the map out for the panel first: the range controls couple through the map width,
+    // which in the window is known before anyone can type into them.
+    v.LayoutMap();
+    if (o.exaggerate)
+        v.Exagerate1Click();
+    for (const TrackItem& t : o.tracks)
+        v.TrackMenuClick(t.parents, t.caption, t.hint);
+    if (o.first) {
+        v.SetFirstText(*o.first);
+        v.LeaveFirst();
+    }
+    if (o.last) {
+        v.SetLastText(*o.last);
+        v.LeaveLast();
+    }
+    // The start-up timer's expiry: the one layout, redraw and show of the finished view.
+    v.Timer1Timer();
+    if (!v.MapReady())
+        throw Error("The map could not be drawn");
+}
+
 // --- render ------------------------------------------------------------------------------------
 
 int Render(const ParsedOptions& p, Io io) {
-    const std::string folder = FolderOperand(p, "render");
+    const std::string folder = FolderOperand(p);
     const std::string output = Required(p, "output");
-    const int width = WidthOption(p);
-    const auto first = RangeOption(p, "first");
-    const auto last = RangeOption(p, "last");
-    const std::vector<TrackItem> tracks = TrackItems(p);
+    const ViewOptions view = ReadViewOptions(p);
     const std::string format = platform::LowerCase(text::PathExtension(output));
     if (format != "png")
         throw UsageError("-o '" + output + "': the file name must end in .png");
 
     RequireFolder(folder);
-    HeadlessHost host(width, io.err);
+    HeadlessHost host(view.width, io.err);
     auto v = NewViewer(host, folder);
     v->FormCreate();
-    // Lay the map out for the panel first: the range controls couple through the map width,
-    // which in the window is known before anyone can type into them.
-    v->LayoutMap();
-    if (p.Has("exaggerate"))
-        v->Exagerate1Click();
-    for (const TrackItem& t : tracks)
-        v->TrackMenuClick(t.parents, t.caption, t.hint);
-    if (first) {
-        v->SetFirstText(*first);
-        v->LeaveFirst();
-    }
-    if (last) {
-        v->SetLastText(*last);
-        v->LeaveLast();
-    }
-    // The start-up timer's expiry: the one layout, redraw and show of the finished view.
-    v->Timer1Timer();
-    if (!v->MapReady())
-        throw Error("The map could not be drawn");
+    ShowView(*v, view);
     SavePng(output, v->ShownPicture());
     return host.Errors() > 0 ? kFailure : kOk;
+}
+
+// --- list ----------------------------------------------------------------------------------------
+
+// A nucleotide range as a selection gives it: ordered, the first raised to 1.
+std::pair<std::int32_t, std::int32_t> SelectionRange(std::int32_t a, std::int32_t b) {
+    if (a > b)
+        std::swap(a, b);
+    return {a < 1 ? 1 : a, b};
+}
+
+// The chromosome a name stands for (letter case ignored, the first of equal names), as its name
+// is written in the chromosomes file. Throws corvane::Error when there is none.
+int ChromosomeNamed(const genome::Genome& g, const std::string& name) {
+    const int n = g.ChromosomeNumber(name);
+    if (n < 1 || n > g.chromosomeIndex.Count())
+        throw Error("Chromosome not found: \"" + name + "\"");
+    return n;
+}
+
+std::string ChromosomeName(const genome::Genome& g, int n) {
+    return std::string(text::NamePart(g.chromosomeIndex[n - 1]));
+}
+
+// The region of the named chromosomes (in chromosome-number order) and a range.
+viewer::SelectionRegion RegionOfNames(const genome::Genome& g, const std::string& list,
+                                      std::int32_t a, std::int32_t b) {
+    std::vector<bool> chosen(static_cast<std::size_t>(g.chromosomeIndex.Count()) + 1);
+    text::ForEachField(list, ",", [&](std::string_view name) {
+        chosen[static_cast<std::size_t>(ChromosomeNamed(g, std::string(name)))] = true;
+        return true;
+    });
+    viewer::SelectionRegion region;
+    for (std::size_t n = 1; n < chosen.size(); ++n) {
+        if (!chosen[n])
+            continue;
+        std::string name = ChromosomeName(g, static_cast<int>(n));
+        region.selectedChromosomes.append(name).push_back(' ');
+        region.chromosomes.push_back(std::move(name));
+    }
+    std::tie(region.selFirstNt, region.selLastNt) = SelectionRange(a, b);
+    return region;
+}
+
+// "X1,Y1,X2,Y2": the corners of a drag in map pixels.
+std::array<int, 4> SelectCorners(const std::string& text) {
+    std::array<int, 4> corners{};
+    std::size_t k = 0;
+    std::size_t start = 0;
+    while (k < 4 && start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        corners[k++] = IntegerValue("--select", text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    if (k != 4 || start <= text.size())
+        throw UsageError("--select '" + text + "' is not X1,Y1,X2,Y2");
+    return corners;
+}
+
+int List(const ParsedOptions& p, Io io) {
+    const std::string folder = FolderOperand(p);
+    const bool byNames = p.Has("chromosomes");
+    if (byNames == p.Has("select"))
+        throw UsageError("give either --chromosomes or --select");
+    static constexpr std::array<const char*, 3> kSelectOnly = {"width", "first", "last"};
+    static constexpr std::array<const char*, 2> kNamesOnly = {"from", "to"};
+    const std::span<const char* const> foreign = byNames ? std::span<const char* const>(kSelectOnly)
+                                                         : std::span<const char* const>(kNamesOnly);
+    for (const char* option : foreign) {
+        if (p.Has(option))
+            throw UsageError(std::string("--") + option + " goes with --" +
+                             (byNames ? "select" : "chromosomes"));
+    }
+    if (byNames) {
+        const std::string names = Required(p, "chromosomes");
+        const std::int32_t a = IntegerValue("--from", Required(p, "from"));
+        const std::int32_t b = IntegerValue("--to", Required(p, "to"));
+        if (text::FieldCount(names, ",") == 0)
+            throw UsageError("--chromosomes names no chromosome");
+        const std::vector<TrackItem> tracks = TrackItems(p);
+        RequireFolder(folder);
+        HeadlessHost host(kNoDrawingWidth, io.err);
+        auto v = NewViewer(host, folder);
+        v->FormCreate();
+        for (const TrackItem& t : tracks)
+            v->TrackMenuClick(t.parents, t.caption, t.hint);
+        io.out << v->ListRegion(RegionOfNames(v->Genome(), names, a, b));
+        return host.Errors() > 0 ? kFailure : kOk;
+    }
+    const std::array<int, 4> corners = SelectCorners(Required(p, "select"));
+    const ViewOptions view = ReadViewOptions(p);
+    RequireFolder(folder);
+    HeadlessHost host(view.width, io.err);
+    auto v = NewViewer(host, folder);
+    v->FormCreate();
+    ShowView(*v, view);
+    // A left drag over the map, as the window receives it; a drag that crosses no chromosome
+    // block shows no dialog and lists nothing.
+    viewer::ShiftState held;
+    held.left = true;
+    v->ImageMouseDown(viewer::MouseButton::Left, held, corners[0], corners[1]);
+    v->ImageMouseMove(held, corners[2], corners[3]);
+    v->ImageMouseUp(viewer::MouseButton::Left, viewer::ShiftState{}, corners[2], corners[3]);
+    if (host.Listing())
+        io.out << *host.Listing();
+    return host.Errors() > 0 ? kFailure : kOk;
+}
+
+// --- fragment ----------------------------------------------------------------------------------
+
+int Fragment(const ParsedOptions& p, Io io) {
+    const auto& operands = Operands(p, {"FOLDER", "NAME", "A", "B"});
+    const std::string folder = ProgramFolderOf(operands[0]);
+    const auto [a, b] =
+        SelectionRange(IntegerValue("A", operands[2]), IntegerValue("B", operands[3]));
+    RequireFolder(folder);
+    HeadlessHost host(kNoDrawingWidth, io.err);
+    auto v = NewViewer(host, folder);
+    v->FormCreate();
+    const int n = ChromosomeNamed(v->Genome(), operands[1]);
+    v->SaveSequences({ChromosomeName(v->Genome(), n)}, a, b);
+    // A missing FASTA file is the dialog's warning; here nothing was written, so it fails.
+    return host.Errors() + host.Warnings() > 0 ? kFailure : kOk;
 }
 
 // --- check -------------------------------------------------------------------------------------
@@ -267,7 +486,7 @@ std::string Plural(std::size_t n, std::string_view word) {
 }
 
 int Check(const ParsedOptions& p, Io io) {
-    const std::string folder = FolderOperand(p, "check");
+    const std::string folder = FolderOperand(p);
     const std::vector<TrackItem> items = TrackItems(p);
     RequireFolder(folder);
 
@@ -354,8 +573,10 @@ struct Subcommand {
     int (*run)(const ParsedOptions&, Io);
 };
 
-const std::array<Subcommand, 2> kSubcommands = {{
+const std::array<Subcommand, 4> kSubcommands = {{
     {"render", kRenderHelp, kRenderOptions, Render},
+    {"list", kListHelp, kListOptions, List},
+    {"fragment", kFragmentHelp, kFragmentOptions, Fragment},
     {"check", kCheckHelp, kCheckOptions, Check},
 }};
 

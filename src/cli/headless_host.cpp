@@ -14,6 +14,11 @@ void HeadlessHost::ShowError(const std::string& text) {
     err_ << text << '\n';
 }
 
+bool HeadlessHost::ShowGeneListDialog(const std::string& listing, const viewer::SelectionRegion&) {
+    listing_ = listing;
+    return false;
+}
+
 viewer::PanelSize HeadlessHost::PanelClientSize() const {
     // As tall as any map can be: the scroll bar never shows, so the map is panelWidth_ wide.
     return {panelWidth_, std::numeric_limits<int>::max()};

@@ -4,6 +4,7 @@
 // the start-up timer's expiry itself), and message boxes written to standard error with the
 // texts the window would show.
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -22,6 +23,8 @@ class HeadlessHost : public viewer::ViewerHost {
     // The text the window would have put into its gene ID box (empty when genes are missing).
     const std::string& SampleGeneId() const { return sampleGeneId_; }
     bool SearchEnabled() const { return searchEnabled_; }
+    // The listing the gene list dialog was last given, if it was shown.
+    const std::optional<std::string>& Listing() const { return listing_; }
 
     void ShowWarning(const std::string& text) override;
     void ShowError(const std::string& text) override;
@@ -36,6 +39,9 @@ class HeadlessHost : public viewer::ViewerHost {
     viewer::PanelSize PanelClientSize() const override;
     void ArmStartupTimer(int) override { timerArmed_ = true; }
     void SetImageTop(int) override {}
+    // Keeps the listing; the dialog is closed at once without "Zoom In".
+    bool ShowGeneListDialog(const std::string& listing,
+                            const viewer::SelectionRegion& region) override;
 
   private:
     int panelWidth_;
@@ -45,6 +51,7 @@ class HeadlessHost : public viewer::ViewerHost {
     bool timerArmed_ = false;
     bool searchEnabled_ = false;
     std::string sampleGeneId_;
+    std::optional<std::string> listing_;
 };
 
 }  // namespace corvane::cli
