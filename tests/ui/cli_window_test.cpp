@@ -1,14 +1,17 @@
 // One scenario through the window and through corvane-cli: the tool's PNG, read back by Qt, holds
-// exactly the pixels the window shows.
+// exactly the pixels the window shows, and a drag over the map lists in the tool what the gene
+// list dialog shows.
 
 #include <QAction>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
 
 #include "fixture.h"
+#include "ui/GeneList.h"
 #include "ui/mapwidgets.h"
 #include "ui/rangespinbox.h"
 #include "ui_tests.h"
@@ -53,9 +56,27 @@ QImage ShownImage(const TForm1& form) {
     return form.findChild<MapPicture*>(QStringLiteral("Image"))->Image();
 }
 
+// Runs the tool; its standard output, or a failed test with what it wrote to standard error.
+bool RunTool(const QStringList& args, QByteArray& out) {
+    QProcess tool;
+    tool.start(QStringLiteral(CORVANE_CLI_PATH), args);
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
+        qWarning("corvane-cli failed: %s", tool.readAllStandardError().constData());
+        return false;
+    }
+    const QByteArray err = tool.readAllStandardError();
+    if (!err.isEmpty()) {
+        qWarning("corvane-cli wrote: %s", err.constData());
+        return false;
+    }
+    out = tool.readAllStandardOutput();
+    return true;
+}
+
 }  // namespace
 
-void CliWindowTest::toolDrawsTheWindowsPicture() {
+void CliWindowTest::toolDrawsAndListsWhatTheWindowShows() {
     const std::vector<Scenario> scenarios = {
         {"every kind", {"genes", "hits", "levels", "snp", "cover"}, nullptr, nullptr, false},
         {"range, exaggerated, a track clicked twice",
@@ -74,8 +95,8 @@ void CliWindowTest::toolDrawsTheWindowsPicture() {
         auto form = ShowForm(dir);
         QVERIFY2(WaitForMap(*form), s.name);
         const QMenu& marks = *TopLevel(*form->menuBar(), "marks")->menu();
-        QStringList args = {QStringLiteral("render"), QString::fromStdString(dir.Path()),
-                            QStringLiteral("-o"), QString::fromStdString(dir.Path() + "tool.png")};
+        // The view's options, shared by render and list.
+        QStringList view;
         for (const std::string& caption : s.tracks) {
             QAction* item = FindByCaption(marks.actions(), caption);
             QVERIFY2(item != nullptr, caption.c_str());
@@ -85,43 +106,60 @@ void CliWindowTest::toolDrawsTheWindowsPicture() {
                                 : caption == "levels" ? "expr"
                                 : caption == "snp"    ? "freq"
                                                       : "graph";
-            args << QStringLiteral("--track")
+            view << QStringLiteral("--track")
                  << QStringLiteral("marks/%1.%2").arg(QString::fromStdString(caption), ext);
         }
-        if (s.exaggerate) {
+        if (s.exaggerate)
             form->findChild<QAction*>(QStringLiteral("exagerate1"))->trigger();
-            args << QStringLiteral("--exaggerate");
-        }
         auto* first = form->findChild<RangeSpinBox*>(QStringLiteral("seFirstnt"));
         auto* last = form->findChild<RangeSpinBox*>(QStringLiteral("seLastnt"));
         if (s.first != nullptr) {
             TypeInto(first, s.first);
             Leave(first);
-            args << QStringLiteral("--first") << QString::fromUtf8(s.first);
+            view << QStringLiteral("--first") << QString::fromUtf8(s.first);
         }
         if (s.last != nullptr) {
             TypeInto(last, s.last);
             Leave(last);
-            args << QStringLiteral("--last") << QString::fromUtf8(s.last);
+            view << QStringLiteral("--last") << QString::fromUtf8(s.last);
         }
         const QImage window = ShownImage(*form).convertToFormat(QImage::Format_RGB32);
         QVERIFY2(recorder_->messages.empty(), s.name);
         QVERIFY2(!window.isNull(), s.name);
-        args << QStringLiteral("--width") << QString::number(window.width());
+        view << QStringLiteral("--width") << QString::number(window.width());
 
         // The tool, as its own process.
-        QProcess tool;
-        tool.start(QStringLiteral(CORVANE_CLI_PATH), args);
-        QVERIFY2(tool.waitForFinished(30000), s.name);
-        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(tool.exitCode(), 0);
-        QCOMPARE(tool.readAllStandardError(), QByteArray());
-
-        const QImage picture = QImage(QString::fromStdString(dir.Path() + "tool.png"))
-                                   .convertToFormat(QImage::Format_RGB32);
+        const QString png = QString::fromStdString(dir.Path() + "tool.png");
+        QByteArray out;
+        QStringList render = {QStringLiteral("render"), QString::fromStdString(dir.Path()),
+                              QStringLiteral("-o"), png};
+        render << view;
+        if (s.exaggerate)
+            render << QStringLiteral("--exaggerate");
+        QVERIFY2(RunTool(render, out), s.name);
+        QCOMPARE(out, QByteArray());
+        const QImage picture = QImage(png).convertToFormat(QImage::Format_RGB32);
         QVERIFY2(!picture.isNull(), s.name);
         QCOMPARE(picture.size(), window.size());
         QVERIFY2(picture == window, s.name);
+
+        // A drag from the first block to the last, over part of the width.
+        const QPoint from(window.width() / 5, 25);
+        const QPoint to(window.width() * 3 / 5, window.height() - 30);
+        QString dialogText;
+        form->SetGeneListRunner([&](TGeneListDlg& dialog) {
+            dialogText = dialog.Red()->toPlainText();
+            dialog.close();
+        });
+        Drag(form->findChild<MapOverlay*>(QStringLiteral("labImage")), from, to);
+        QVERIFY2(!dialogText.isEmpty(), s.name);
+        QStringList list = {
+            QStringLiteral("list"), QString::fromStdString(dir.Path()), QStringLiteral("--select"),
+            QStringLiteral("%1,%2,%3,%4").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y())};
+        list << view;
+        QVERIFY2(RunTool(list, out), s.name);
+        // The dialog shows the lines joined by line breaks; the tool ends every line with one.
+        QCOMPARE(QString::fromUtf8(out), dialogText + QStringLiteral("\n"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -68,6 +69,18 @@ void WhenShown(QDialog& dialog, std::function<void()> action) {
             dialog.reject();
         }
     });
+}
+
+void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+          Qt::KeyboardModifiers keys, QPoint at) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, keys);
+    QApplication::sendEvent(widget, &event);
+}
+
+void Drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers releaseKeys) {
+    Send(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, from);
+    Send(widget, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::NoModifier, to);
+    Send(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, releaseKeys, to);
 }
 
 void TypeInto(RangeSpinBox* spin, const char* text) {

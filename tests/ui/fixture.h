@@ -2,8 +2,10 @@
 // Shared pieces of the window tests: a program folder in a temporary directory, a recorder that
 // takes the place of the message boxes, and a started main window.
 
+#include <QEvent>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +68,13 @@ bool WaitForMap(const TForm1& form);
 // Runs action once dialog is shown (for a modal dialog's exec); a dialog still open 5 s later is
 // rejected, so a test whose action failed cannot hang.
 void WhenShown(QDialog& dialog, std::function<void()> action);
+
+// A mouse event sent straight to a widget, at a point in its coordinates.
+void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+          Qt::KeyboardModifiers keys, QPoint at);
+// A left-button drag on a widget from one point to another, released with the given keys.
+void Drag(QWidget* widget, QPoint from, QPoint to,
+          Qt::KeyboardModifiers releaseKeys = Qt::NoModifier);
 
 // Types text into a range control over its whole text, key by key, as a user does.
 void TypeInto(RangeSpinBox* spin, const char* text);

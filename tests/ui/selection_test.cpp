@@ -30,20 +30,6 @@ Widget* Find(const QObject& parent, const char* name) {
     return widget;
 }
 
-void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-          Qt::KeyboardModifiers keys, QPoint at) {
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, keys);
-    QApplication::sendEvent(widget, &event);
-}
-
-// A left-button drag on a widget from one point to another, released with the given keys.
-void Drag(QWidget* widget, QPoint from, QPoint to,
-          Qt::KeyboardModifiers releaseKeys = Qt::NoModifier) {
-    Send(widget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, from);
-    Send(widget, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::NoModifier, to);
-    Send(widget, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, releaseKeys, to);
-}
-
 // Three chromosomes; the longest 12,000 nt (span 13,000).
 std::unique_ptr<TForm1> ReadyForm(const ProgramDir& dir) {
     dir.WriteGenome({1500, 12000, 700});

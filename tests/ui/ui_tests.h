@@ -71,7 +71,7 @@ class ImagesTest : public RecordingTest {
 class CliWindowTest : public RecordingTest {
     Q_OBJECT
   private slots:
-    void toolDrawsTheWindowsPicture();
+    void toolDrawsAndListsWhatTheWindowShows();
 };
 
 class AboutTest : public RecordingTest {
