@@ -6,7 +6,10 @@ namespace corvane::cli {
 
 void HeadlessHost::ShowWarning(const std::string& text) {
     ++warnings_;
-    err_ << text << '\n';
+    // A job that draws the map twice (the genome picture, then the view put back) would give
+    // the same "File not found" twice: each text is written once.
+    if (shownWarnings_.insert(text).second)
+        err_ << text << '\n';
 }
 
 void HeadlessHost::ShowError(const std::string& text) {

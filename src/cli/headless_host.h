@@ -2,10 +2,11 @@
 // The window's part of the viewer for a process without a window: a map panel of a given width
 // and unbounded height (so no scroll bar takes columns from the map), no timer (the caller runs
 // the start-up timer's expiry itself), and message boxes written to standard error with the
-// texts the window would show.
+// texts the window would show (a warning text once, however often it comes).
 
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "viewer/viewer.h"
@@ -52,6 +53,7 @@ class HeadlessHost : public viewer::ViewerHost {
     bool searchEnabled_ = false;
     std::string sampleGeneId_;
     std::optional<std::string> listing_;
+    std::set<std::string> shownWarnings_;
 };
 
 }  // namespace corvane::cli
