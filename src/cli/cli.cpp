@@ -15,11 +15,13 @@
 #include "cli/options.h"
 #include "cli/png_image.h"
 #include "genome/check.h"
+#include "genome/genome.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "text/textlist.h"
 #include "tracks/check.h"
 #include "tracks/tracks.h"
 #include "viewer/viewer.h"
@@ -44,10 +46,12 @@ constexpr std::string_view kToolHelp =
     "and the same messages. FOLDER is a program folder (the one holding _data/).\n"
     "\n"
     "Subcommands:\n"
-    "  render    the map the window shows for a given width, range and tracks, as an image\n"
-    "  list      the gene list dialog's listing of a selection, to standard output\n"
-    "  fragment  the FASTA fragment of a chromosome, into _seqs/ as the dialog's export\n"
-    "  check     start-up and track files: every row that is not drawn as written, and why\n"
+    "  render      the map the window shows for a given width, range and tracks, as an image\n"
+    "  genome-map  the whole genome 10000 pixels wide, as 'Save Genome Map' draws it\n"
+    "  list        the gene list dialog's listing of a selection, to standard output\n"
+    "  fragment    the FASTA fragment of a chromosome, into _seqs/ as the dialog's export\n"
+    "  search      a gene ID search (quick or list), its track written into temp/\n"
+    "  check       start-up and track files: every row not drawn as written, and why\n"
     "\n"
     "Run 'corvane-cli SUBCOMMAND --help' for the options of a subcommand.\n"
     "\n"
@@ -66,7 +70,7 @@ constexpr std::string_view kRenderHelp =
     "and tracks, and writes it to OUT (replacing it only once the new file is complete).\n"
     "\n"
     "  -o, --output OUT  the image file; its extension chooses the format: .png (8-bit RGB,\n"
-    "                    no alpha). Other formats are not available.\n"
+    "                    no alpha) or .bmp (24-bit, as 'Save Screen Map' writes it)\n"
     "      --width W     the map width in pixels (the panel's width without a scroll bar),\n"
     "                    1 to 65535\n"
     "      --first F     typed into the 'firstnt' range control, then the field left; the\n"
@@ -101,6 +105,34 @@ constexpr std::string_view kCheckHelp =
     "  -h, --help     show this help and exit\n"
     "\n"
     "Exit status 0 when nothing is wrong, 2 when anything is.\n";
+
+constexpr std::string_view kGenomeMapHelp =
+    "Usage: corvane-cli genome-map FOLDER -o OUT [--track P]... [--exaggerate]\n"
+    "Draws the whole genome 10000 pixels wide with one lane per track, as the window's 'Save\n"
+    "Genome Map' does, and writes it to OUT (replacing it only once the new file is\n"
+    "complete).\n"
+    "\n"
+    "  -o, --output OUT  the image file: .png (8-bit RGB, no alpha) or .bmp (24-bit, as 'Save\n"
+    "                    Genome Map' writes genome_map.bmp)\n"
+    "      --track P     a track file, P relative to FOLDER with '/' (repeatable)\n"
+    "      --exaggerate  markers 10 pixels wider on the right, as File > exagerate\n"
+    "  -h, --help        show this help and exit\n";
+
+constexpr std::string_view kSearchHelp =
+    "Usage: corvane-cli search FOLDER --id ID --colour C\n"
+    "   or: corvane-cli search FOLDER --ids FILE --name N --colour C\n"
+    "Runs a gene ID search as the window does and writes its position track into temp/:\n"
+    "the quick search for one ID (exactly as given, letter case included) into temp/temp.posn,\n"
+    "or the list search for the IDs of FILE into temp/N.posn. Nothing is printed on success.\n"
+    "\n"
+    "      --id ID      the quick search's gene ID; without a match the window's warning is\n"
+    "                   written, nothing else, and the exit status is 2\n"
+    "      --ids FILE   the list search: FILE (relative to the current folder) is read as the\n"
+    "                   text pasted into the ID-list dialog\n"
+    "      --name N     the list's name: the result is temp/N.posn\n"
+    "      --colour C   the result track's colour: an identifier such as clRed or a number\n"
+    "                   such as $00FF8000\n"
+    "  -h, --help       show this help and exit\n";
 
 constexpr std::string_view kListHelp =
     "Usage: corvane-cli list FOLDER --chromosomes NAME[,NAME...] --from A --to B [--track P]...\n"
@@ -154,6 +186,13 @@ constexpr std::array<OptionSpec, 8> kListOptions = {{{"chromosomes", '\0', true,
                                                      {"last", '\0', true, false},
                                                      {"track", '\0', true, true}}};
 constexpr std::array<OptionSpec, 0> kFragmentOptions = {};
+constexpr std::array<OptionSpec, 3> kGenomeMapOptions = {{{"output", 'o', true, false},
+                                                          {"track", '\0', true, true},
+                                                          {"exaggerate", '\0', false, false}}};
+constexpr std::array<OptionSpec, 4> kSearchOptions = {{{"id", '\0', true, false},
+                                                       {"ids", '\0', true, false},
+                                                       {"name", '\0', true, false},
+                                                       {"colour", '\0', true, false}}};
 
 struct Io {
     std::ostream& out;
@@ -276,6 +315,18 @@ void RequireFolder(const std::string& folder) {
         throw Error("Folder not found: \"" + folder + "\"");
 }
 
+enum class ImageFormat { Png, Bmp };
+
+// The image format an output file's extension names (letter case ignored).
+ImageFormat ImageFormatOf(const std::string& output) {
+    const std::string ext = platform::LowerCase(text::PathExtension(output));
+    if (ext == "png")
+        return ImageFormat::Png;
+    if (ext == "bmp")
+        return ImageFormat::Bmp;
+    throw UsageError("-o '" + output + "': the file name must end in .png or .bmp");
+}
+
 // --- the shown view ----------------------------------------------------------------------------
 
 // What the window shows: a map panel of a width, the range controls' values, the tracks on
@@ -328,17 +379,88 @@ int Render(const ParsedOptions& p, Io io) {
     const std::string folder = FolderOperand(p);
     const std::string output = Required(p, "output");
     const ViewOptions view = ReadViewOptions(p);
-    const std::string format = platform::LowerCase(text::PathExtension(output));
-    if (format != "png")
-        throw UsageError("-o '" + output + "': the file name must end in .png");
+    const ImageFormat format = ImageFormatOf(output);
 
     RequireFolder(folder);
     HeadlessHost host(view.width, io.err);
     auto v = NewViewer(host, folder);
     v->FormCreate();
     ShowView(*v, view);
-    SavePng(output, v->ShownPicture());
+    // "Save Screen Map": the shown picture.
+    if (format == ImageFormat::Bmp)
+        v->SaveScreenMap(output);
+    else
+        SavePng(output, v->ShownPicture());
     return host.Errors() > 0 ? kFailure : kOk;
+}
+
+// --- genome-map ----------------------------------------------------------------------------------
+
+int GenomeMap(const ParsedOptions& p, Io io) {
+    const std::string folder = FolderOperand(p);
+    const std::string output = Required(p, "output");
+    const ImageFormat format = ImageFormatOf(output);
+    const std::vector<TrackItem> tracks = TrackItems(p);
+
+    RequireFolder(folder);
+    HeadlessHost host(kNoDrawingWidth, io.err);
+    auto v = NewViewer(host, folder);
+    v->FormCreate();
+    if (p.Has("exaggerate"))
+        v->Exagerate1Click();
+    for (const TrackItem& t : tracks)
+        v->TrackMenuClick(t.parents, t.caption, t.hint);
+    // "Save Genome Map": the whole genome at the fixed width, with one lane per track.
+    if (format == ImageFormat::Bmp) {
+        v->SaveGenomeMap(output);
+    } else {
+        v->RenderGenomeMap(viewer::Viewer::kGenomeMapWidth,
+                           [&](const map::MapCanvas& picture) { SavePng(output, picture); });
+    }
+    return host.Errors() > 0 ? kFailure : kOk;
+}
+
+// --- search
+// ----------------------------------------------------------------------------------------
+
+// A colour as the colour pickers hold one: an identifier such as clRed (letter case ignored) or
+// a number such as $00FF8000. Aliases of _data/colors are not picker colours.
+genome::Colour ColourOption(const ParsedOptions& p) {
+    const std::string text = Required(p, "colour");
+    try {
+        return genome::ResolveColour(text::TextList(), text);
+    } catch (const Error&) {
+        throw UsageError("--colour '" + text + "' is not a colour (clRed, $00FF8000, ...)");
+    }
+}
+
+int Search(const ParsedOptions& p, Io io) {
+    const std::string folder = FolderOperand(p);
+    const bool quick = p.Has("id");
+    if (quick == p.Has("ids"))
+        throw UsageError("give either --id or --ids");
+    if (quick && p.Has("name"))
+        throw UsageError("--name goes with --ids");
+    const genome::Colour colour = ColourOption(p);
+    const std::string id = quick ? Required(p, "id") : std::string();
+    const std::string listName = quick ? std::string() : Required(p, "name");
+    RequireFolder(folder);
+    // The pasted text of the list dialog: the file's bytes, read before anything is written.
+    const std::string pasted = quick ? std::string() : platform::ReadFile(Required(p, "ids"));
+
+    HeadlessHost host(kNoDrawingWidth, io.err);
+    auto v = NewViewer(host, folder);
+    v->FormCreate();
+    if (!host.SearchEnabled())
+        throw Error("The searches need the genes file \"" + v->Folders().data + "genes\"");
+    if (quick) {
+        // Without a match: the window's warning, nothing written.
+        if (!v->QuickSearch(id, colour))
+            return kFailure;
+    } else {
+        v->ListSearch(pasted, colour, listName);
+    }
+    return host.Errors() + host.Warnings() > 0 ? kFailure : kOk;
 }
 
 // --- list ----------------------------------------------------------------------------------------
@@ -573,8 +695,10 @@ struct Subcommand {
     int (*run)(const ParsedOptions&, Io);
 };
 
-const std::array<Subcommand, 4> kSubcommands = {{
+const std::array<Subcommand, 6> kSubcommands = {{
     {"render", kRenderHelp, kRenderOptions, Render},
+    {"genome-map", kGenomeMapHelp, kGenomeMapOptions, GenomeMap},
+    {"search", kSearchHelp, kSearchOptions, Search},
     {"list", kListHelp, kListOptions, List},
     {"fragment", kFragmentHelp, kFragmentOptions, Fragment},
     {"check", kCheckHelp, kCheckOptions, Check},

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "common/bmp_reader.h"
 #include "common/testing.h"
 #include "platform/fs.h"
+#include "selection/search.h"
 
 namespace corvane::cli {
 namespace {
@@ -218,7 +220,7 @@ TEST_F(CliTest, FailuresAndTheirStatuses) {
          false},
         {{"render", F, "-o", dir.Path() + "map.jpg", "--width", "100"},
          kUsage,
-         "corvane-cli: -o '" + dir.Path() + "map.jpg': the file name must end in .png\n" +
+         "corvane-cli: -o '" + dir.Path() + "map.jpg': the file name must end in .png or .bmp\n" +
              tryRender,
          false},
         {{"render", F, "-o", out, "--width", "100", "--track", "tracks/notes.txt"},
@@ -424,6 +426,119 @@ TEST_F(CliTest, FragmentWritesWhatTheDialogWrites) {
     // A start below 1 starts at 1; an end past the sequence ends with it.
     EXPECT_EQ(Cli({"fragment", dir.Path(), "chr1", "-3", "100"}).status, kOk);
     EXPECT_EQ(ReadBytes(fragment), ">chr1 test  -> Selected Nucleotides: 1 - 8\r\nACGTACGT\r\n");
+}
+
+// The decoded PNG's pixels, 0x00BBGGRR, top row first: what the BMP reader gives.
+std::vector<std::uint32_t> Pixels(const Png& png) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < png.height; ++y) {
+        for (int x = 0; x < png.width; ++x)
+            out.push_back(png.At(x, y));
+    }
+    return out;
+}
+
+TEST_F(CliTest, GenomeMapAndBmpOutput) {
+    const std::string bmp = dir.Path() + "map.bmp";
+    // Span 3000 is narrower than the 10000 columns: scale 1. Chromosome 3 (2000 nt) has its
+    // backbone in columns 0 to 1998, the marker of 1500..1600 in columns 1499 to 1598.
+    for (const std::string& file : {out, bmp}) {
+        SCOPED_TRACE(file);
+        const Result r = Cli({"genome-map", dir.Path(), "-o", file, "--track", "tracks/genes.posn",
+                              "--track", "tracks/gone.posn"});
+        EXPECT_EQ(r.status, kOk);
+        // The view is drawn again after the genome picture; the warning is written once.
+        EXPECT_EQ(r.err, "File not found: \"" + dir.Path() + "tracks/gone.posn\"\n");
+    }
+    const Png png = DecodePng(out);
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(png.width, 10000);
+    ASSERT_EQ(png.height, (3 * 2 + 2) * 20);
+    // Chromosome 3's block: rows 100 to 139, lane 0 (genes) 100 to 119.
+    EXPECT_EQ(Runs(png, 110), "dcf5f5:0-1498 ff:1499-1598 dcf5f5:1599-1998 ffffff:1999-9999 ");
+    EXPECT_EQ(Runs(png, 130), "dcf5f5:0-1998 ffffff:1999-9999 ");
+    const testing::BmpImage image = testing::ReadBmp(bmp);
+    EXPECT_EQ(image.bitsPerPixel, 24);
+    EXPECT_EQ(image.pixels, Pixels(png));
+
+    // render to .bmp is the shown picture, as "Save Screen Map" writes it.
+    ASSERT_EQ(Cli({"render", dir.Path(), "-o", out, "--width", "333"}).status, kOk);
+    ASSERT_EQ(Cli({"render", dir.Path(), "-o", bmp, "--width", "333"}).status, kOk);
+    EXPECT_EQ(testing::ReadBmp(bmp).pixels, Pixels(DecodePng(out)));
+}
+
+TEST_F(CliTest, SearchesWriteTheWindowsFiles) {
+    const std::string F = dir.Path();
+    const std::string temp = F + "temp/";
+    const std::string columns = "# chromosome\tstart\tend\tstrand\tname\r\n";
+    Result r = Cli({"search", F, "--id", "fg00002", "--colour", "clred"});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(ReadBytes(temp + "temp.posn"),
+              "#clRed\r\n" + columns + "chr3\t1500\t1600\t-\tfg00002\r\n");
+
+    // Letter case matters in the quick search: no match, the warning, the old file kept.
+    r = Cli({"search", F, "--id", "FG00002", "--colour", "clRed"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.err, "Could not find this fusarium ID!\n");
+    EXPECT_EQ(ReadBytes(temp + "temp.posn"),
+              "#clRed\r\n" + columns + "chr3\t1500\t1600\t-\tfg00002\r\n");
+
+    // The list search reads the file as pasted text, ignoring letter case.
+    const std::string ids = dir.Write("ids.txt", "FG00002 fg00001\r\n  missing\t7\n");
+    r = Cli({"search", F, "--ids", ids, "--name", "mine", "--colour", "$00FF8000"});
+    EXPECT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(ReadBytes(temp + "mine.posn"), "# $00FF8000\r\n" + columns +
+                                                 "chr1\t100\t400\t+\tfg00001\r\n"
+                                                 "chr3\t1500\t1600\t-\tfg00002\r\n"
+                                                 "# missing was not found!\r\n");
+
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string trySearch = "Try 'corvane-cli search --help' for more information.\n";
+    const std::vector<Row> rows = {
+        {{"--id", "fg00001"},
+         kUsage,
+         "corvane-cli: missing required option --colour\n" + trySearch},
+        {{"--id", "fg00001", "--colour", "reddish"},
+         kUsage,
+         "corvane-cli: --colour 'reddish' is not a colour (clRed, $00FF8000, ...)\n" + trySearch},
+        {{"--id", "a", "--ids", ids, "--colour", "clRed"},
+         kUsage,
+         "corvane-cli: give either --id or --ids\n" + trySearch},
+        {{"--id", "a", "--name", "n", "--colour", "clRed"},
+         kUsage,
+         "corvane-cli: --name goes with --ids\n" + trySearch},
+        {{"--ids", ids, "--colour", "clRed"},
+         kUsage,
+         "corvane-cli: missing required option --name\n" + trySearch},
+        {{"--ids", F + "none.txt", "--name", "n", "--colour", "clRed"},
+         kFailure,
+         "Cannot open file \"" + F + "none.txt\". No such file or directory\n"},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> args = {"search", F};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        r = Cli(args);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.err, row.err);
+    }
+    // A list name that cannot name a file: the window's message, nothing written.
+    r = Cli({"search", F, "--ids", ids, "--name", "a/b", "--colour", "clRed"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.err, *selection::ListNameProblem("a/b") + "\n");
+    EXPECT_FALSE(platform::FolderExists(temp + "a"));
+
+    // Without a genes file there is nothing to search.
+    TempDir bare;
+    bare.Write("_data/colors", "");
+    bare.Write("_data/chromosomes", "chr1=100\n");
+    r = Cli({"search", bare.Path(), "--id", "fg00001", "--colour", "clRed"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.err, "The searches need the genes file \"" + bare.Path() + "_data/genes\"\n");
 }
 
 TEST_F(CliTest, CheckReportsEveryProblemWithFileAndLine) {
