@@ -169,15 +169,15 @@ constexpr std::string_view kFragmentHelp =
     "\n"
     "  -h, --help  show this help and exit\n";
 
-constexpr std::array<OptionSpec, 1> kToolOptions = {{{"version", '\0', false, false}}};
-constexpr std::array<OptionSpec, 6> kRenderOptions = {{{"output", 'o', true, false},
+constexpr std::array<OptionInfo, 1> kToolOptions = {{{"version", '\0', false, false}}};
+constexpr std::array<OptionInfo, 6> kRenderOptions = {{{"output", 'o', true, false},
                                                        {"width", '\0', true, false},
                                                        {"first", '\0', true, false},
                                                        {"last", '\0', true, false},
                                                        {"track", '\0', true, true},
                                                        {"exaggerate", '\0', false, false}}};
-constexpr std::array<OptionSpec, 1> kCheckOptions = {{{"track", '\0', true, true}}};
-constexpr std::array<OptionSpec, 8> kListOptions = {{{"chromosomes", '\0', true, false},
+constexpr std::array<OptionInfo, 1> kCheckOptions = {{{"track", '\0', true, true}}};
+constexpr std::array<OptionInfo, 8> kListOptions = {{{"chromosomes", '\0', true, false},
                                                      {"from", '\0', true, false},
                                                      {"to", '\0', true, false},
                                                      {"select", '\0', true, false},
@@ -185,11 +185,11 @@ constexpr std::array<OptionSpec, 8> kListOptions = {{{"chromosomes", '\0', true,
                                                      {"first", '\0', true, false},
                                                      {"last", '\0', true, false},
                                                      {"track", '\0', true, true}}};
-constexpr std::array<OptionSpec, 0> kFragmentOptions = {};
-constexpr std::array<OptionSpec, 3> kGenomeMapOptions = {{{"output", 'o', true, false},
+constexpr std::array<OptionInfo, 0> kFragmentOptions = {};
+constexpr std::array<OptionInfo, 3> kGenomeMapOptions = {{{"output", 'o', true, false},
                                                           {"track", '\0', true, true},
                                                           {"exaggerate", '\0', false, false}}};
-constexpr std::array<OptionSpec, 4> kSearchOptions = {{{"id", '\0', true, false},
+constexpr std::array<OptionInfo, 4> kSearchOptions = {{{"id", '\0', true, false},
                                                        {"ids", '\0', true, false},
                                                        {"name", '\0', true, false},
                                                        {"colour", '\0', true, false}}};
@@ -691,7 +691,7 @@ int Check(const ParsedOptions& p, Io io) {
 struct Subcommand {
     std::string_view name;
     std::string_view help;
-    std::span<const OptionSpec> options;
+    std::span<const OptionInfo> options;
     int (*run)(const ParsedOptions&, Io);
 };
 

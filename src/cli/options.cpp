@@ -16,16 +16,16 @@ std::vector<std::string> ParsedOptions::All(std::string_view name) const {
 
 namespace {
 
-const OptionSpec* FindLong(std::span<const OptionSpec> specs, std::string_view name) {
-    for (const OptionSpec& s : specs) {
+const OptionInfo* FindLong(std::span<const OptionInfo> known, std::string_view name) {
+    for (const OptionInfo& s : known) {
         if (s.name == name)
             return &s;
     }
     return nullptr;
 }
 
-const OptionSpec* FindShort(std::span<const OptionSpec> specs, char c) {
-    for (const OptionSpec& s : specs) {
+const OptionInfo* FindShort(std::span<const OptionInfo> known, char c) {
+    for (const OptionInfo& s : known) {
         if (s.shortName != '\0' && s.shortName == c)
             return &s;
     }
@@ -36,16 +36,16 @@ bool IsOperand(std::string_view word) {
     return word.size() < 2 || word[0] != '-' || (word[1] >= '0' && word[1] <= '9');
 }
 
-void Store(ParsedOptions& out, const OptionSpec& spec, std::string value) {
-    auto& list = out.values[std::string(spec.name)];
-    if (!spec.repeatable)
+void Store(ParsedOptions& out, const OptionInfo& info, std::string value) {
+    auto& list = out.values[std::string(info.name)];
+    if (!info.repeatable)
         list.clear();
     list.push_back(std::move(value));
 }
 
 }  // namespace
 
-ParsedOptions ParseOptions(std::span<const std::string> args, std::span<const OptionSpec> specs) {
+ParsedOptions ParseOptions(std::span<const std::string> args, std::span<const OptionInfo> known) {
     ParsedOptions out;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -62,7 +62,7 @@ ParsedOptions ParseOptions(std::span<const std::string> args, std::span<const Op
             out.help = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionInfo* info = nullptr;
         std::optional<std::string> inlineValue;
         std::string shown;  // the option as the user wrote it, for messages
         if (word.starts_with("--")) {
@@ -70,24 +70,24 @@ ParsedOptions ParseOptions(std::span<const std::string> args, std::span<const Op
             const auto eq = body.find('=');
             const std::string_view name = body.substr(0, eq);
             shown = "--" + std::string(name);
-            spec = FindLong(specs, name);
+            info = FindLong(known, name);
             if (eq != std::string_view::npos)
                 inlineValue = std::string(body.substr(eq + 1));
         } else {
             shown = word.substr(0, 2);
-            spec = FindShort(specs, word[1]);
+            info = FindShort(known, word[1]);
             if (word.size() > 2) {
-                if (spec != nullptr && !spec->takesValue)
+                if (info != nullptr && !info->takesValue)
                     throw UsageError("option " + shown + " takes no value");
                 inlineValue = word.substr(2);
             }
         }
-        if (spec == nullptr)
+        if (info == nullptr)
             throw UsageError("unknown option '" + shown + "'");
-        if (!spec->takesValue) {
+        if (!info->takesValue) {
             if (inlineValue)
                 throw UsageError("option " + shown + " takes no value");
-            Store(out, *spec, std::string());
+            Store(out, *info, std::string());
             continue;
         }
         if (!inlineValue) {
@@ -95,7 +95,7 @@ ParsedOptions ParseOptions(std::span<const std::string> args, std::span<const Op
                 throw UsageError("option " + shown + " needs a value");
             inlineValue = args[++i];
         }
-        Store(out, *spec, std::move(*inlineValue));
+        Store(out, *info, std::move(*inlineValue));
     }
     return out;
 }

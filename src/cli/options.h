@@ -20,7 +20,7 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct OptionInfo {
     std::string_view name;  // long name without "--"
     char shortName = '\0';  // '\0' when there is none
     bool takesValue = false;
@@ -41,6 +41,6 @@ struct ParsedOptions {
 };
 
 // Throws UsageError for an unknown option, a missing value, or a value given to a flag.
-ParsedOptions ParseOptions(std::span<const std::string> args, std::span<const OptionSpec> specs);
+ParsedOptions ParseOptions(std::span<const std::string> args, std::span<const OptionInfo> known);
 
 }  // namespace corvane::cli

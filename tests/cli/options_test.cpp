@@ -9,7 +9,7 @@
 namespace corvane::cli {
 namespace {
 
-constexpr std::array<OptionSpec, 4> kSpecs = {{{"output", 'o', true, false},
+constexpr std::array<OptionInfo, 4> kOptions = {{{"output", 'o', true, false},
                                                {"width", '\0', true, false},
                                                {"track", '\0', true, true},
                                                {"flag", '\0', false, false}}};
@@ -17,7 +17,7 @@ constexpr std::array<OptionSpec, 4> kSpecs = {{{"output", 'o', true, false},
 // Operands, then each option as name=value, in name order; or "error: <message>".
 std::string Parse(const std::vector<std::string>& args) {
     try {
-        const ParsedOptions p = ParseOptions(args, kSpecs);
+        const ParsedOptions p = ParseOptions(args, kOptions);
         std::string s;
         for (const auto& o : p.operands)
             s += "[" + o + "]";
