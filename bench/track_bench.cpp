@@ -56,7 +56,7 @@ class NoHost : public tracks::TrackHost {
 
 // One full redraw of the whole genome with the three tracks on display; with `only` >= 0, the
 // same map with only that one track read (for the breakdown).
-std::uint64_t Redraw(map::MapCanvas& canvas, int only = -1) {
+std::uint64_t Redraw(map::MapCanvas& canvas, int only = -1, bool oneThread = false) {
     Fixture& f = *g_fixture;
     const int lanes = static_cast<int>(f.entries.size());
     const map::Layout layout =
@@ -78,6 +78,8 @@ std::uint64_t Redraw(map::MapCanvas& canvas, int only = -1) {
     long double graphMax = 0;
     tracks::TrackContext ctx{canvas, g,   f.genome, *f.lookup, f.folder,
                              false,  '.', host,     graphMin,  graphMax};
+    if (oneThread)
+        ctx.read.splitFrom = UINT64_MAX;
     tracks::TrackReaders readers(ctx);
     if (only < 0) {
         map::DrawTracks(f.entries, readers);
@@ -107,6 +109,16 @@ void BM_RedrawOneTrack(benchmark::State& state) {
     state.SetLabel(g_fixture->entries[static_cast<std::size_t>(only)]);
 }
 BENCHMARK(BM_RedrawOneTrack)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on one thread: every file read in one piece.
+void BM_RedrawOneThread(benchmark::State& state) {
+    map::MapCanvas canvas;
+    const int only = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Redraw(canvas, only, true));
+    state.SetLabel(only < 0 ? "all three" : g_fixture->entries[static_cast<std::size_t>(only)]);
+}
+BENCHMARK(BM_RedrawOneThread)->DenseRange(-1, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Floor(benchmark::State& state) {
     std::vector<char> buffer(1 << 20);

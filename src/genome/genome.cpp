@@ -92,10 +92,18 @@ ChromosomeLookup::ChromosomeLookup(const Genome& genome) {
 }
 
 int ChromosomeLookup::Number(std::string_view name) const {
-    key_.assign(name);
-    for (char& c : key_)
-        c = platform::LowerChar(c);
-    auto it = byLowerName_.find(key_);
+    // Names are short: lower-cased on the stack; a long one (which rarely names anything) in a
+    // string of its own.
+    char small[64];
+    std::string large;
+    char* key = small;
+    if (name.size() > sizeof small) {
+        large.resize(name.size());
+        key = large.data();
+    }
+    for (std::size_t i = 0; i < name.size(); ++i)
+        key[i] = platform::LowerChar(name[i]);
+    auto it = byLowerName_.find(std::string_view(key, name.size()));
     return it == byLowerName_.end() ? 0 : it->second;
 }
 

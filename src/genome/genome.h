@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,14 +60,21 @@ struct Genome {
 class ChromosomeLookup {
   public:
     explicit ChromosomeLookup(const Genome& genome);
+    // Safe to call from several threads at once (the track readers read files in two halves).
     int Number(std::string_view name) const;
     // Length of chromosome n; 0 for a number that is not a chromosome.
     std::int32_t Length(int n) const;
 
   private:
-    std::unordered_map<std::string, int> byLowerName_;
+    // Looked up with a view of the lower-cased name: no string is made per call.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>()(s);
+        }
+    };
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> byLowerName_;
     std::vector<std::int32_t> lengths_;  // index n: chromosome n's length
-    mutable std::string key_;  // the lower-cased name, kept to avoid an allocation per call
 };
 
 // Step 10 of start-up: ColourTable := the lines of data + "colors".

@@ -73,6 +73,9 @@ class MapCanvas {
     const Colour* Row(int y) const {
         return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
     }
+    Colour* Row(int y) {
+        return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    }
 
   private:
     static int Clamp(std::int64_t v, int size) {

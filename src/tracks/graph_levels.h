@@ -56,6 +56,20 @@ class ValueRange {
         Add(text::detail::QuickDecimalValue(parts));
     }
 
+    // Takes in the values of a later part of the file: the same as having added them here.
+    // Ends only move on a strictly smaller or larger value, so of equal ends (0 and -0) the
+    // earlier one stays, as adding one by one keeps it.
+    void Merge(const ValueRange& later) {
+        if (later.smallest_ < smallest_) {
+            smallest_ = later.smallest_;
+            low_ = later.low_;
+        }
+        if (later.largest_ > largest_) {
+            largest_ = later.largest_;
+            high_ = later.high_;
+        }
+    }
+
   private:
     long double smallest_ = 2147483647;
     long double largest_ = 0;

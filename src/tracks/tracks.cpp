@@ -2,19 +2,24 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
+#include <exception>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/fs.h"
 #include "platform/locale.h"
-#include "platform/mapped_file.h"
 #include "text/fields.h"
 #include "text/numbers.h"
 #include "tracks/columns.h"
 #include "tracks/graph_levels.h"
 #include "tracks/headers.h"
+#include "tracks/line_chunks.h"
 #include "tracks/rows.h"
+#include "tracks/surfaces.h"
 
 namespace corvane::tracks {
 
@@ -51,15 +56,16 @@ long double RoundHalfEven(long double v) {
 
 namespace {
 
-// The file of an entry, read whole, or nothing when it does not exist (after the warning).
-std::optional<platform::MappedFile> OpenTrack(TrackContext& ctx, const std::string& entry) {
+// The file of an entry, opened for reading, or nothing when it does not exist (after the
+// warning).
+std::optional<platform::ByteSource> OpenTrack(TrackContext& ctx, const std::string& entry) {
     auto path = platform::ResolveEntry(ctx.programFolder, entry);
     if (!path) {
         ctx.host.ShowWarning("File not found: \"" + platform::EntryPath(ctx.programFolder, entry) +
                              "\"");
         return std::nullopt;
     }
-    return std::optional<platform::MappedFile>(std::in_place, *path);
+    return platform::ByteSource::OpenFile(*path);
 }
 
 // Where a data row lands: its columns (exact, not yet clamped) and its lane's rows.
@@ -71,17 +77,17 @@ struct Placement {
 };
 
 // The chromosome of field 1, remembering the last name seen: rows come grouped by chromosome, so
-// most rows repeat the name of the row before. The name is a view into the file being read,
-// which lives for the whole read.
+// most rows repeat the name of the row before. The name is copied, since the buffer it was read
+// from is filled again with the next piece of the file.
 class ChromosomeCache {
   public:
-    explicit ChromosomeCache(const genome::ChromosomeLookup& lookup) : lookup_(lookup) {}
+    explicit ChromosomeCache(const genome::ChromosomeLookup& lookup) : lookup_(&lookup) {}
 
     int Number(std::string_view name) {
         if (known_ && Same(name, name_))
             return number_;
-        number_ = lookup_.Number(name);
-        name_ = name;
+        number_ = lookup_->Number(name);
+        name_.assign(name);
         known_ = true;
         return number_;
     }
@@ -97,8 +103,8 @@ class ChromosomeCache {
         }
         return true;
     }
-    const genome::ChromosomeLookup& lookup_;
-    std::string_view name_;
+    const genome::ChromosomeLookup* lookup_;
+    std::string name_;
     int number_ = 0;
     bool known_ = false;
 };
@@ -107,12 +113,11 @@ class ChromosomeCache {
 // is not drawn: fewer than three fields, an unknown chromosome, or outside the view range.
 class Placer {
   public:
-    // file: the whole text the rows are views of.
-    Placer(const TrackContext& ctx, std::string_view file)
-        : g_(ctx.geometry),
-          column_(ctx.geometry),
-          chromosomes_(ctx.chromosomes),
-          end_(file.data() + file.size()) {}
+    explicit Placer(const TrackContext& ctx)
+        : g_(&ctx.geometry), column_(ctx.geometry), chromosomes_(ctx.chromosomes) {}
+
+    // The end of the memory that may be read around the rows now being read.
+    void SetReadableEnd(const char* end) { end_ = end; }
 
     // A field by the integer rule, 0 when it does not parse.
     std::int32_t Integer(std::string_view field) const {
@@ -136,20 +141,21 @@ class Placer {
             return false;
         const std::int32_t s = Integer(row.field[1]);
         const std::int32_t e = Integer(row.field[2]);
-        if (e < g_.first || s > g_.last)
+        const map::Geometry& g = *g_;
+        if (e < g.first || s > g.last)
             return false;
         out.x1 = column_(s);
         out.x2 = column_(e);
-        out.y1 = g_.LaneTopWide(c, lane);
-        out.y2 = out.y1 + g_.rowPitch;
+        out.y1 = g.LaneTopWide(c, lane);
+        out.y2 = out.y1 + g.rowPitch;
         return true;
     }
 
   private:
-    const map::Geometry& g_;
+    const map::Geometry* g_;
     ColumnOf column_;
     ChromosomeCache chromosomes_;
-    const char* end_;
+    const char* end_ = nullptr;
 };
 
 // The last marker a reader drew. Drawing paints over in one colour, so a marker identical to
@@ -183,260 +189,540 @@ struct LastMarker {
 
 // A marker over the full lane height from column x1 to x2 - 1, or a one-column line when they
 // are equal. widen adds the "exagerate" 10 columns on the right.
-void DrawMarkerRow(TrackContext& ctx, Placer& placer, LastMarker& last, const TabRow& row, int lane,
+template <typename Surface>
+void DrawMarkerRow(Surface& surface, Placer& placer, LastMarker& last, const TabRow& row, int lane,
                    map::Colour colour, bool widen) {
     Placement p;
     if (!placer.Place(row, lane, p))
         return;
     if (widen)
         p.x2 += 10;
-    map::MapCanvas& canvas = ctx.canvas;
-    const int top = canvas.ClampY(p.y1);
-    const int bottom = canvas.ClampY(p.y2);
+    const int top = surface.ClampY(p.y1);
+    const int bottom = surface.ClampY(p.y2);
     if (p.x1 == p.x2) {
-        const int x = canvas.ClampX(p.x1);
+        const int x = surface.ClampX(p.x1);
         if (last.Repeats(true, x, top, x, bottom, colour))
             return;
-        canvas.SetPen(colour);
-        canvas.MoveTo(x, top);
-        canvas.LineTo(x, bottom);
+        surface.VLine(x, top, bottom, colour);
         return;
     }
-    const int left = canvas.ClampX(p.x1);
-    const int right = canvas.ClampX(p.x2);
+    const int left = surface.ClampX(p.x1);
+    const int right = surface.ClampX(p.x2);
     if (last.Repeats(false, left, top, right, bottom, colour))
         return;
-    canvas.SetBrush(colour);
-    canvas.FillRect(left, top, right, bottom);
+    surface.Rect(left, top, right, bottom, colour);
 }
 
-// One graph row: a one-row line over columns x1 to x2 - 1 (x2 = x1 + 1 when equal) at its
-// level above the lane's bottom row.
-void DrawGraphRow(TrackContext& ctx, Placer& placer, const TabRow& row, int lane,
-                  map::Colour colour, const GraphScale& scale) {
-    Placement p;
-    if (!placer.Place(row, lane, p))
-        return;
-    if (p.x2 == p.x1)
-        p.x2 = p.x1 + 1;
-    GraphLevel level;
-    text::detail::QuickDecimalParts parts;
-    if (placer.SplitDecimal(row.last, ctx.decimalSeparator, parts)) {
-        if (!QuickGraphLevel(parts, scale, level) &&
-            !ExactGraphLevel(text::detail::QuickDecimalValue(parts), scale, level))
-            return;
-    } else {
-        const auto v = text::ParseDecimal(row.last, ctx.decimalSeparator);
-        if (!ExactGraphLevel(v ? *v : 0, scale, level))
-            return;
+// What every pass over a file's lines offers to ReadLines:
+//   void HeadLine(std::string_view line)    a header line among the leading lines of the file
+//   template <class Surface>
+//   bool Lines(std::string_view lines, const char* readableEnd, Surface& surface)
+//                                           every line of a run in order; false stops the pass
+//   bool Done() const                       nothing more is to be read
+//   int Headers() const                     header lines counted so far (0 when it counts none)
+//   void Adopt(const Pass& later)           takes over the state a pass over the lines that
+//                                           follow this one's ended in
+// A pass is copied to read the second half of a file; the copy starts from the state after the
+// leading header lines.
+
+// posn, blast and expr: header 1 colours the rows below it (posn, blast); a blast track also
+// takes its e-value threshold from header 2 and draws only rows of at least five fields whose
+// field 7 passes it; an expr row takes its colour from its last field, resolved before anything
+// else is looked at.
+class MarkerPass {
+  public:
+    enum class Kind { Posn, Blast, Expr };
+    MarkerPass(const TrackContext& ctx, int lane, Kind kind)
+        : ctx_(&ctx),
+          lane_(lane),
+          kind_(kind),
+          colours_(ctx.genome.colourTable),
+          placer_(ctx),
+          widen_(ctx.exaggerate) {}
+
+    void HeadLine(std::string_view line) { Header(line); }
+    bool Done() const { return false; }
+    int Headers() const { return headers_; }
+    void Adopt(const MarkerPass& later) {
+        colour_ = later.colour_;
+        threshold_ = later.threshold_;
+        headers_ = later.headers_;
     }
-    const std::int64_t y = p.y2 - level.height - 1;
-    map::MapCanvas& canvas = ctx.canvas;
-    const int lineY = canvas.ClampY(y);
-    canvas.SetPen(level.clipped ? map::kBlack : colour);
-    canvas.MoveTo(canvas.ClampX(p.x1), lineY);
-    canvas.LineTo(canvas.ClampX(p.x2), lineY);
-}
 
-// posn and blast: header 1 colours the rows below it. A blast track also takes its e-value
-// threshold from header 2 and draws only rows of at least five fields whose field 7 passes it.
-void ReadColouredMarkers(TrackContext& ctx, const std::string& entry, int lane, bool blast) {
-    auto file = OpenTrack(ctx, entry);
-    if (!file)
-        return;
-    genome::ColourResolver colours(ctx.genome.colourTable);
-    map::Colour colour = map::kBlack;
-    long double threshold = 10;
-    int headers = 0;
-    Placer placer(ctx, file->View());
-    LastMarker last;
-    RowScanner scan(file->View());
-    TabRow row;
-    while (scan.Next(row)) {
-        if (row.line.empty())
-            continue;
-        if (IsHeader(row.line)) {
-            ++headers;
-            if (headers == 1) {
-                colour = colours.Resolve(HeaderText(row.line));
-            } else if (headers == 2 && blast) {
-                // "e-10" means 1e-10.
-                std::string t = platform::LowerCase(HeaderText(row.line));
-                if (!t.empty() && t.front() == 'e')
-                    t.insert(t.begin(), '1');
-                threshold = text::DecimalOr(t, ctx.decimalSeparator, 10);
+    template <typename Surface>
+    bool Lines(std::string_view lines, const char* readableEnd, Surface& surface) {
+        placer_.SetReadableEnd(readableEnd);
+        RowScanner scan(lines);
+        TabRow row;
+        while (scan.Next(row)) {
+            if (row.line.empty())
+                continue;
+            if (IsHeader(row.line)) {
+                Header(row.line);
+                continue;
             }
-            continue;
+            map::Colour colour = colour_;
+            if (kind_ == Kind::Expr) {
+                // Resolved before the field count is looked at: a stray word stops the redraw.
+                colour = colours_.Resolve(row.last);
+            } else if (kind_ == Kind::Blast) {
+                if (row.count < 5)
+                    continue;
+                const long double e =
+                    row.count >= 7 ? text::DecimalOr(row.field[6], ctx_->decimalSeparator, 10) : 10;
+                if (!(e <= threshold_))
+                    continue;
+            }
+            DrawMarkerRow(surface, placer_, last_, row, lane_, colour, widen_);
         }
-        if (blast) {
-            if (row.count < 5)
-                continue;
-            const long double e =
-                row.count >= 7 ? text::DecimalOr(row.field[6], ctx.decimalSeparator, 10) : 10;
-            if (!(e <= threshold))
-                continue;
-        }
-        DrawMarkerRow(ctx, placer, last, row, lane, colour, ctx.exaggerate);
+        return true;
     }
+
+  private:
+    void Header(std::string_view line) {
+        if (kind_ == Kind::Expr)
+            return;  // an expr track has no header rules
+        ++headers_;
+        if (headers_ == 1) {
+            colour_ = colours_.Resolve(HeaderText(line));
+        } else if (headers_ == 2 && kind_ == Kind::Blast) {
+            // "e-10" means 1e-10.
+            std::string t = platform::LowerCase(HeaderText(line));
+            if (!t.empty() && t.front() == 'e')
+                t.insert(t.begin(), '1');
+            threshold_ = text::DecimalOr(t, ctx_->decimalSeparator, 10);
+        }
+    }
+
+    const TrackContext* ctx_;
+    int lane_;
+    Kind kind_;
+    genome::ColourResolver colours_;
+    Placer placer_;
+    LastMarker last_;
+    bool widen_;
+    map::Colour colour_ = map::kBlack;
+    long double threshold_ = 10;
+    int headers_ = 0;
+};
+
+// freq: header 1 holds the base colour, then threshold and colour pairs; a row's value walks the
+// classes and stops at the first threshold above it.
+class FreqPass {
+  public:
+    FreqPass(const TrackContext& ctx, int lane)
+        : ctx_(&ctx), lane_(lane), colours_(ctx.genome.colourTable), placer_(ctx) {
+        classColours_.fill(map::kWhite);
+    }
+
+    void HeadLine(std::string_view line) { Header(line); }
+    bool Done() const { return false; }
+    int Headers() const { return headers_; }
+    void Adopt(const FreqPass& later) {
+        base_ = later.base_;
+        thresholds_ = later.thresholds_;
+        classColours_ = later.classColours_;
+        classCount_ = later.classCount_;
+        headers_ = later.headers_;
+    }
+
+    template <typename Surface>
+    bool Lines(std::string_view lines, const char* readableEnd, Surface& surface) {
+        placer_.SetReadableEnd(readableEnd);
+        RowScanner scan(lines);
+        TabRow row;
+        while (scan.Next(row)) {
+            if (row.line.empty())
+                continue;
+            if (IsHeader(row.line)) {
+                Header(row.line);
+                continue;
+            }
+            if (row.count < 3)
+                continue;  // not drawn; its value does not matter
+            const long double v = text::DecimalOr(row.last, ctx_->decimalSeparator, 10);
+            map::Colour c = base_;
+            for (int k = 1; k <= classCount_; ++k) {
+                if (thresholds_[static_cast<std::size_t>(k)] > v)
+                    break;
+                c = classColours_[static_cast<std::size_t>(k)];
+            }
+            DrawMarkerRow(surface, placer_, last_, row, lane_, c, false);
+        }
+        return true;
+    }
+
+  private:
+    void Header(std::string_view line) {
+        if (++headers_ != 1)
+            return;
+        const std::string header = HeaderText(line);
+        // Fields after the 41st (a base colour and 20 classes) are ignored.
+        int j = 0;
+        text::ForEachField(header, text::kTab, [&](std::string_view f) {
+            ++j;
+            if (j == 1) {
+                base_ = colours_.Resolve(f);
+            } else if (j % 2 == 1) {
+                classColours_[static_cast<std::size_t>(j / 2)] = colours_.Resolve(f);
+            } else {
+                thresholds_[static_cast<std::size_t>(j / 2)] =
+                    text::DecimalOr(f, ctx_->decimalSeparator, 0);
+            }
+            return j < 2 * kMaxFreqClasses + 1;
+        });
+        classCount_ = j / 2;
+    }
+
+    const TrackContext* ctx_;
+    int lane_;
+    genome::ColourResolver colours_;
+    Placer placer_;
+    LastMarker last_;
+    map::Colour base_ = map::kBlack;
+    std::array<long double, kMaxFreqClasses + 1> thresholds_{};  // [1..20]
+    std::array<map::Colour, kMaxFreqClasses + 1> classColours_{};
+    int classCount_ = 0;
+    int headers_ = 0;
+};
+
+// The first pass of a graph track: header 1's colour, header 2's range (which ends the pass
+// when it sets either end above 0), else the range of every value of the file.
+class GraphRangePass {
+  public:
+    explicit GraphRangePass(const TrackContext& ctx)
+        : ctx_(&ctx), colours_(ctx.genome.colourTable) {}
+
+    void HeadLine(std::string_view line) { Header(line); }
+    bool Done() const { return done_; }
+    int Headers() const { return headers_; }
+    // The values of both halves count; header lines can only have been in the later one.
+    void Adopt(const GraphRangePass& later) {
+        seen_.Merge(later.seen_);
+        colour_ = later.colour_;
+        min_ = later.min_;
+        max_ = later.max_;
+        headers_ = later.headers_;
+        done_ = later.done_;
+    }
+
+    template <typename Surface>
+    bool Lines(std::string_view lines, const char* readableEnd, Surface&) {
+        if (done_)
+            return false;
+        LastFieldScanner scan(lines);
+        std::string_view line;
+        std::string_view last;
+        const char separator = ctx_->decimalSeparator;
+        while (scan.Next(line, last)) {
+            if (line.empty())
+                continue;
+            if (IsHeader(line)) {
+                Header(line);
+                if (done_)
+                    return false;
+                continue;
+            }
+            text::detail::QuickDecimalParts parts;
+            if (text::detail::SplitQuickDecimalAt(last, separator, readableEnd, parts) ||
+                text::detail::SplitQuickDecimal(last, separator, parts)) {
+                seen_.Add(parts);
+            } else {
+                const auto v = text::ParseDecimal(last, separator);
+                seen_.Add(v ? *v : 0);
+            }
+        }
+        return true;
+    }
+
+    map::Colour Colour() const { return colour_; }
+    // The range as the rules settle it.
+    void Range(long double& min, long double& max) const {
+        min = min_;
+        max = max_;
+        if (min == 0 && max == 0) {
+            min = seen_.Smallest();
+            max = seen_.Largest();
+        }
+    }
+
+  private:
+    void Header(std::string_view line) {
+        ++headers_;
+        if (headers_ == 1) {
+            colour_ = colours_.Resolve(HeaderText(line));
+        } else if (headers_ == 2) {
+            const std::string header = HeaderText(line);
+            const char separator = ctx_->decimalSeparator;
+            bool takeMin = false;
+            bool takeMax = false;
+            text::ForEachField(header, text::kTab, [&](std::string_view f) {
+                if (takeMin)
+                    min_ = text::DecimalOr(f, separator, 0);
+                if (takeMax)
+                    max_ = text::DecimalOr(f, separator, 0);
+                takeMin = platform::SameText(f, "min");
+                takeMax = platform::SameText(f, "max");
+                return true;
+            });
+            // A "min" or "max" as the last field names a missing number: 0.
+            if (takeMin)
+                min_ = 0;
+            if (takeMax)
+                max_ = 0;
+            if (min_ > 0 || max_ > 0)
+                done_ = true;
+        }
+    }
+
+    const TrackContext* ctx_;
+    genome::ColourResolver colours_;
+    ValueRange seen_;
+    map::Colour colour_ = map::kBlack;
+    long double min_ = 0;
+    long double max_ = 0;
+    int headers_ = 0;
+    bool done_ = false;
+};
+
+// The second pass of a graph track: every data row a one-row line over columns x1 to x2 - 1
+// (x2 = x1 + 1 when equal) at its level above the lane's bottom row. Header lines play no part.
+class GraphDrawPass {
+  public:
+    GraphDrawPass(const TrackContext& ctx, int lane, map::Colour colour, const GraphScale& scale)
+        : ctx_(&ctx), lane_(lane), colour_(colour), scale_(scale), placer_(ctx) {}
+
+    void HeadLine(std::string_view) {}
+    bool Done() const { return false; }
+    int Headers() const { return 0; }
+    void Adopt(const GraphDrawPass&) {}
+
+    template <typename Surface>
+    bool Lines(std::string_view lines, const char* readableEnd, Surface& surface) {
+        placer_.SetReadableEnd(readableEnd);
+        RowScanner scan(lines);
+        TabRow row;
+        while (scan.Next(row)) {
+            if (row.line.empty() || IsHeader(row.line))
+                continue;
+            DrawRow(surface, row);
+        }
+        return true;
+    }
+
+  private:
+    template <typename Surface>
+    void DrawRow(Surface& surface, const TabRow& row) {
+        Placement p;
+        if (!placer_.Place(row, lane_, p))
+            return;
+        if (p.x2 == p.x1)
+            p.x2 = p.x1 + 1;
+        GraphLevel level;
+        text::detail::QuickDecimalParts parts;
+        const char separator = ctx_->decimalSeparator;
+        if (placer_.SplitDecimal(row.last, separator, parts)) {
+            if (!QuickGraphLevel(parts, scale_, level) &&
+                !ExactGraphLevel(text::detail::QuickDecimalValue(parts), scale_, level))
+                return;
+        } else {
+            const auto v = text::ParseDecimal(row.last, separator);
+            if (!ExactGraphLevel(v ? *v : 0, scale_, level))
+                return;
+        }
+        const std::int64_t y = p.y2 - level.height - 1;
+        surface.HLine(surface.ClampX(p.x1), surface.ClampX(p.x2), surface.ClampY(y),
+                      level.clipped ? map::kBlack : colour_);
+    }
+
+    const TrackContext* ctx_;
+    int lane_;
+    map::Colour colour_;
+    GraphScale scale_;
+    Placer placer_;
+};
+
+// Reads the lines of source from begin to end through pass, drawing on surface.
+template <typename Pass, typename Surface>
+void ReadRange(const platform::ByteSource& source, std::uint64_t begin, std::uint64_t end,
+               Pass& pass, Surface& surface, std::vector<char>& buffer, std::size_t chunk,
+               const std::atomic<bool>* stop) {
+    if (pass.Done())
+        return;
+    LineChunks chunks(source, begin, end, buffer, chunk);
+    std::string_view lines;
+    while (chunks.Next(lines)) {
+        if (!pass.Lines(lines, chunks.ReadableEnd(), surface))
+            return;
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return;
+    }
+}
+
+// The offset of the first data row of source, after handing its leading header lines to
+// pass; nothing when the file holds no data row or the pass is done.
+template <typename Pass>
+std::optional<std::uint64_t> ReadHead(const platform::ByteSource& source, Pass& pass,
+                                      std::vector<char>& buffer, std::size_t chunk) {
+    LineChunks chunks(source, 0, LineChunks::kToEnd, buffer, chunk);
+    std::string_view lines;
+    while (chunks.Next(lines)) {
+        RowScanner scan(lines);
+        TabRow row;
+        while (scan.Next(row)) {
+            if (row.line.empty())
+                continue;
+            if (!IsHeader(row.line))
+                return chunks.Offset() + static_cast<std::uint64_t>(row.line.data() - lines.data());
+            pass.HeadLine(row.line);
+            if (pass.Done())
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads every line of source through pass, in two halves on two threads when the file is large
+// enough (ReadOptions). The second half starts from the state after the file's leading header
+// lines; if the first half meets a header line after all, that state was wrong, and the second
+// half is read again, after the first, from the right one. Errors are those of the first
+// failing row in file order.
+template <typename Pass>
+void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass) {
+    const ReadOptions& options = ctx.read;
+    const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
+    std::vector<char> buffer;
+    const auto head = ReadHead(source, pass, buffer, std::min<std::size_t>(chunk, 64 * 1024));
+    if (!head)
+        return;
+    const std::uint64_t begin = *head;
+    CanvasSurface canvas(ctx.canvas);
+
+    const std::uint64_t size = source.Size();
+    const std::uint64_t picture = std::uint64_t{4} *
+                                  static_cast<std::uint64_t>(ctx.canvas.Width()) *
+                                  static_cast<std::uint64_t>(ctx.canvas.Height());
+    std::uint64_t middle = 0;
+    if (size > begin && size - begin >= std::max<std::uint64_t>(options.splitFrom, 2) &&
+        picture <= options.layerBudget && std::thread::hardware_concurrency() >= 2)
+        middle = LineStartFrom(source, begin + (size - begin) / 2);
+    if (middle <= begin || middle >= size) {
+        ReadRange(source, begin, LineChunks::kToEnd, pass, canvas, buffer, chunk, nullptr);
+        return;
+    }
+
+    Pass second = pass;
+    Layer layer(ctx.canvas.Width(), ctx.canvas.Height());
+    std::exception_ptr secondError;
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        try {
+            std::vector<char> own;
+            ReadRange(source, middle, LineChunks::kToEnd, second, layer, own, chunk, &stop);
+        } catch (...) {
+            secondError = std::current_exception();
+        }
+    });
+    const int headers = pass.Headers();
+    try {
+        ReadRange(source, begin, middle, pass, canvas, buffer, chunk, nullptr);
+    } catch (...) {
+        stop = true;
+        worker.join();
+        throw;
+    }
+    worker.join();
+    if (pass.Headers() != headers) {
+        // The second half began in another state: read it again, now in order.
+        ReadRange(source, middle, LineChunks::kToEnd, pass, canvas, buffer, chunk, nullptr);
+        return;
+    }
+    if (secondError)
+        std::rethrow_exception(secondError);
+    layer.ComposeOnto(ctx.canvas);
+    pass.Adopt(second);
+}
+
+void DrawMarkers(TrackContext& ctx, const platform::ByteSource& source, int lane,
+                 MarkerPass::Kind kind) {
+    MarkerPass pass(ctx, lane, kind);
+    ReadLines(ctx, source, pass);
+}
+
+void DrawFreq(TrackContext& ctx, const platform::ByteSource& source, int lane) {
+    FreqPass pass(ctx, lane);
+    ReadLines(ctx, source, pass);
+}
+
+void DrawGraph(TrackContext& ctx, const platform::ByteSource& source, int lane) {
+    ctx.graphMin = 0;
+    ctx.graphMax = 0;
+    GraphRangePass range(ctx);
+    ReadLines(ctx, source, range);
+    range.Range(ctx.graphMin, ctx.graphMax);
+    const long double span = ctx.graphMax - ctx.graphMin;
+    // A range of 0 or less (or not a number) draws no row at all.
+    if (!(span > 0))
+        return;
+    // Every data row, with the colour of header 1 wherever that stands.
+    GraphDrawPass draw(ctx, lane, range.Colour(),
+                       GraphScale(ctx.graphMax, span, ctx.geometry.rowPitch));
+    ReadLines(ctx, source, draw);
+}
+
+}  // namespace
+
+void DrawTrackFrom(TrackContext& ctx, map::TrackKind kind, const platform::ByteSource& source,
+                   int lane) {
+    switch (kind) {
+        case map::TrackKind::Posn:
+            DrawMarkers(ctx, source, lane, MarkerPass::Kind::Posn);
+            break;
+        case map::TrackKind::Blast:
+            DrawMarkers(ctx, source, lane, MarkerPass::Kind::Blast);
+            break;
+        case map::TrackKind::Expr:
+            DrawMarkers(ctx, source, lane, MarkerPass::Kind::Expr);
+            break;
+        case map::TrackKind::Freq:
+            DrawFreq(ctx, source, lane);
+            break;
+        case map::TrackKind::Graph:
+            DrawGraph(ctx, source, lane);
+            break;
+        case map::TrackKind::Unknown:
+            break;
+    }
+}
+
+namespace {
+
+void ReadTrack(TrackContext& ctx, map::TrackKind kind, const std::string& entry, int lane) {
+    auto source = OpenTrack(ctx, entry);
+    if (source)
+        DrawTrackFrom(ctx, kind, *source, lane);
 }
 
 }  // namespace
 
 void ReadPosnTrack(TrackContext& ctx, const std::string& entry, int lane) {
-    ReadColouredMarkers(ctx, entry, lane, /*blast=*/false);
+    ReadTrack(ctx, map::TrackKind::Posn, entry, lane);
 }
 
 void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
-    ReadColouredMarkers(ctx, entry, lane, /*blast=*/true);
+    ReadTrack(ctx, map::TrackKind::Blast, entry, lane);
 }
 
 void ReadExprTrack(TrackContext& ctx, const std::string& entry, int lane) {
-    auto file = OpenTrack(ctx, entry);
-    if (!file)
-        return;
-    genome::ColourResolver colours(ctx.genome.colourTable);
-    Placer placer(ctx, file->View());
-    LastMarker last;
-    RowScanner scan(file->View());
-    TabRow row;
-    while (scan.Next(row)) {
-        if (row.line.empty() || IsHeader(row.line))
-            continue;
-        // Resolved before the field count is looked at: a stray word stops the redraw.
-        const map::Colour colour = colours.Resolve(row.last);
-        DrawMarkerRow(ctx, placer, last, row, lane, colour, ctx.exaggerate);
-    }
+    ReadTrack(ctx, map::TrackKind::Expr, entry, lane);
 }
 
 void ReadFreqTrack(TrackContext& ctx, const std::string& entry, int lane) {
-    auto file = OpenTrack(ctx, entry);
-    if (!file)
-        return;
-    genome::ColourResolver colours(ctx.genome.colourTable);
-    map::Colour base = map::kBlack;
-    std::array<long double, kMaxFreqClasses + 1> thresholds{};  // [1..20]
-    std::array<map::Colour, kMaxFreqClasses + 1> classColours{};
-    classColours.fill(map::kWhite);
-    int classCount = 0;
-    int headers = 0;
-    Placer placer(ctx, file->View());
-    LastMarker last;
-    RowScanner scan(file->View());
-    TabRow row;
-    while (scan.Next(row)) {
-        if (row.line.empty())
-            continue;
-        if (IsHeader(row.line)) {
-            if (++headers != 1)
-                continue;
-            const std::string header = HeaderText(row.line);
-            // Fields after the 41st (a base colour and 20 classes) are ignored.
-            int j = 0;
-            text::ForEachField(header, text::kTab, [&](std::string_view f) {
-                ++j;
-                if (j == 1) {
-                    base = colours.Resolve(f);
-                } else if (j % 2 == 1) {
-                    classColours[static_cast<std::size_t>(j / 2)] = colours.Resolve(f);
-                } else {
-                    thresholds[static_cast<std::size_t>(j / 2)] =
-                        text::DecimalOr(f, ctx.decimalSeparator, 0);
-                }
-                return j < 2 * kMaxFreqClasses + 1;
-            });
-            classCount = j / 2;
-            continue;
-        }
-        if (row.count < 3)
-            continue;  // not drawn; its value does not matter
-        const long double v = text::DecimalOr(row.last, ctx.decimalSeparator, 10);
-        map::Colour c = base;
-        for (int k = 1; k <= classCount; ++k) {
-            if (thresholds[static_cast<std::size_t>(k)] > v)
-                break;
-            c = classColours[static_cast<std::size_t>(k)];
-        }
-        DrawMarkerRow(ctx, placer, last, row, lane, c, false);
-    }
+    ReadTrack(ctx, map::TrackKind::Freq, entry, lane);
 }
 
 void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
-    auto file = OpenTrack(ctx, entry);
-    if (!file)
-        return;
-    genome::ColourResolver colours(ctx.genome.colourTable);
-    ctx.graphMin = 0;
-    ctx.graphMax = 0;
-    ValueRange seen;
-    map::Colour colour = map::kBlack;
-    int headers = 0;
-    const std::string_view text = file->View();
-
-    Placer placer(ctx, text);
-
-    // First pass: header 1's colour, header 2's range, else the range of all values.
-    {
-        LastFieldScanner scan(text);
-        std::string_view line;
-        std::string_view last;
-        while (scan.Next(line, last)) {
-            if (line.empty())
-                continue;
-            if (IsHeader(line)) {
-                ++headers;
-                if (headers == 1) {
-                    colour = colours.Resolve(HeaderText(line));
-                } else if (headers == 2) {
-                    const std::string header = HeaderText(line);
-                    bool takeMin = false;
-                    bool takeMax = false;
-                    text::ForEachField(header, text::kTab, [&](std::string_view f) {
-                        if (takeMin)
-                            ctx.graphMin = text::DecimalOr(f, ctx.decimalSeparator, 0);
-                        if (takeMax)
-                            ctx.graphMax = text::DecimalOr(f, ctx.decimalSeparator, 0);
-                        takeMin = platform::SameText(f, "min");
-                        takeMax = platform::SameText(f, "max");
-                        return true;
-                    });
-                    // A "min" or "max" as the last field names a missing number: 0.
-                    if (takeMin)
-                        ctx.graphMin = 0;
-                    if (takeMax)
-                        ctx.graphMax = 0;
-                    if (ctx.graphMin > 0 || ctx.graphMax > 0)
-                        break;
-                }
-                continue;
-            }
-            text::detail::QuickDecimalParts parts;
-            if (placer.SplitDecimal(last, ctx.decimalSeparator, parts)) {
-                seen.Add(parts);
-            } else {
-                const auto v = text::ParseDecimal(last, ctx.decimalSeparator);
-                seen.Add(v ? *v : 0);
-            }
-        }
-    }
-    if (ctx.graphMin == 0 && ctx.graphMax == 0) {
-        ctx.graphMin = seen.Smallest();
-        ctx.graphMax = seen.Largest();
-    }
-
-    const long double range = ctx.graphMax - ctx.graphMin;
-    // A range of 0 or less (or not a number) draws no row at all.
-    if (!(range > 0))
-        return;
-    const GraphScale scale(ctx.graphMax, range, ctx.geometry.rowPitch);
-
-    // Second pass: every data row, with the colour of header 1 wherever that stands.
-    RowScanner scan(text);
-    TabRow row;
-    while (scan.Next(row)) {
-        if (row.line.empty() || IsHeader(row.line))
-            continue;
-        DrawGraphRow(ctx, placer, row, lane, colour, scale);
-    }
+    ReadTrack(ctx, map::TrackKind::Graph, entry, lane);
 }
 
 void TrackReaders::DrawTrack(map::TrackKind kind, const std::string& entry, int lane) {

@@ -27,6 +27,8 @@
 // columns further right; freq markers never do. A row whose end lies before its start is
 // handed to the canvas as it is, which normalises the inverted rectangle.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "map/canvas.h"
 #include "map/draw.h"
 #include "map/layout.h"
+#include "platform/byte_source.h"
 
 namespace corvane::tracks {
 
@@ -60,6 +63,21 @@ class TrackHost {
     virtual void ShowWarning(const std::string& text) = 0;
 };
 
+// How the readers go through a file. A file is read in pieces of chunkBytes into one buffer,
+// never mapped or held whole, so a read needs the same memory for a file of any size, and a file
+// that shrinks or changes while it is read ends the read with what was read, never with a crash.
+// A file of at least splitFrom bytes (after its leading header lines) is read in two halves on
+// two threads when the machine has two cores or more: the second half is drawn onto a layer laid
+// over the map afterwards, so the picture is the one that reading in order gives. Tests make
+// both small to reach every path with small files.
+struct ReadOptions {
+    std::size_t chunkBytes = std::size_t{1} << 20;
+    std::uint64_t splitFrom = std::uint64_t{4} << 20;
+    // The largest map (width x height x 4 bytes) for which a second half is drawn onto a layer;
+    // a larger map is read in one piece.
+    std::uint64_t layerBudget = std::uint64_t{32} << 20;
+};
+
 struct TrackContext {
     map::MapCanvas& canvas;
     const map::Geometry& geometry;
@@ -72,6 +90,7 @@ struct TrackContext {
     // Value range of the graph track being drawn; kept by the caller between calls.
     long double& graphMin;
     long double& graphMax;
+    ReadOptions read = {};
 };
 
 // Each reader: resolve the entry below ctx.programFolder with platform::ResolveEntry; when no
@@ -102,6 +121,11 @@ void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane);
 void ReadExprTrack(TrackContext& ctx, const std::string& entry, int lane);
 void ReadFreqTrack(TrackContext& ctx, const std::string& entry, int lane);
 void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane);
+
+// Draws the bytes of source as a track of the given kind in lane, as the reader of that kind
+// draws its file (without the file lookup). Nothing for TrackKind::Unknown.
+void DrawTrackFrom(TrackContext& ctx, map::TrackKind kind, const platform::ByteSource& source,
+                   int lane);
 
 // The map's dispatch target: calls the reader of the entry's kind.
 class TrackReaders : public map::TrackDrawer {

@@ -1,0 +1,139 @@
+#pragma once
+// Where a reader draws: straight onto the map (CanvasSurface), or onto a Layer that is later laid
+// over the map. Both offer the three shapes the readers draw, with the map canvas's pixel rules:
+// a marker's rectangle (right and bottom excluded, an inverted one normalised), a vertical line
+// and a horizontal line (end point excluded), everything outside the bitmap clipped.
+//
+// A Layer lets the second half of a file be drawn while the first half is drawn onto the map:
+// laid over the map afterwards, each pixel it painted replaces the map's, so the picture is the
+// one that drawing the whole file in order gives (a pixel of a later row wins). Its rows are
+// made when first painted, so it holds only the rows a track reaches.
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "map/canvas.h"
+
+namespace corvane::tracks {
+
+class CanvasSurface {
+  public:
+    explicit CanvasSurface(map::MapCanvas& canvas) : canvas_(canvas) {}
+    int ClampX(std::int64_t x) const { return canvas_.ClampX(x); }
+    int ClampY(std::int64_t y) const { return canvas_.ClampY(y); }
+    void Rect(int left, int top, int right, int bottom, map::Colour c) {
+        canvas_.SetBrush(c);
+        canvas_.FillRect(left, top, right, bottom);
+    }
+    // Column x from row y1 towards y2, y2 excluded.
+    void VLine(int x, int y1, int y2, map::Colour c) {
+        canvas_.SetPen(c);
+        canvas_.MoveTo(x, y1);
+        canvas_.LineTo(x, y2);
+    }
+    // Row y from column x1 towards x2, x2 excluded.
+    void HLine(int x1, int x2, int y, map::Colour c) {
+        canvas_.SetPen(c);
+        canvas_.MoveTo(x1, y);
+        canvas_.LineTo(x2, y);
+    }
+
+  private:
+    map::MapCanvas& canvas_;
+};
+
+class Layer {
+  public:
+    Layer(int width, int height)
+        : width_(std::max(width, 0)),
+          height_(std::max(height, 0)),
+          words_((static_cast<std::size_t>(width_) + 63) / 64),
+          rows_(static_cast<std::size_t>(height_)) {}
+
+    int ClampX(std::int64_t x) const { return Clamp(x, width_); }
+    int ClampY(std::int64_t y) const { return Clamp(y, height_); }
+
+    void Rect(int left, int top, int right, int bottom, map::Colour c) {
+        if (right < left)
+            std::swap(left, right);
+        if (bottom < top)
+            std::swap(top, bottom);
+        const int x0 = std::max(left, 0);
+        const int x1 = std::min(right, width_);
+        const int y0 = std::max(top, 0);
+        const int y1 = std::min(bottom, height_);
+        if (x0 >= x1 || y0 >= y1)
+            return;
+        for (int y = y0; y < y1; ++y)
+            Paint(y, x0, x1, c);
+    }
+    void VLine(int x, int y1, int y2, map::Colour c) {
+        if (y1 == y2 || x < 0 || x >= width_)
+            return;
+        int lo = y1 < y2 ? y1 : y2 + 1;
+        int hi = y1 < y2 ? y2 - 1 : y1;
+        lo = std::max(lo, 0);
+        hi = std::min(hi, height_ - 1);
+        for (int y = lo; y <= hi; ++y)
+            Paint(y, x, x + 1, c);
+    }
+    void HLine(int x1, int x2, int y, map::Colour c) {
+        if (x1 == x2 || y < 0 || y >= height_)
+            return;
+        int lo = x1 < x2 ? x1 : x2 + 1;
+        int hi = x1 < x2 ? x2 - 1 : x1;
+        lo = std::max(lo, 0);
+        hi = std::min(hi, width_ - 1);
+        if (lo <= hi)
+            Paint(y, lo, hi + 1, c);
+    }
+
+    // Lays every painted pixel over canvas, which has this layer's size.
+    void ComposeOnto(map::MapCanvas& canvas) const {
+        for (int y = 0; y < height_ && y < canvas.Height(); ++y) {
+            const Row& row = rows_[static_cast<std::size_t>(y)];
+            if (!row.pixels)
+                continue;
+            map::Colour* out = canvas.Row(y);
+            for (std::size_t w = 0; w < words_; ++w) {
+                std::uint64_t bits = row.painted[w];
+                while (bits != 0) {
+                    const std::size_t x = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                    out[x] = row.pixels[x];
+                    bits &= bits - 1;
+                }
+            }
+        }
+    }
+
+  private:
+    struct Row {
+        std::unique_ptr<map::Colour[]> pixels;
+        std::unique_ptr<std::uint64_t[]> painted;  // bit x: pixel x was painted
+    };
+    static int Clamp(std::int64_t v, int size) {
+        return v < -1 ? -1 : v > std::int64_t{size} + 1 ? size + 1 : static_cast<int>(v);
+    }
+    // Pixels x0 .. x1 - 1 of row y (inside the layer).
+    void Paint(int y, int x0, int x1, map::Colour c) {
+        Row& row = rows_[static_cast<std::size_t>(y)];
+        if (!row.pixels) {
+            row.pixels =
+                std::make_unique_for_overwrite<map::Colour[]>(static_cast<std::size_t>(width_));
+            row.painted = std::make_unique<std::uint64_t[]>(words_);
+        }
+        std::fill(row.pixels.get() + x0, row.pixels.get() + x1, c);
+        for (int x = x0; x < x1; ++x)
+            row.painted[static_cast<std::size_t>(x) / 64] |= std::uint64_t{1} << (x % 64);
+    }
+
+    int width_;
+    int height_;
+    std::size_t words_;
+    std::vector<Row> rows_;
+};
+
+}  // namespace corvane::tracks
