@@ -1,7 +1,11 @@
 #include "text/numbers.h"
 
+#include <locale.h>
+
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace corvane::text {
@@ -25,6 +29,59 @@ bool IsDigit(char c) {
 constexpr int kExactPow10 = 27;
 long double Pow10(int k) {
     return kExactPowersOf10[k];
+}
+
+constexpr std::int64_t kExponentCap = 100000000000000;  // 10^14
+
+// The C library's own locale, for strtold_l: the text handed to it uses '.' whatever the
+// user's settings.
+locale_t CLocale() {
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+// The value of the decimal digits of mantissa (with at most one separator) times 10^exponent,
+// correctly rounded to extended precision: 0 when it lies below the smallest subnormal's half,
+// nothing when it lies beyond the largest finite value (such a text is no number the arithmetic
+// can hold). The digits are brought into the form 0.ddd x 10^e with the leading and trailing
+// zeros gone, so e is exact however many zeros the text holds, then read by strtold_l.
+std::optional<long double> ScaledDigits(std::string_view mantissa, char separator,
+                                        std::int64_t exponent) {
+    std::string digits;
+    digits.reserve(mantissa.size() + 32);
+    digits += "0.";
+    std::int64_t point = 0;  // digits before the separator, leading zeros not counted
+    bool seenSeparator = false;
+    for (const char c : mantissa) {
+        if (c == separator) {
+            seenSeparator = true;
+            continue;
+        }
+        if (digits.size() == 2 && c == '0') {
+            if (seenSeparator)
+                --point;  // a zero between the separator and the first significant digit
+            continue;
+        }
+        digits += c;
+        if (!seenSeparator)
+            ++point;
+    }
+    while (digits.size() > 2 && digits.back() == '0')
+        digits.pop_back();
+    if (digits.size() == 2)
+        return 0.0L;
+    // The value lies in [0.1, 1) x 10^e.
+    const std::int64_t e = point + exponent;
+    if (e > LDBL_MAX_10_EXP + 1)
+        return std::nullopt;
+    if (e < LDBL_MIN_10_EXP - LDBL_DIG - 10)
+        return 0.0L;  // below 10^-4952: nearer 0 than the smallest subnormal (3.6e-4951)
+    digits += 'e';
+    digits += std::to_string(e);
+    const long double v = ::strtold_l(digits.c_str(), nullptr, CLocale());
+    if (std::isinf(v))
+        return std::nullopt;
+    return v;  // a subnormal keeps its value; strtold_l's ERANGE for it does not matter
 }
 
 }  // namespace
@@ -125,7 +182,7 @@ std::optional<long double> ParseDecimal(std::string_view text, char separator) {
     if (!anyDigit)
         return std::nullopt;
     const std::size_t mantissaEnd = i;
-    int explicitExponent = 0;
+    std::int64_t explicitExponent = 0;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         bool expNegative = false;
@@ -136,7 +193,9 @@ std::optional<long double> ParseDecimal(std::string_view text, char separator) {
         if (i >= n || !IsDigit(text[i]))
             return std::nullopt;
         for (; i < n && IsDigit(text[i]); ++i) {
-            if (explicitExponent < 100000)
+            // Held below 10^15: far beyond any exponent that leaves a finite, non-zero value
+            // whatever the digits before it.
+            if (explicitExponent < kExponentCap)
                 explicitExponent = explicitExponent * 10 + (text[i] - '0');
         }
         if (expNegative)
@@ -145,7 +204,7 @@ std::optional<long double> ParseDecimal(std::string_view text, char separator) {
     if (i != n)
         return std::nullopt;
 
-    const int total = exponent10 + explicitExponent;
+    const std::int64_t total = std::int64_t{exponent10} + explicitExponent;
     long double value = 0.0L;
     if (mantissa == 0) {
         value = 0.0L;
@@ -153,25 +212,15 @@ std::optional<long double> ParseDecimal(std::string_view text, char separator) {
         // One exact operand and one exactly representable power of ten: a single, correctly
         // rounded operation.
         const auto m = static_cast<long double>(mantissa);
-        value = total >= 0 ? m * Pow10(total) : m / Pow10(-total);
+        value =
+            total >= 0 ? m * Pow10(static_cast<int>(total)) : m / Pow10(static_cast<int>(-total));
     } else {
-        // Rare: many digits or a large exponent. Convert the normalised text with '.'.
-        std::string buf(text.substr(mantissaStart, mantissaEnd - mantissaStart));
-        for (char& c : buf) {
-            if (c == separator)
-                c = '.';
-        }
-        if (!buf.empty() && buf.front() == '.')
-            buf.insert(buf.begin(), '0');
-        buf += 'e';
-        buf += std::to_string(explicitExponent);
-        const auto res = std::from_chars(buf.data(), buf.data() + buf.size(), value);
-        if (res.ec == std::errc::result_out_of_range) {
-            // Underflow reads as 0, overflow as infinity, like the arithmetic would give.
-            value = explicitExponent < 0 ? 0.0L : HUGE_VALL;
-        } else if (res.ec != std::errc()) {
+        // Rare: many digits or a large exponent.
+        const auto v = ScaledDigits(text.substr(mantissaStart, mantissaEnd - mantissaStart),
+                                    separator, explicitExponent);
+        if (!v)
             return std::nullopt;
-        }
+        value = *v;
     }
     return negative ? -value : value;
 }

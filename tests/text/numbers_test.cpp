@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -79,6 +80,39 @@ TEST(ParseDecimal, ExtendedPrecisionMatchesCorrectRounding) {
     EXPECT_EQ(*ParseDecimal("1e-300", '.'), 1e-300L);
     EXPECT_EQ(*ParseDecimal("12345678901234567890123", '.'), 12345678901234567890123.0L);
     EXPECT_EQ(*ParseDecimal("1e-99999", '.'), 0.0L);
+}
+
+TEST(ParseDecimal, EndsOfTheExtendedRange) {
+    // A value beyond the largest finite long double is no number (it takes the caller's
+    // default, as any unreadable text does); one below the smallest normal keeps its value as
+    // a subnormal; one below half the smallest subnormal is 0.
+    const long double smallestSubnormal = std::numeric_limits<long double>::denorm_min();
+    const struct {
+        std::string text;
+        std::optional<long double> value;
+    } cases[] = {
+        {"1e5000", std::nullopt},
+        {"-1e5000", std::nullopt},
+        {"1.2e4932", std::nullopt},  // the largest is about 1.18973e4932
+        {"99999999999999999999e4913", std::nullopt},
+        {"1e999999999999999999999", std::nullopt},
+        {"1.18e4932", 1.18e4932L},
+        {"1e-4950", 1e-4950L},
+        {"-2.5e-4940", -2.5e-4940L},
+        {"3.6451995318824746025e-4951", smallestSubnormal},
+        {"1e-4952", 0.0L},
+        {"1e-999999999999999999999", 0.0L},
+        // The exponent counts from the first significant digit however many zeros come first
+        // or last.
+        {"0." + std::string(300, '0') + "15e301", 1.5L},
+        {"15" + std::string(300, '0') + "e-301", 1.5L},
+        {std::string(40, '0') + "0.000125e3", 0.125L},
+        {"0." + std::string(5000, '0') + "1e5001", 1.0L},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseDecimal(c.text, '.'), c.value) << c.text.substr(0, 60);
+    EXPECT_EQ(DecimalOr("1e5000", '.', 10), 10);
+    EXPECT_GT(*ParseDecimal("1e-4950", '.'), 0);
 }
 
 TEST(NumberFastPaths, AgreeWithTheFullParsers) {

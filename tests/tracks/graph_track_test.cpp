@@ -50,9 +50,19 @@ TEST_F(GraphTest, RangeFromHeaderTwo) {
            {"150", 23, map::kBlack},  // above the range: black, at the top
            {"-10", 41, kRed},         // Round(-1.6) = -2
            {"0", 39, kRed},
-           {"nothing", 39, kRed}});
+           {"nothing", 39, kRed},
+           {"1e5000", 39, kRed}});  // beyond the extended range: no number, so 0
     EXPECT_EQ(graphMin, 0);
     EXPECT_EQ(graphMax, 100);
+}
+
+TEST_F(GraphTest, ValuesAtTheEndsOfTheExtendedRange) {
+    // 1e5000 is no number (0), so it does not stretch the range to infinity; a subnormal is
+    // above 0 and ends the range at the bottom, not at 0.
+    Check("#clRed\n", {{"8", 23, kRed}, {"1e5000", 39, kRed}, {"4", 31, kRed}});
+    EXPECT_EQ(graphMax, 8);
+    Check("#clRed\n", {{"1e-4950", 39, kRed}, {"16", 23, kRed}});
+    EXPECT_EQ(graphMin, 1e-4950L);
 }
 
 TEST_F(GraphTest, RoundsHalfToEven) {

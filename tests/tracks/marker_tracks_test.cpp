@@ -95,6 +95,13 @@ TEST_F(TrackTest, BlastThreshold) {
         {"1e-5", nullptr, false},
         {"1e-5", "bad", false},  // not a number: 10
         {"1e-5", "1E-6", true},
+        // Beyond the extended range: no number, so 10 (not infinity, which passes every row).
+        {"1e5000", "20", false},
+        {"1e5000", "9", true},
+        {"1e-5", "1e5000", false},
+        // A subnormal keeps its value: 2e-4950 is above 1e-4950.
+        {"1e-4950", "1e-4950", true},
+        {"1e-4950", "2e-4950", false},
     };
     for (const auto& c : cases) {
         Layout(1, 1000, 100, 1);
