@@ -3,10 +3,12 @@
 // crashes and never reads outside the file (the sanitizer build runs this too). A second read of
 // the same file paints the same pixels: nothing is carried from one read to the next.
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/byte_source.h"
 #include "platform/error.h"
 #include "tracks/track_fixture.h"
 
@@ -134,6 +136,54 @@ TEST_F(MalformedTracks, NeverCrashAndRepeatThemselves) {
                         }
                     }
                 }
+            }
+        }
+    }
+}
+
+// The picture (or the error) of a file does not depend on how it is read: in pieces of any
+// size, including pieces shorter than a line, and in two halves on two threads, where a header
+// line in the first half makes the second be read again.
+TEST_F(MalformedTracks, SamePictureWhateverThePiecesAndHalves) {
+    const map::TrackKind kinds[] = {map::TrackKind::Posn, map::TrackKind::Blast,
+                                    map::TrackKind::Expr, map::TrackKind::Freq,
+                                    map::TrackKind::Graph};
+    const ReadOptions ways[] = {
+        {std::size_t{1} << 20, UINT64_MAX, UINT64_MAX},  // one piece, one thread: the reference
+        {1, UINT64_MAX, UINT64_MAX},
+        {7, UINT64_MAX, UINT64_MAX},
+        {64, UINT64_MAX, UINT64_MAX},
+        {65, 0, UINT64_MAX},
+        {3, 0, UINT64_MAX},
+        {std::size_t{1} << 20, 0, UINT64_MAX},
+    };
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 150; ++round) {
+        std::string content = RandomFile(rng, rng() % 120);
+        if (round % 3 == 0)
+            content = "#clRed\n#e-3\n" + content;  // leading headers, then anything
+        for (const map::TrackKind kind : kinds) {
+            std::string reference;
+            std::vector<map::Colour> referencePicture;
+            for (std::size_t w = 0; w < std::size(ways); ++w) {
+                Layout(1, 1000, 100, 2);
+                TrackContext ctx = Context();
+                ctx.read = ways[w];
+                std::string outcome = "drawn";
+                try {
+                    DrawTrackFrom(ctx, kind, platform::ByteSource::InMemory(content), 1);
+                } catch (const Error& e) {
+                    outcome = e.what();
+                }
+                if (w == 0) {
+                    reference = outcome;
+                    referencePicture = canvas.Pixels();
+                    continue;
+                }
+                ASSERT_EQ(outcome, reference)
+                    << "kind " << static_cast<int>(kind) << " round " << round << " way " << w;
+                ASSERT_EQ(canvas.Pixels(), referencePicture)
+                    << "kind " << static_cast<int>(kind) << " round " << round << " way " << w;
             }
         }
     }
