@@ -28,14 +28,21 @@ class LineChunks {
     static constexpr std::size_t kPadding = 64;
 
     // Reads source from offset begin to offset end (exclusive; kToEnd: to the source's end) in
-    // pieces of chunk bytes, into buffer, which keeps its size (and grows) for later readers.
+    // pieces of chunk bytes, into buffer, which is made large enough and may be larger (it is
+    // kept for later reads).
     LineChunks(const platform::ByteSource& source, std::uint64_t begin, std::uint64_t end,
                std::vector<char>& buffer, std::size_t chunk)
         : source_(source), next_(begin), end_(end), start_(begin), buffer_(buffer) {
-        chunk = std::max<std::size_t>(chunk, 1);
-        if (buffer_.size() < chunk + kPadding)
-            buffer_.assign(chunk + kPadding, 0);
-        capacity_ = buffer_.size() - kPadding;
+        // No larger than the range needs, as far as its size is known (a file that grows while
+        // it is read is still read to its end, in more pieces).
+        std::uint64_t known = end != kToEnd ? end - std::min(begin, end) : source.Size();
+        if (end == kToEnd && known > 0)
+            known = known > begin ? known - begin : 1;
+        if (known > 0 && known < chunk)
+            chunk = static_cast<std::size_t>(known) + 1;
+        capacity_ = std::max<std::size_t>(chunk, 1);
+        if (buffer_.size() < capacity_ + kPadding)
+            buffer_.resize(capacity_ + kPadding);
     }
 
     // The next run of whole lines; false when the range is read. A run stays valid until the
@@ -60,7 +67,8 @@ class LineChunks {
             }
             // One line fills the whole buffer: make room for more of it.
             capacity_ *= 2;
-            buffer_.resize(capacity_ + kPadding);
+            if (buffer_.size() < capacity_ + kPadding)
+                buffer_.resize(capacity_ + kPadding);
         }
     }
 

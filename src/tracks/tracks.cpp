@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cfenv>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -582,6 +585,76 @@ std::optional<std::uint64_t> ReadHead(const platform::ByteSource& source, Pass& 
     return std::nullopt;
 }
 
+// The second thread of the readers, started once and kept, so that a read in two halves
+// does not start a thread of its own.
+class HalfWorker {
+  public:
+    static HalfWorker& Get() {
+        static HalfWorker worker;
+        return worker;
+    }
+    // Runs job on the worker; false (and job not run) when the worker is busy with another
+    // caller's job.
+    bool Start(std::function<void()> job) {
+        std::lock_guard lock(mutex_);
+        if (job_ || running_)
+            return false;
+        job_ = std::move(job);
+        running_ = true;
+        wake_.notify_all();
+        return true;
+    }
+    // Waits until the job that Start accepted is done.
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return !running_; });
+    }
+
+  private:
+    HalfWorker() : thread_([this] { Loop(); }) {}
+    ~HalfWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+            wake_.notify_all();
+        }
+        thread_.join();
+    }
+    void Loop() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return quit_ || job_; });
+            if (quit_)
+                return;
+            auto job = std::move(job_);
+            job_ = nullptr;
+            lock.unlock();
+            job();  // catches its own exceptions
+            lock.lock();
+            running_ = false;
+            done_.notify_all();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::function<void()> job_;
+    bool running_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+// The buffer each thread reads into, kept from read to read. One that a very long line made
+// large is let go afterwards.
+std::vector<char>& ThreadBuffer() {
+    thread_local std::vector<char> buffer;
+    return buffer;
+}
+void TrimBuffer(std::vector<char>& buffer, std::size_t chunk) {
+    if (buffer.size() > 2 * (chunk + LineChunks::kPadding))
+        std::vector<char>().swap(buffer);
+}
+
 // Reads every line of source through pass, in two halves on two threads when the file is large
 // enough (ReadOptions). The second half starts from the state after the file's leading header
 // lines; if the first half meets a header line after all, that state was wrong, and the second
@@ -591,7 +664,12 @@ template <typename Pass>
 void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass) {
     const ReadOptions& options = ctx.read;
     const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
-    std::vector<char> buffer;
+    std::vector<char>& buffer = ThreadBuffer();
+    struct Trim {
+        std::vector<char>& buffer;
+        std::size_t chunk;
+        ~Trim() { TrimBuffer(buffer, chunk); }
+    } trim{buffer, chunk};
     const auto head = ReadHead(source, pass, buffer, std::min<std::size_t>(chunk, 64 * 1024));
     if (!head)
         return;
@@ -615,31 +693,38 @@ void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass
     Layer layer(ctx.canvas.Width(), ctx.canvas.Height());
     std::exception_ptr secondError;
     std::atomic<bool> stop{false};
-    std::thread worker([&] {
+    HalfWorker& worker = HalfWorker::Get();
+    const bool started = worker.Start([&] {
+        std::vector<char>& own = ThreadBuffer();
         try {
-            std::vector<char> own;
             ReadRange(source, middle, LineChunks::kToEnd, second, layer, own, chunk, &stop);
         } catch (...) {
             secondError = std::current_exception();
         }
+        TrimBuffer(own, chunk);
     });
+    if (!started) {
+        ReadRange(source, begin, LineChunks::kToEnd, pass, canvas, buffer, chunk, nullptr);
+        return;
+    }
     const int headers = pass.Headers();
     try {
         ReadRange(source, begin, middle, pass, canvas, buffer, chunk, nullptr);
     } catch (...) {
         stop = true;
-        worker.join();
+        worker.Wait();
         throw;
     }
-    worker.join();
+    worker.Wait();
     if (pass.Headers() != headers) {
         // The second half began in another state: read it again, now in order.
         ReadRange(source, middle, LineChunks::kToEnd, pass, canvas, buffer, chunk, nullptr);
         return;
     }
+    // The rows the second half drew before an error are on the map too, as in an ordered read.
+    layer.ComposeOnto(ctx.canvas);
     if (secondError)
         std::rethrow_exception(secondError);
-    layer.ComposeOnto(ctx.canvas);
     pass.Adopt(second);
 }
 

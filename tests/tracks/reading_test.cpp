@@ -163,14 +163,21 @@ TEST_F(HalvesTest, ErrorIsTheFirstInFileOrder) {
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "'first' is not a valid integer value");
     }
-    // Only the second half fails: its error ends the read.
-    const std::string second = Rows(0, 80, "\tclRed") + "chr1\t1\t2\tsecond\n";
+    // Only the second half fails: its error ends the read, and the map holds the rows before
+    // it (of both halves), as after a read in order.
+    Layout(1, 1000, 100, 1);
+    const std::string second =
+        Rows(0, 80, "\tclRed") + "chr1\t1\t2\tsecond\n" + Rows(80, 10, "\tclRed");
     try {
         DrawTrackFrom(ctx, map::TrackKind::Expr, platform::ByteSource::InMemory(second), 0);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "'second' is not a valid integer value");
     }
+    const map::Colour red = 0x0000FF;
+    EXPECT_EQ(LaneColour(1, 0, 1), red);
+    EXPECT_EQ(LaneColour(1, 0, 79), red);
+    EXPECT_EQ(LaneColour(1, 0, 85), map::kWhite);
 }
 
 // A file truncated or rewritten in place while it is read (a pipeline still writing it) ends
