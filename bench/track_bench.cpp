@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -56,9 +57,11 @@ class NoHost : public tracks::TrackHost {
 
 // One full redraw of the whole genome with the three tracks on display; with `only` >= 0, the
 // same map with only that one track read (for the breakdown).
-std::uint64_t Redraw(map::MapCanvas& canvas, int only = -1, bool oneThread = false) {
+std::uint64_t Redraw(map::MapCanvas& canvas, int only = -1, bool oneThread = false,
+                     const std::vector<std::string>* shown = nullptr) {
     Fixture& f = *g_fixture;
-    const int lanes = static_cast<int>(f.entries.size());
+    const std::vector<std::string>& entries = shown != nullptr ? *shown : f.entries;
+    const int lanes = static_cast<int>(entries.size());
     const map::Layout layout =
         map::ComputeLayout(f.genome.chromosomeCount, lanes, 1, f.genome.genomeSpan, kWidth, 10000);
     map::Geometry g;
@@ -80,11 +83,14 @@ std::uint64_t Redraw(map::MapCanvas& canvas, int only = -1, bool oneThread = fal
                              false,  '.', host,     graphMin,  graphMax};
     if (oneThread)
         ctx.read.splitFrom = UINT64_MAX;
+    // CORVANE_BENCH_CHUNK=<bytes> tries another piece size.
+    if (const char* chunk = std::getenv("CORVANE_BENCH_CHUNK"))
+        ctx.read.chunkBytes = std::strtoull(chunk, nullptr, 10);
     tracks::TrackReaders readers(ctx);
     if (only < 0) {
-        map::DrawTracks(f.entries, readers);
+        map::DrawTracks(entries, readers);
     } else {
-        const std::string& entry = f.entries[static_cast<std::size_t>(only)];
+        const std::string& entry = entries[static_cast<std::size_t>(only)];
         readers.DrawTrack(map::TrackKindOf(entry), entry, only);
     }
     map::DrawSeparators(canvas, g);
@@ -127,6 +133,12 @@ void BM_Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
+double ProcessCpuMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,21 +160,35 @@ int main(int argc, char** argv) {
 
     // The same two figures measured alternately, so that both see the same load on a shared
     // machine; the fastest of each is kept.
+    // Also the CPU time of the whole process (both threads of a redraw), which a loaded machine
+    // disturbs less than the wall clock.
     double bestRedraw = 1e300;
     double bestFloor = 1e300;
+    double bestGraph = 1e300;
+    double cpuRedraw = 1e300;
+    double cpuFloor = 1e300;
     {
         std::vector<char> buffer(1 << 20);
         map::MapCanvas c;
+        const auto ms = [](auto a, auto b) {
+            return std::chrono::duration<double, std::milli>(b - a).count();
+        };
         for (int i = 0; i < 8; ++i) {
+            const double c0 = ProcessCpuMs();
             auto t0 = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(Floor(buffer));
             auto t1 = std::chrono::steady_clock::now();
+            const double c1 = ProcessCpuMs();
             benchmark::DoNotOptimize(Redraw(c));
             auto t2 = std::chrono::steady_clock::now();
-            bestFloor =
-                std::min(bestFloor, std::chrono::duration<double, std::milli>(t1 - t0).count());
-            bestRedraw =
-                std::min(bestRedraw, std::chrono::duration<double, std::milli>(t2 - t1).count());
+            const double c2 = ProcessCpuMs();
+            benchmark::DoNotOptimize(Redraw(c, 0));
+            auto t3 = std::chrono::steady_clock::now();
+            bestFloor = std::min(bestFloor, ms(t0, t1));
+            bestRedraw = std::min(bestRedraw, ms(t1, t2));
+            bestGraph = std::min(bestGraph, ms(t2, t3));
+            cpuFloor = std::min(cpuFloor, c1 - c0);
+            cpuRedraw = std::min(cpuRedraw, c2 - c1);
         }
     }
 
@@ -175,15 +201,56 @@ int main(int argc, char** argv) {
         static_cast<double>(fixture.largestFile) / 1048576.0);
     std::printf("fastest of 5: redraw %.1f ms, floor %.1f ms, ratio %.2f (target <= 3)\n", redraw,
                 floor, floor > 0 ? redraw / floor : 0.0);
-    std::printf("alternating, fastest of 8: redraw %.1f ms, floor %.1f ms, ratio %.2f\n",
-                bestRedraw, bestFloor, bestRedraw / bestFloor);
+    std::printf(
+        "alternating, fastest of 8: redraw %.1f ms, floor %.1f ms, ratio %.2f; graph alone %.1f "
+        "ms (target <= 100)\n",
+        bestRedraw, bestFloor, bestRedraw / bestFloor, bestGraph);
+    std::printf("  process CPU time: redraw %.1f ms, floor %.1f ms, ratio %.2f\n", cpuRedraw,
+                cpuFloor, cpuRedraw / cpuFloor);
     if (reset && peak > 0) {
         std::printf(
-            "redraw peak resident %.1f MB, %.1f MB above the %.1f MB before it (target <= largest "
-            "file + 64 MB = %.1f MB)\n",
-            peak / 1024.0, (peak - before) / 1024.0, before / 1024.0,
-            static_cast<double>(fixture.largestFile) / 1048576.0 + 64.0);
+            "redraw peak resident %.1f MB, %.1f MB above the %.1f MB before it (target: at most "
+            "64 MB above the picture)\n",
+            peak / 1024.0, (peak - before) / 1024.0, before / 1024.0);
     }
     std::printf("process peak resident (ru_maxrss) %.1f MB\n", ru.ru_maxrss / 1024.0);
+
+    // A graph file of more than 1 GB, made on the fly from ten copies of the benchmark's graph
+    // file: the memory of a redraw must not grow with the file.
+    if (const char* big = std::getenv("CORVANE_BENCH_BIG");
+        big == nullptr || std::string(big) != "0") {
+        const std::string bigPath = fixture.folder + "big/huge.graph";
+        {
+            std::ifstream in(fixture.paths[0], std::ios::binary);
+            std::string one(std::filesystem::file_size(fixture.paths[0]), '\0');
+            in.read(one.data(), static_cast<std::streamsize>(one.size()));
+            std::ofstream out(bigPath, std::ios::binary | std::ios::trunc);
+            for (int i = 0; i < 10; ++i)
+                out << one;
+        }
+        const double bigMb = static_cast<double>(std::filesystem::file_size(bigPath)) / 1048576.0;
+        const std::vector<std::string> shown = {"big\\huge.graph"};
+        map::MapCanvas c;
+        const long rssBefore = bench::StatusKb("VmRSS");
+        const bool resetBig = bench::ResetPeak();
+        double fastest = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(Redraw(c, -1, false, &shown));
+            auto t1 = std::chrono::steady_clock::now();
+            fastest = std::min(fastest, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        const long bigPeak = bench::StatusKb("VmHWM");
+        const double picture = 4.0 * c.Width() * c.Height() / 1048576.0;
+        std::printf("graph file of %.0f MB (40,000,000 rows): redraw %.0f ms (fastest of 3)\n",
+                    bigMb, fastest);
+        if (resetBig && bigPeak > 0) {
+            std::printf(
+                "  peak resident %.1f MB, %.1f MB above the %.1f MB before it; picture %.1f MB "
+                "(target: at most 64 MB above the picture)\n",
+                bigPeak / 1024.0, (bigPeak - rssBefore) / 1024.0, rssBefore / 1024.0, picture);
+        }
+        std::filesystem::remove(bigPath);
+    }
     return 0;
 }

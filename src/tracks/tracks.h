@@ -71,7 +71,7 @@ class TrackHost {
 // over the map afterwards, so the picture is the one that reading in order gives. Tests make
 // both small to reach every path with small files.
 struct ReadOptions {
-    std::size_t chunkBytes = std::size_t{1} << 20;
+    std::size_t chunkBytes = std::size_t{256} << 10;
     std::uint64_t splitFrom = std::uint64_t{4} << 20;
     // The largest map (width x height x 4 bytes) for which a second half is drawn onto a layer;
     // a larger map is read in one piece.
