@@ -5,8 +5,8 @@
 //
 // Only regular files are accepted: a FIFO or a device could block or never end, so it fails like
 // a file that cannot be opened. While the object lives, the file must not be truncated by another
-// process (a mapped page that no longer exists cannot be read); the track readers hold it only
-// for the duration of one read.
+// process (a mapped page that no longer exists cannot be read, and the process dies of SIGBUS):
+// files that another program may be writing are better read through ByteSource.
 
 #include <cstddef>
 #include <string>
