@@ -644,6 +644,11 @@ class HalfWorker {
     std::thread thread_;
 };
 
+unsigned Cores() {
+    static const unsigned cores = std::thread::hardware_concurrency();
+    return cores;
+}
+
 // The buffer each thread reads into, kept from read to read. One that a very long line made
 // large is let go afterwards.
 std::vector<char>& ThreadBuffer() {
@@ -682,7 +687,7 @@ void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass
                                   static_cast<std::uint64_t>(ctx.canvas.Height());
     std::uint64_t middle = 0;
     if (size > begin && size - begin >= std::max<std::uint64_t>(options.splitFrom, 2) &&
-        picture <= options.layerBudget && std::thread::hardware_concurrency() >= 2)
+        picture <= options.layerBudget && Cores() >= 2)
         middle = LineStartFrom(source, begin + (size - begin) / 2);
     if (middle <= begin || middle >= size) {
         ReadRange(source, begin, LineChunks::kToEnd, pass, canvas, buffer, chunk, nullptr);
