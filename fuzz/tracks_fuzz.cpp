@@ -1,5 +1,6 @@
-// Every track reader, from memory. The first byte picks the kind, the second how the file is
-// read (piece size, halves), "exagerate" and the decimal separator; the rest is the file. The
+// Every track reader, from memory. The first byte picks the kind (and for graph tracks how many
+// rows the first pass records), the second how the file is read (piece size, halves),
+// "exagerate" and the decimal separator; the rest is the file. The
 // file is drawn twice, once in one piece on one thread and once the other way, over a small
 // genome with a colour alias: both give the same pixels, the same graph range and the same
 // outcome, which is a picture or one of the user's two errors.
@@ -84,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     map::TrackKind::Expr, map::TrackKind::Freq,
                                     map::TrackKind::Graph};
     const map::TrackKind kind = kinds[data[0] % 5];
+    // For graph tracks: how many rows the first pass may record for the second (0, 2, 8 or
+    // all; 12 bytes a row, half for each half of the file).
+    const std::size_t budgets[] = {0, 48, 192, std::size_t{32} << 20};
+    const std::size_t budget = budgets[(data[0] / 5) % 4];
     const unsigned how = data[1];
     const std::string_view file(reinterpret_cast<const char*>(data + 2), size - 2);
     const bool exaggerate = (how & 1) != 0;
@@ -92,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     other.chunkBytes = 1 + ((how >> 2) & 31) * 3;  // 1 to 94 bytes
     other.splitFrom = (how & 128) != 0 ? 0 : UINT64_MAX;
     other.layerBudget = UINT64_MAX;
-    const tracks::ReadOptions whole{std::size_t{1} << 20, UINT64_MAX, UINT64_MAX};
+    other.recordBudget = budget;
+    // The reference: one piece, one thread, graph files read twice.
+    const tracks::ReadOptions whole{std::size_t{1} << 20, UINT64_MAX, UINT64_MAX, 0};
 
     static Outcome a;
     static Outcome b;

@@ -73,6 +73,7 @@ std::optional<platform::ByteSource> OpenTrack(TrackContext& ctx, const std::stri
 
 // Where a data row lands: its columns (exact, not yet clamped) and its lane's rows.
 struct Placement {
+    int chromosome = 0;
     std::int64_t x1 = 0;
     std::int64_t x2 = 0;
     std::int64_t y1 = 0;
@@ -147,6 +148,7 @@ class Placer {
         const map::Geometry& g = *g_;
         if (e < g.first || s > g.last)
             return false;
+        out.chromosome = c;
         out.x1 = column_(s);
         out.x2 = column_(e);
         out.y1 = g.LaneTopWide(c, lane);
@@ -219,8 +221,9 @@ void DrawMarkerRow(Surface& surface, Placer& placer, LastMarker& last, const Tab
 // What every pass over a file's lines offers to ReadLines:
 //   void HeadLine(std::string_view line)    a header line among the leading lines of the file
 //   template <class Surface>
-//   bool Lines(std::string_view lines, const char* readableEnd, Surface& surface)
-//                                           every line of a run in order; false stops the pass
+//   bool Lines(std::string_view lines, std::uint64_t offset, const char* readableEnd,
+//              Surface& surface)          every line of a run (at offset in the source) in
+//                                           order; false stops the pass
 //   bool Done() const                       nothing more is to be read
 //   int Headers() const                     header lines counted so far (0 when it counts none)
 //   void Adopt(const Pass& later)           takes over the state a pass over the lines that
@@ -253,7 +256,7 @@ class MarkerPass {
     }
 
     template <typename Surface>
-    bool Lines(std::string_view lines, const char* readableEnd, Surface& surface) {
+    bool Lines(std::string_view lines, std::uint64_t, const char* readableEnd, Surface& surface) {
         placer_.SetReadableEnd(readableEnd);
         RowScanner scan(lines);
         TabRow row;
@@ -330,7 +333,7 @@ class FreqPass {
     }
 
     template <typename Surface>
-    bool Lines(std::string_view lines, const char* readableEnd, Surface& surface) {
+    bool Lines(std::string_view lines, std::uint64_t, const char* readableEnd, Surface& surface) {
         placer_.SetReadableEnd(readableEnd);
         RowScanner scan(lines);
         TabRow row;
@@ -389,12 +392,29 @@ class FreqPass {
     int headers_ = 0;
 };
 
+// A graph row that the first pass placed, kept so that the second need not read it again:
+// its columns (clamped to the map), its chromosome, and its value (mantissa / 10^fraction).
+struct GraphRecord {
+    std::int16_t x1;
+    std::int16_t x2;
+    std::uint16_t chromosome;
+    std::uint8_t fraction;
+    bool negative;
+    std::uint32_t mantissa;
+};
+
 // The first pass of a graph track: header 1's colour, header 2's range (which ends the pass
 // when it sets either end above 0), else the range of every value of the file.
 class GraphRangePass {
   public:
-    explicit GraphRangePass(const TrackContext& ctx)
-        : ctx_(&ctx), colours_(ctx.genome.colourTable) {}
+    // Records at most recordLimit rows for the drawing pass, so that it need not read them again.
+    GraphRangePass(const TrackContext& ctx, int lane, std::size_t recordLimit)
+        : ctx_(&ctx),
+          lane_(lane),
+          colours_(ctx.genome.colourTable),
+          placer_(ctx),
+          recordLimit_(recordLimit),
+          recording_(recordLimit > 0 && ctx.canvas.Width() < INT16_MAX - 1) {}
 
     void HeadLine(std::string_view line) { Header(line); }
     bool Done() const { return done_; }
@@ -410,13 +430,18 @@ class GraphRangePass {
     }
 
     template <typename Surface>
-    bool Lines(std::string_view lines, const char* readableEnd, Surface&) {
+    bool Lines(std::string_view lines, std::uint64_t offset, const char* readableEnd, Surface&) {
         if (done_)
             return false;
-        LastFieldScanner scan(lines);
+        std::size_t from = 0;
+        if (recording_) {
+            from = RecordLines(lines, offset, readableEnd);
+            if (done_)
+                return false;
+        }
+        LastFieldScanner scan(lines.substr(from));
         std::string_view line;
         std::string_view last;
-        const char separator = ctx_->decimalSeparator;
         while (scan.Next(line, last)) {
             if (line.empty())
                 continue;
@@ -426,17 +451,15 @@ class GraphRangePass {
                     return false;
                 continue;
             }
-            text::detail::QuickDecimalParts parts;
-            if (text::detail::SplitQuickDecimalAt(last, separator, readableEnd, parts) ||
-                text::detail::SplitQuickDecimal(last, separator, parts)) {
-                seen_.Add(parts);
-            } else {
-                const auto v = text::ParseDecimal(last, separator);
-                seen_.Add(v ? *v : 0);
-            }
+            AddValue(last, readableEnd);
         }
         return true;
     }
+
+    // The rows this pass recorded, in file order, and the offset before which every row it
+    // read is recorded or draws nothing (0 when it recorded nothing).
+    const std::vector<GraphRecord>& Records() const { return records_; }
+    std::uint64_t RecordedUpTo() const { return recordedUpTo_; }
 
     map::Colour Colour() const { return colour_; }
     // The range as the rules settle it.
@@ -450,6 +473,75 @@ class GraphRangePass {
     }
 
   private:
+    void AddValue(std::string_view last, const char* readableEnd) {
+        const char separator = ctx_->decimalSeparator;
+        text::detail::QuickDecimalParts parts;
+        if (text::detail::SplitQuickDecimalAt(last, separator, readableEnd, parts) ||
+            text::detail::SplitQuickDecimal(last, separator, parts)) {
+            seen_.Add(parts);
+        } else {
+            const auto v = text::ParseDecimal(last, separator);
+            seen_.Add(v ? *v : 0);
+        }
+    }
+
+    // Reads lines from the start of a run while recording: the range as Lines does, and a
+    // record of every row that will be drawn, until a row cannot be recorded (a value of
+    // another shape, a place that does not fit) or the records are full. Returns the offset
+    // within lines where recording stopped (lines.size() when it did not).
+    std::size_t RecordLines(std::string_view lines, std::uint64_t offset, const char* readableEnd) {
+        placer_.SetReadableEnd(readableEnd);
+        const char separator = ctx_->decimalSeparator;
+        RowScanner scan(lines);
+        TabRow row;
+        while (scan.Next(row)) {
+            if (row.line.empty())
+                continue;
+            const auto at = static_cast<std::size_t>(row.line.data() - lines.data());
+            if (IsHeader(row.line)) {
+                Header(row.line);
+                if (done_) {
+                    StopRecording(offset + at);
+                    return lines.size();
+                }
+                continue;
+            }
+            text::detail::QuickDecimalParts parts;
+            const bool quick = placer_.SplitDecimal(row.last, separator, parts);
+            Placement p;
+            if (!placer_.Place(row, lane_, p)) {
+                // Drawn nowhere: only its value counts.
+                if (quick)
+                    seen_.Add(parts);
+                else
+                    AddValue(row.last, readableEnd);
+                continue;
+            }
+            if (p.x2 == p.x1)
+                p.x2 = p.x1 + 1;
+            const int x1 = ctx_->canvas.ClampX(p.x1);
+            const int x2 = ctx_->canvas.ClampX(p.x2);
+            if (!quick || parts.mantissa > UINT32_MAX || records_.size() >= recordLimit_ ||
+                x1 > INT16_MAX || x2 > INT16_MAX || p.chromosome > UINT16_MAX) {
+                StopRecording(offset + at);
+                return at;
+            }
+            seen_.Add(parts);
+            if (records_.empty())
+                records_.reserve(recordLimit_);  // pages not yet written cost no memory
+            records_.push_back(GraphRecord{
+                static_cast<std::int16_t>(x1), static_cast<std::int16_t>(x2),
+                static_cast<std::uint16_t>(p.chromosome), static_cast<std::uint8_t>(parts.fraction),
+                parts.negative, static_cast<std::uint32_t>(parts.mantissa)});
+        }
+        recordedUpTo_ = offset + lines.size();
+        return lines.size();
+    }
+    void StopRecording(std::uint64_t at) {
+        recording_ = false;
+        recordedUpTo_ = at;
+    }
+
     void Header(std::string_view line) {
         ++headers_;
         if (headers_ == 1) {
@@ -479,7 +571,13 @@ class GraphRangePass {
     }
 
     const TrackContext* ctx_;
+    int lane_;
     genome::ColourResolver colours_;
+    Placer placer_;
+    std::vector<GraphRecord> records_;
+    std::size_t recordLimit_;
+    bool recording_;
+    std::uint64_t recordedUpTo_ = 0;
     ValueRange seen_;
     map::Colour colour_ = map::kBlack;
     long double min_ = 0;
@@ -501,7 +599,7 @@ class GraphDrawPass {
     void Adopt(const GraphDrawPass&) {}
 
     template <typename Surface>
-    bool Lines(std::string_view lines, const char* readableEnd, Surface& surface) {
+    bool Lines(std::string_view lines, std::uint64_t, const char* readableEnd, Surface& surface) {
         placer_.SetReadableEnd(readableEnd);
         RowScanner scan(lines);
         TabRow row;
@@ -511,6 +609,25 @@ class GraphDrawPass {
             DrawRow(surface, row);
         }
         return true;
+    }
+
+    // Draws recorded rows, as Lines draws the rows they were made from.
+    template <typename Surface>
+    void Replay(const std::vector<GraphRecord>& records, Surface& surface) {
+        const map::Geometry& g = ctx_->geometry;
+        for (const GraphRecord& r : records) {
+            text::detail::QuickDecimalParts parts;
+            parts.mantissa = r.mantissa;
+            parts.fraction = r.fraction;
+            parts.negative = r.negative;
+            GraphLevel level;
+            if (!QuickGraphLevel(parts, scale_, level) &&
+                !ExactGraphLevel(text::detail::QuickDecimalValue(parts), scale_, level))
+                continue;
+            const std::int64_t y2 = g.LaneTopWide(r.chromosome, lane_) + g.rowPitch;
+            surface.HLine(r.x1, r.x2, surface.ClampY(y2 - level.height - 1),
+                          level.clipped ? map::kBlack : colour_);
+        }
     }
 
   private:
@@ -555,7 +672,7 @@ void ReadRange(const platform::ByteSource& source, std::uint64_t begin, std::uin
     LineChunks chunks(source, begin, end, buffer, chunk);
     std::string_view lines;
     while (chunks.Next(lines)) {
-        if (!pass.Lines(lines, chunks.ReadableEnd(), surface))
+        if (!pass.Lines(lines, chunks.Offset(), chunks.ReadableEnd(), surface))
             return;
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             return;
@@ -665,8 +782,18 @@ void TrimBuffer(std::vector<char>& buffer, std::size_t chunk) {
 // lines; if the first half meets a header line after all, that state was wrong, and the second
 // half is read again, after the first, from the right one. Errors are those of the first
 // failing row in file order.
+// How ReadLines went through a file: from begin, in one piece, or in two halves split at
+// middle whose second half's pass ended as second.
 template <typename Pass>
-void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass) {
+struct ReadPlan {
+    std::uint64_t begin = 0;
+    std::uint64_t middle = 0;    // 0: in one piece
+    std::optional<Pass> second;  // set with middle
+};
+
+template <typename Pass>
+void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass,
+               ReadPlan<Pass>* plan = nullptr) {
     const ReadOptions& options = ctx.read;
     const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
     std::vector<char>& buffer = ThreadBuffer();
@@ -680,6 +807,8 @@ void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass
         return;
     const std::uint64_t begin = *head;
     CanvasSurface canvas(ctx.canvas);
+    if (plan != nullptr)
+        plan->begin = begin;
 
     const std::uint64_t size = source.Size();
     const std::uint64_t picture = std::uint64_t{4} *
@@ -731,6 +860,10 @@ void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass
     if (secondError)
         std::rethrow_exception(secondError);
     pass.Adopt(second);
+    if (plan != nullptr) {
+        plan->middle = middle;
+        plan->second.emplace(std::move(second));
+    }
 }
 
 void DrawMarkers(TrackContext& ctx, const platform::ByteSource& source, int lane,
@@ -747,17 +880,67 @@ void DrawFreq(TrackContext& ctx, const platform::ByteSource& source, int lane) {
 void DrawGraph(TrackContext& ctx, const platform::ByteSource& source, int lane) {
     ctx.graphMin = 0;
     ctx.graphMax = 0;
-    GraphRangePass range(ctx);
-    ReadLines(ctx, source, range);
+    // The first pass records the rows it places, up to a limit (half of the memory allowed, for
+    // each half of the file), so that the second pass reads again only the rows it did not.
+    const std::size_t limit = ctx.read.recordBudget / 2 / sizeof(GraphRecord);
+    GraphRangePass range(ctx, lane, limit);
+    ReadPlan<GraphRangePass> plan;
+    ReadLines(ctx, source, range, &plan);
     range.Range(ctx.graphMin, ctx.graphMax);
     const long double span = ctx.graphMax - ctx.graphMin;
     // A range of 0 or less (or not a number) draws no row at all.
     if (!(span > 0))
         return;
-    // Every data row, with the colour of header 1 wherever that stands.
-    GraphDrawPass draw(ctx, lane, range.Colour(),
-                       GraphScale(ctx.graphMax, span, ctx.geometry.rowPitch));
-    ReadLines(ctx, source, draw);
+    // Every data row, with the colour of header 1 wherever that stands: the recorded ones, then
+    // the rest of each part from where its recording stopped.
+    const GraphScale scale(ctx.graphMax, span, ctx.geometry.rowPitch);
+    GraphDrawPass draw(ctx, lane, range.Colour(), scale);
+    const std::size_t chunk = std::max<std::size_t>(ctx.read.chunkBytes, 1);
+    const auto drawPart = [&](GraphDrawPass& pass, const GraphRangePass& part,
+                              std::uint64_t partBegin, std::uint64_t partEnd, auto& surface,
+                              std::vector<char>& buffer, const std::atomic<bool>* stop) {
+        pass.Replay(part.Records(), surface);
+        const std::uint64_t rest = std::max(partBegin, part.RecordedUpTo());
+        if (rest < partEnd)
+            ReadRange(source, rest, partEnd, pass, surface, buffer, chunk, stop);
+    };
+    CanvasSurface canvas(ctx.canvas);
+    if (plan.middle == 0) {
+        drawPart(draw, range, 0, LineChunks::kToEnd, canvas, ThreadBuffer(), nullptr);
+        return;
+    }
+    // The halves of the first pass, each on its own thread again.
+    GraphDrawPass second = draw;
+    Layer layer(ctx.canvas.Width(), ctx.canvas.Height());
+    std::exception_ptr secondError;
+    std::atomic<bool> stop{false};
+    HalfWorker& worker = HalfWorker::Get();
+    const GraphRangePass& later = *plan.second;
+    const bool started = worker.Start([&] {
+        std::vector<char>& own = ThreadBuffer();
+        try {
+            drawPart(second, later, plan.middle, LineChunks::kToEnd, layer, own, &stop);
+        } catch (...) {
+            secondError = std::current_exception();
+        }
+        TrimBuffer(own, chunk);
+    });
+    try {
+        drawPart(draw, range, 0, plan.middle, canvas, ThreadBuffer(), nullptr);
+        if (!started)
+            drawPart(draw, later, plan.middle, LineChunks::kToEnd, canvas, ThreadBuffer(), nullptr);
+    } catch (...) {
+        stop = true;
+        if (started)
+            worker.Wait();
+        throw;
+    }
+    if (started) {
+        worker.Wait();
+        layer.ComposeOnto(ctx.canvas);
+        if (secondError)
+            std::rethrow_exception(secondError);
+    }
 }
 
 }  // namespace

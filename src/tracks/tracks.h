@@ -76,6 +76,10 @@ struct ReadOptions {
     // The largest map (width x height x 4 bytes) for which a second half is drawn onto a layer;
     // a larger map is read in one piece.
     std::uint64_t layerBudget = std::uint64_t{32} << 20;
+    // The memory the first pass of a graph track may fill with the rows it placed (12 bytes a
+    // row), so that the second pass draws them without reading them again; the rows after
+    // those are read again.
+    std::size_t recordBudget = std::size_t{32} << 20;
 };
 
 struct TrackContext {

@@ -148,14 +148,19 @@ TEST_F(MalformedTracks, SamePictureWhateverThePiecesAndHalves) {
     const map::TrackKind kinds[] = {map::TrackKind::Posn, map::TrackKind::Blast,
                                     map::TrackKind::Expr, map::TrackKind::Freq,
                                     map::TrackKind::Graph};
+    // Graph tracks: the first pass may record rows for the second (a budget in bytes, 12 a
+    // row, half of it for each half of the file); it stops recording at any row and the second
+    // pass reads the rest again.
     const ReadOptions ways[] = {
-        {std::size_t{1} << 20, UINT64_MAX, UINT64_MAX},  // one piece, one thread: the reference
-        {1, UINT64_MAX, UINT64_MAX},
-        {7, UINT64_MAX, UINT64_MAX},
-        {64, UINT64_MAX, UINT64_MAX},
-        {65, 0, UINT64_MAX},
-        {3, 0, UINT64_MAX},
-        {std::size_t{1} << 20, 0, UINT64_MAX},
+        {std::size_t{1} << 20, UINT64_MAX, UINT64_MAX, 0},  // the reference: read twice
+        {1, UINT64_MAX, UINT64_MAX, 0},
+        {7, UINT64_MAX, UINT64_MAX, 24},
+        {64, UINT64_MAX, UINT64_MAX, 72},
+        {65, 0, UINT64_MAX, 0},
+        {3, 0, UINT64_MAX, 24},
+        {std::size_t{1} << 20, 0, UINT64_MAX, 120},
+        {std::size_t{1} << 20, 0, UINT64_MAX, std::size_t{32} << 20},
+        {std::size_t{1} << 20, UINT64_MAX, UINT64_MAX, std::size_t{32} << 20},
     };
     std::mt19937 rng(20261213);
     for (int round = 0; round < 150; ++round) {

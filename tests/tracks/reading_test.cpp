@@ -103,18 +103,23 @@ class HalvesTest : public TrackTest {
     void Same(map::TrackKind kind, const std::string& content) {
         Layout(1, 1000, 100, 1);
         TrackContext one = Context();
-        one.read = {std::size_t{1} << 20, UINT64_MAX, UINT64_MAX};
+        one.read = {std::size_t{1} << 20, UINT64_MAX, UINT64_MAX, 0};
         DrawTrackFrom(one, kind, platform::ByteSource::InMemory(content), 0);
         const auto reference = canvas.Pixels();
         const long double min = graphMin;
         const long double max = graphMax;
-        Layout(1, 1000, 100, 1);
-        TrackContext two = Context();
-        two.read = {16, 0, UINT64_MAX};
-        DrawTrackFrom(two, kind, platform::ByteSource::InMemory(content), 0);
-        EXPECT_EQ(canvas.Pixels(), reference) << content.substr(0, 80);
-        EXPECT_EQ(graphMin, min);
-        EXPECT_EQ(graphMax, max);
+        // In halves; graph rows recorded by the first pass (all of them, or the first 1 or 5
+        // of each half) or read again.
+        for (const std::size_t budget :
+             {std::size_t{0}, std::size_t{24}, std::size_t{120}, std::size_t{1} << 20}) {
+            Layout(1, 1000, 100, 1);
+            TrackContext two = Context();
+            two.read = {16, 0, UINT64_MAX, budget};
+            DrawTrackFrom(two, kind, platform::ByteSource::InMemory(content), 0);
+            EXPECT_EQ(canvas.Pixels(), reference) << budget << " " << content.substr(0, 80);
+            EXPECT_EQ(graphMin, min);
+            EXPECT_EQ(graphMax, max);
+        }
     }
     // n rows of chr1 over columns 0..n-1, each with the given tail after its end.
     static std::string Rows(int from, int n, const std::string& tail) {
@@ -154,7 +159,7 @@ TEST_F(HalvesTest, ErrorIsTheFirstInFileOrder) {
     // Bad colours in both halves of an expr file: the first one is reported.
     Layout(1, 1000, 100, 1);
     TrackContext ctx = Context();
-    ctx.read = {16, 0, UINT64_MAX};
+    ctx.read = {16, 0, UINT64_MAX, 0};
     const std::string content = Rows(0, 40, "\tclRed") + "chr1\t1\t2\tfirst\n" +
                                 Rows(40, 40, "\tclRed") + "chr1\t1\t2\tsecond\n";
     try {
