@@ -47,8 +47,10 @@ class CanvasSurface {
 
 class Layer {
   public:
-    Layer(int width, int height)
-        : width_(std::max(width, 0)),
+    // palette: the map's, through which colour values become pixels as on the map.
+    Layer(int width, int height, const map::Palette& palette)
+        : palette_(palette),
+          width_(std::max(width, 0)),
           height_(std::max(height, 0)),
           words_((static_cast<std::size_t>(width_) + 63) / 64),
           rows_(static_cast<std::size_t>(height_)) {}
@@ -117,8 +119,9 @@ class Layer {
     static int Clamp(std::int64_t v, int size) {
         return v < -1 ? -1 : v > std::int64_t{size} + 1 ? size + 1 : static_cast<int>(v);
     }
-    // Pixels x0 .. x1 - 1 of row y (inside the layer).
-    void Paint(int y, int x0, int x1, map::Colour c) {
+    // Pixels x0 .. x1 - 1 of row y (inside the layer) in colour value c.
+    void Paint(int y, int x0, int x1, map::Colour value) {
+        const map::Colour c = palette_.Pixel(value);
         Row& row = rows_[static_cast<std::size_t>(y)];
         if (!row.pixels) {
             row.pixels =
@@ -130,6 +133,7 @@ class Layer {
             row.painted[static_cast<std::size_t>(x) / 64] |= std::uint64_t{1} << (x % 64);
     }
 
+    map::Palette palette_;
     int width_;
     int height_;
     std::size_t words_;

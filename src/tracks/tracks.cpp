@@ -824,7 +824,7 @@ void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass
     }
 
     Pass second = pass;
-    Layer layer(ctx.canvas.Width(), ctx.canvas.Height());
+    Layer layer(ctx.canvas.Width(), ctx.canvas.Height(), ctx.canvas.PaletteInUse());
     std::exception_ptr secondError;
     std::atomic<bool> stop{false};
     HalfWorker& worker = HalfWorker::Get();
@@ -911,7 +911,7 @@ void DrawGraph(TrackContext& ctx, const platform::ByteSource& source, int lane) 
     }
     // The halves of the first pass, each on its own thread again.
     GraphDrawPass second = draw;
-    Layer layer(ctx.canvas.Width(), ctx.canvas.Height());
+    Layer layer(ctx.canvas.Width(), ctx.canvas.Height(), ctx.canvas.PaletteInUse());
     std::exception_ptr secondError;
     std::atomic<bool> stop{false};
     HalfWorker& worker = HalfWorker::Get();

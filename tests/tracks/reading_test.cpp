@@ -132,6 +132,9 @@ class HalvesTest : public TrackTest {
 };
 
 TEST_F(HalvesTest, HeaderInTheFirstHalfActsOnTheSecond) {
+    // A system colour paints the palette's interface colour in either half.
+    Same(map::TrackKind::Posn, "#clBtnFace\n" + Rows(0, 90, ""));
+    EXPECT_EQ(LaneColour(1, 0, 80), canvas.PaletteInUse().Pixel(0xFF00000Fu));
     // posn: rows above header 1 are black, below it red.
     Same(map::TrackKind::Posn, Rows(0, 10, "") + "#clRed\n" + Rows(10, 80, ""));
     EXPECT_EQ(LaneColour(1, 0, 5), map::kBlack);
