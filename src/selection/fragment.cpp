@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/fs.h"
-#include "selection/line_chunks.h"
 #include "text/fields.h"
+#include "tracks/line_chunks.h"
 #include "tracks/rows.h"
 
 namespace corvane::selection {
@@ -77,15 +78,20 @@ class LineWriter {
 }  // namespace
 
 FastaCut CutFasta(const std::string& path, std::int32_t first, std::int32_t last) {
+    return CutFastaFrom(platform::ByteSource::OpenFile(path), first, last);
+}
+
+FastaCut CutFastaFrom(const platform::ByteSource& source, std::int32_t first, std::int32_t last) {
     FastaCut cut;
     cut.first = first;
-    LineChunks lines(path, kFastaChunk);
+    std::vector<char> buffer;
+    tracks::LineChunks lines(source, 0, tracks::LineChunks::kToEnd, buffer, kFastaChunk);
     const std::int64_t from = std::max<std::int64_t>(first, 1);
     const std::int64_t to = last;
     if (from <= to) {
         // The cut never holds more than the file, and 2 bytes of line end per 80.
         const auto most =
-            std::min<std::int64_t>(to - from + 1, static_cast<std::int64_t>(lines.SizeHint()));
+            std::min<std::int64_t>(to - from + 1, static_cast<std::int64_t>(source.Size()));
         cut.lines.reserve(static_cast<std::size_t>(most + most / 40 + 2));
     }
     LineWriter writer(cut.lines);

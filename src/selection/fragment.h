@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "genome/genome.h"
+#include "platform/byte_source.h"
 
 namespace corvane::selection {
 
@@ -36,6 +37,8 @@ struct FastaCut {
 // positions first..last, 1-based and inclusive; positions below 1 hold nothing. Throws
 // corvane::Error "Cannot open file ..." when the file cannot be read.
 FastaCut CutFasta(const std::string& path, std::int32_t first, std::int32_t last);
+// The same for the bytes of source.
+FastaCut CutFastaFrom(const platform::ByteSource& source, std::int32_t first, std::int32_t last);
 
 // The bytes of the fragment file: the header line, then the cut's lines.
 std::string FragmentText(const FastaCut& cut);

@@ -8,13 +8,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/byte_source.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
 #include "platform/memory.h"
-#include "selection/line_chunks.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "tracks/line_chunks.h"
 #include "tracks/rows.h"
 
 namespace corvane::selection {
@@ -40,11 +41,13 @@ bool NamesHold(std::string_view names, std::string_view chromosome) {
 
 namespace {
 
-// The track's file, in pieces of whole lines. The only place where the listing touches a file.
+// The track's file, in pieces of whole lines, through the reading path of the track readers.
 class TrackFile {
   public:
-    TrackFile(const std::string& programFolder, const std::string& entry)
-        : lines_(Open(programFolder, entry)) {}
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+    explicit TrackFile(const platform::ByteSource& source)
+        : lines_(source, 0, tracks::LineChunks::kToEnd, buffer_, kChunk) {}
 
     // Calls f(const tracks::TabRow&, const char* readableEnd) for every line of the file, and
     // pieceDone() after the lines of each piece (whose views then end).
@@ -61,15 +64,8 @@ class TrackFile {
     }
 
   private:
-    static std::string Open(const std::string& programFolder, const std::string& entry) {
-        auto path = platform::ResolveEntry(programFolder, entry);
-        if (!path) {
-            // Deleted or renamed since it was put on display.
-            throw CannotOpenFile(platform::EntryPath(programFolder, entry), SystemReason(ENOENT));
-        }
-        return *path;
-    }
-    LineChunks lines_;
+    std::vector<char> buffer_;
+    tracks::LineChunks lines_;
 };
 
 // Every '#' removed, then trimmed of codes 0 to 32 at both ends.
@@ -172,8 +168,20 @@ class NameCache {
 void ListTrackRegion(const std::string& programFolder, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      std::string& out) {
+    auto path = platform::ResolveEntry(programFolder, entry);
+    if (!path) {
+        // Deleted or renamed since it was put on display.
+        throw CannotOpenFile(platform::EntryPath(programFolder, entry), SystemReason(ENOENT));
+    }
+    ListTrackSource(platform::ByteSource::OpenFile(*path), entry, names, a, b, decimalSeparator,
+                    out);
+}
+
+void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
+                     std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
+                     std::string& out) {
     const std::string kind = platform::LowerCase(text::PathExtension(entry));
-    TrackFile file(programFolder, entry);
+    TrackFile file(source);
     Staging staging(out);
 
     int headers = 0;

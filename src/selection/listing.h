@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_source.h"
+
 namespace corvane::selection {
 
 // A blank, then each name followed by a blank: " chr1 chr2 ". No names give " ".
@@ -40,6 +42,11 @@ bool NamesHold(std::string_view names, std::string_view chromosome);
 // does not exist or cannot be read throws corvane::Error "Cannot open file "<path>". <reason>";
 // out then holds whatever was appended before.
 void ListTrackRegion(const std::string& programFolder, const std::string& entry,
+                     std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
+                     std::string& out);
+
+// The same for the bytes of source, whose kind and title come from entry.
+void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      std::string& out);
 

@@ -1,4 +1,4 @@
-#include "selection/line_chunks.h"
+#include "tracks/line_chunks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,22 +6,26 @@
 #include <vector>
 
 #include "common/testing.h"
+#include "platform/byte_source.h"
 #include "platform/error.h"
 #include "text/textlist.h"
 #include "tracks/rows.h"
 
 namespace corvane::selection {
+// The listing and the FASTA cut read through the track readers' pieces of whole lines.
 namespace {
 
 using testing::TempDir;
 
 // The lines of a file as the pieces give them, each piece split by the track scanner.
 std::vector<std::string> LinesThroughPieces(const std::string& path, std::size_t chunk) {
-    LineChunks chunks(path, chunk);
+    const auto source = platform::ByteSource::OpenFile(path);
+    std::vector<char> buffer;
+    tracks::LineChunks chunks(source, 0, tracks::LineChunks::kToEnd, buffer, chunk);
     std::vector<std::string> lines;
     std::string_view piece;
     while (chunks.Next(piece)) {
-        EXPECT_LE(piece.data() + piece.size() + LineChunks::kReadablePad, chunks.ReadableEnd());
+        EXPECT_LE(piece.data() + piece.size() + tracks::LineChunks::kPadding, chunks.ReadableEnd());
         tracks::RowScanner scan(piece);
         tracks::TabRow row;
         while (scan.Next(row))
@@ -65,8 +69,8 @@ TEST(LineChunks, PiecesGiveTheLinesOfTheWholeFile) {
 TEST(LineChunks, RefusesWhatIsNoRegularFile) {
     TempDir dir;
     dir.MakeDir("folder");
-    EXPECT_THROW(LineChunks(dir.Path() + "folder"), Error);
-    EXPECT_THROW(LineChunks(dir.Path() + "missing"), Error);
+    EXPECT_THROW(platform::ByteSource::OpenFile(dir.Path() + "folder"), Error);
+    EXPECT_THROW(platform::ByteSource::OpenFile(dir.Path() + "missing"), Error);
 }
 
 }  // namespace
