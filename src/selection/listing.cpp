@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/byte_source.h"
@@ -46,8 +48,10 @@ class TrackFile {
   public:
     static constexpr std::size_t kChunk = std::size_t{1} << 20;
 
-    explicit TrackFile(const platform::ByteSource& source)
-        : lines_(source, 0, tracks::LineChunks::kToEnd, buffer_, kChunk) {}
+    // The lines from offset begin to offset end (tracks::LineChunks::kToEnd: to the end).
+    TrackFile(const platform::ByteSource& source, std::uint64_t begin, std::uint64_t end,
+              std::size_t chunk = kChunk)
+        : lines_(source, begin, end, buffer_, chunk) {}
 
     // Calls f(const tracks::TabRow&, const char* readableEnd) for every line of the file, and
     // pieceDone() after the lines of each piece (whose views then end).
@@ -63,10 +67,29 @@ class TrackFile {
         }
     }
 
+    // Calls f(const tracks::TabRow&, std::uint64_t offset of the line) for the lines in order
+    // while it returns true.
+    template <typename F>
+    void ForEachRowWhile(F&& f) {
+        std::string_view piece;
+        tracks::TabRow row;
+        while (lines_.Next(piece)) {
+            tracks::RowScanner scan(piece);
+            while (scan.Next(row)) {
+                const auto at = static_cast<std::uint64_t>(row.line.data() - piece.data());
+                if (!f(row, lines_.Offset() + at))
+                    return;
+            }
+        }
+    }
+
   private:
     std::vector<char> buffer_;
     tracks::LineChunks lines_;
 };
+
+// Files of at least this size are listed in two halves on two threads.
+constexpr std::uint64_t kSplitFrom = std::uint64_t{4} << 20;
 
 // Every '#' removed, then trimmed of codes 0 to 32 at both ends.
 std::string HeaderText(std::string_view line) {
@@ -181,77 +204,115 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      std::string& out) {
     const std::string kind = platform::LowerCase(text::PathExtension(entry));
-    TrackFile file(source);
-    Staging staging(out);
 
+    // The header lines are those before the first data line: read them first, then the data
+    // lines, which no later line changes the rules for.
     int headers = 0;
     bool isBlast = false;
     long double threshold = 10;
     std::string colHeader;
-    bool inHeader = true;
+    std::optional<std::uint64_t> begin;  // the first data line
+    {
+        TrackFile head(source, 0, tracks::LineChunks::kToEnd, std::size_t{64} << 10);
+        head.ForEachRowWhile([&](const tracks::TabRow& row, std::uint64_t offset) {
+            const std::string_view line = row.line;
+            if (line.empty())
+                return true;
+            if (line.front() != '#') {
+                begin = offset;
+                return false;
+            }
+            ++headers;
+            if (headers == 1 && kind != "freq") {
+                colHeader = HeaderText(line);
+            } else if (headers == 2 && kind == "blast") {
+                std::string t = platform::LowerCase(HeaderText(line));
+                if (!t.empty() && t.front() == 'e')
+                    t.insert(t.begin(), '1');
+                threshold = text::DecimalOr(t, decimalSeparator, 10);
+                isBlast = true;
+            }
+            return true;
+        });
+    }
 
-    auto title = [&] {
-        out.append(kind).push_back('\t');
-        out.append(text::PathDirectory(entry)).push_back('\\');
-        out.append(text::PathBaseName(entry));
-        if (kind == "posn") {
-            out.push_back('\t');
-            out.append(colHeader);
-        } else if (kind == "blast") {
-            out.push_back('\t');
-            out.append(colHeader);
-            out.append("\t< ");
-            out.append(text::FormatGeneral(threshold, decimalSeparator));
-        }
-        out.push_back('\n');
+    out.append(kind).push_back('\t');
+    out.append(text::PathDirectory(entry)).push_back('\\');
+    out.append(text::PathBaseName(entry));
+    if (kind == "posn") {
+        out.push_back('\t');
+        out.append(colHeader);
+    } else if (kind == "blast") {
+        out.push_back('\t');
+        out.append(colHeader);
+        out.append("\t< ");
+        out.append(text::FormatGeneral(threshold, decimalSeparator));
+    }
+    out.push_back('\n');
+    if (!begin) {
+        out.push_back('\n');  // every line a header line or empty
+        return;
+    }
+
+    // The listed lines of the data lines from offset from to offset to, appended to into.
+    const auto listRange = [&](std::uint64_t from, std::uint64_t to, std::string& into) {
+        TrackFile file(source, from, to);
+        Staging staging(into);
+        NameCache chromosomes(names);
+        file.ForEachRow(
+            [&](const tracks::TabRow& row, const char* readableEnd) {
+                const std::string_view line = row.line;
+                if (line.empty() || line.front() == '#' || row.count < 3)
+                    return;
+                if (!chromosomes.Selected(row.field[0]))
+                    return;
+                const std::int32_t s = IntegerField(row.field[1], readableEnd);
+                const std::int32_t e = IntegerField(row.field[2], readableEnd);
+                const bool overlaps =
+                    (a < s && s < b) || (a < e && e < b) || (s < a && a < e) || (s < b && b < e);
+                if (!overlaps)
+                    return;
+                if (isBlast) {
+                    if (row.count < 7)
+                        return;
+                    if (text::DecimalOr(row.field[6], decimalSeparator, 10) > threshold)
+                        return;
+                }
+                staging.ListedLine(line, line.find('\t'), text::Wrap32(std::int64_t{e} - s + 1),
+                                   readableEnd);
+            },
+            [&] { staging.Flush(); });
     };
 
-    NameCache chromosomes(names);
-    file.ForEachRow(
-        [&](const tracks::TabRow& row, const char* readableEnd) {
-            const std::string_view line = row.line;
-            if (inHeader) {
-                if (line.empty())
-                    return;
-                if (line.front() == '#') {
-                    ++headers;
-                    if (headers == 1 && kind != "freq") {
-                        colHeader = HeaderText(line);
-                    } else if (headers == 2 && kind == "blast") {
-                        std::string t = platform::LowerCase(HeaderText(line));
-                        if (!t.empty() && t.front() == 'e')
-                            t.insert(t.begin(), '1');
-                        threshold = text::DecimalOr(t, decimalSeparator, 10);
-                        isBlast = true;
-                    }
-                    return;
-                }
-                inHeader = false;
-                staging.Flush();
-                title();
+    // A large file is listed in two halves on two threads, split at a line start; the second
+    // half's lines follow the first's.
+    const std::uint64_t size = source.Size();
+    std::uint64_t middle = 0;
+    if (size > *begin && size - *begin >= kSplitFrom && std::thread::hardware_concurrency() >= 2)
+        middle = tracks::LineStartFrom(source, *begin + (size - *begin) / 2);
+    if (middle <= *begin || middle >= size) {
+        listRange(*begin, tracks::LineChunks::kToEnd, out);
+    } else {
+        std::string second;
+        std::exception_ptr secondError;
+        std::thread worker([&] {
+            try {
+                listRange(middle, tracks::LineChunks::kToEnd, second);
+            } catch (...) {
+                secondError = std::current_exception();
             }
-            if (line.empty() || line.front() == '#' || row.count < 3)
-                return;
-            if (!chromosomes.Selected(row.field[0]))
-                return;
-            const std::int32_t s = IntegerField(row.field[1], readableEnd);
-            const std::int32_t e = IntegerField(row.field[2], readableEnd);
-            const bool overlaps =
-                (a < s && s < b) || (a < e && e < b) || (s < a && a < e) || (s < b && b < e);
-            if (!overlaps)
-                return;
-            if (isBlast) {
-                if (row.count < 7)
-                    return;
-                if (text::DecimalOr(row.field[6], decimalSeparator, 10) > threshold)
-                    return;
-            }
-            staging.ListedLine(line, line.find('\t'), text::Wrap32(std::int64_t{e} - s + 1),
-                               readableEnd);
-        },
-        [&] { staging.Flush(); });
-    if (inHeader)
-        title();  // every line a header line or empty
+        });
+        try {
+            listRange(*begin, middle, out);
+        } catch (...) {
+            worker.join();
+            throw;
+        }
+        worker.join();
+        if (secondError)
+            std::rethrow_exception(secondError);
+        out.append(second);
+    }
     out.push_back('\n');
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,41 @@ TEST(ListTrackRegion, HeaderScanStopsAtTheFirstDataLine) {
     dir.Write("b/h.blast", "#clGreen\nchr1\t10\t20\n#e-5\nchr1\t30\t40\tq\t1\t2\t5\n");
     EXPECT_EQ(List(dir, "b\\h.blast", " chr1 ", 1, 100),
               "blast\tb\\h\tclGreen\t< 10\nchr1\t11\t10\t20\nchr1\t11\t30\t40\tq\t1\t2\t5\n\n");
+}
+
+// A file large enough to be listed in two halves on two threads lists its lines in file order,
+// as the small file it repeats does, whatever line ends meet at the split (CR LF included).
+TEST(ListTrackRegion, LargeFileInHalvesListsInFileOrder) {
+    const std::string block =
+        "chr1\t150\t300\tq\t1\t2\t1e-6\r\n"
+        "chr2\t150\t300\tq\t1\t2\t1e-6\n"
+        "CHR1\t50\t250\tq\t1\t2\t0.5\r"
+        "chr1\t10\t20\tq\t1\t2\t1e-9\n"
+        "#not a header here\n"
+        "chr1\t199\t1000\tq\t1\t2\t1e-7\n";
+    const std::string head = "#clGreen\n#e-5\n";
+    TempDir dir;
+    dir.Write("t/small.blast", head + block);
+    const std::string small = List(dir, "t\\small.blast", " chr1 ", 100, 200);
+    const std::string title = small.substr(0, small.find('\n') + 1);
+    const std::string body = small.substr(title.size(), small.size() - title.size() - 1);
+    ASSERT_EQ(body,
+              "chr1\t151\t150\t300\tq\t1\t2\t1e-6\n"
+              "chr1\t802\t199\t1000\tq\t1\t2\t1e-7\n");
+    std::string big = head;
+    std::string expected = "blast\tt\\big" + title.substr(title.find("\tclGreen"));
+    while (big.size() < (std::size_t{9} << 20)) {
+        big += block;
+        expected += body;
+    }
+    expected += '\n';
+    dir.Write("t/big.blast", big);
+    const std::string got = List(dir, "t\\big.blast", " chr1 ", 100, 200);
+    EXPECT_EQ(got.size(), expected.size());
+    const auto diff = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(got == expected) << "first difference at " << (diff.first - got.begin()) << ": "
+                                 << got.substr(static_cast<std::size_t>(diff.first - got.begin()),
+                                               80);
 }
 
 TEST(ListTrackRegion, ChromosomesMatchWholeIgnoringCase) {
