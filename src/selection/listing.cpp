@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -297,6 +298,12 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
         std::exception_ptr secondError;
         std::thread worker([&] {
             try {
+                // Room for the whole half with its length columns, taken at once and in huge
+                // pages where the kernel offers them: fresh memory is touched on this thread,
+                // while the first half is listed.
+                const std::size_t room = static_cast<std::size_t>(size - middle) / 2 * 3 + 4096;
+                second.reserve(room);
+                platform::PreferHugePages(second.data(), room);
                 listRange(middle, tracks::LineChunks::kToEnd, second);
             } catch (...) {
                 secondError = std::current_exception();
