@@ -3,14 +3,15 @@
 #include <optional>
 
 #include "genome/check.h"
+#include "platform/byte_source.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
-#include "platform/mapped_file.h"
 #include "text/fields.h"
 #include "text/numbers.h"
 #include "tracks/graph_levels.h"
 #include "tracks/headers.h"
+#include "tracks/line_chunks.h"
 #include "tracks/rows.h"
 #include "tracks/tracks.h"
 
@@ -24,16 +25,25 @@ std::string Fields(int n) {
     return n == 1 ? "1 field" : std::to_string(n) + " fields";
 }
 
+// The size of the pieces a file is checked in: the readers' reading path, so that checking a
+// file of any size takes the memory of one piece.
+constexpr std::size_t kCheckPiece = std::size_t{256} << 10;
+
 // Calls f(line number, row) for every non-empty line, in order, while f returns true.
 template <typename F>
-void ForEachRow(std::string_view text, F&& f) {
-    RowScanner scan(text);
-    TabRow row;
+void ForEachRow(const platform::ByteSource& source, F&& f) {
+    std::vector<char> buffer;
+    LineChunks chunks(source, 0, LineChunks::kToEnd, buffer, kCheckPiece);
+    std::string_view lines;
     std::size_t line = 0;
-    while (scan.Next(row)) {
-        ++line;
-        if (!row.line.empty() && !f(line, row))
-            return;
+    while (chunks.Next(lines)) {
+        RowScanner scan(lines);
+        TabRow row;
+        while (scan.Next(row)) {
+            ++line;
+            if (!row.line.empty() && !f(line, row))
+                return;
+        }
     }
 }
 
@@ -95,7 +105,7 @@ class Checker {
         return true;
     }
 
-    void Markers(std::string_view text, bool blast) {
+    void Markers(const platform::ByteSource& text, bool blast) {
         int headers = 0;
         long double threshold = 10;
         ForEachRow(text, [&](std::size_t line, const TabRow& row) {
@@ -138,7 +148,7 @@ class Checker {
         return e <= threshold;  // a row above the threshold is filtered as intended
     }
 
-    void Expr(std::string_view text) {
+    void Expr(const platform::ByteSource& text) {
         ForEachRow(text, [&](std::size_t line, const TabRow& row) {
             // The reader converts the colour before anything else.
             if (!IsHeader(row.line) && Colour(line, row.last, "the row's colour"))
@@ -147,7 +157,7 @@ class Checker {
         });
     }
 
-    void Freq(std::string_view text) {
+    void Freq(const platform::ByteSource& text) {
         int headers = 0;
         ForEachRow(text, [&](std::size_t line, const TabRow& row) {
             if (IsHeader(row.line)) {
@@ -180,7 +190,7 @@ class Checker {
         });
     }
 
-    void Graph(std::string_view text) {
+    void Graph(const platform::ByteSource& text) {
         ValueRange seen;
         long double min = 0;
         long double max = 0;
@@ -259,9 +269,8 @@ class Checker {
     std::vector<RowProblem>& out_;
 };
 
-// The one place where the checker reads files: the entry resolved as the readers resolve it,
-// then mapped whole.
-std::optional<platform::MappedFile> OpenEntry(const std::string& programFolder,
+// The one place where the checker opens files: the entry resolved as the readers resolve it.
+std::optional<platform::ByteSource> OpenEntry(const std::string& programFolder,
                                               const std::string& entry, TrackCheck& result) {
     auto path = platform::ResolveEntry(programFolder, entry);
     result.path = path ? *path : platform::EntryPath(programFolder, entry);
@@ -270,7 +279,7 @@ std::optional<platform::MappedFile> OpenEntry(const std::string& programFolder,
         return std::nullopt;
     }
     try {
-        return std::optional<platform::MappedFile>(std::in_place, *path);
+        return platform::ByteSource::OpenFile(*path);
     } catch (const Error& e) {
         result.problems.push_back({0, e.what()});
         return std::nullopt;
@@ -279,8 +288,13 @@ std::optional<platform::MappedFile> OpenEntry(const std::string& programFolder,
 
 }  // namespace
 
-std::vector<RowProblem> CheckTrackText(map::TrackKind kind, std::string_view text,
+std::vector<RowProblem> CheckTrackText(map::TrackKind kind, std::string_view memory,
                                        const CheckContext& ctx) {
+    return CheckTrackSource(kind, platform::ByteSource::InMemory(memory), ctx);
+}
+
+std::vector<RowProblem> CheckTrackSource(map::TrackKind kind, const platform::ByteSource& text,
+                                         const CheckContext& ctx) {
     std::vector<RowProblem> out;
     Checker checker(ctx, out);
     switch (kind) {
@@ -308,8 +322,15 @@ std::vector<RowProblem> CheckTrackText(map::TrackKind kind, std::string_view tex
 TrackCheck CheckTrack(const CheckContext& ctx, const std::string& programFolder,
                       const std::string& entry) {
     TrackCheck result;
-    if (auto file = OpenEntry(programFolder, entry, result))
-        result.problems = CheckTrackText(map::TrackKindOf(entry), file->View(), ctx);
+    if (auto file = OpenEntry(programFolder, entry, result)) {
+        try {
+            result.problems = CheckTrackSource(map::TrackKindOf(entry), *file, ctx);
+        } catch (const Error& e) {
+            // A file that fails while it is read (a device error, a file cut short) ends the
+            // check of that file like one that cannot be opened.
+            result.problems.push_back({0, e.what()});
+        }
+    }
     return result;
 }
 

@@ -18,6 +18,7 @@
 
 #include "genome/genome.h"
 #include "map/draw.h"
+#include "platform/byte_source.h"
 
 namespace corvane::tracks {
 
@@ -35,6 +36,10 @@ struct CheckContext {
 // The problems of a track file's text of the given kind, in line order. Unknown kinds have none.
 std::vector<RowProblem> CheckTrackText(map::TrackKind kind, std::string_view text,
                                        const CheckContext& ctx);
+// The same for a file or buffer, read in pieces through the readers' reading path. Throws
+// corvane::Error "Cannot open file ..." when the file cannot be read.
+std::vector<RowProblem> CheckTrackSource(map::TrackKind kind, const platform::ByteSource& source,
+                                         const CheckContext& ctx);
 
 struct TrackCheck {
     std::string path;  // the file's native path (the path named in the message when missing)
