@@ -18,6 +18,7 @@
 #include "platform/memory.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "tracks/headers.h"
 #include "tracks/line_chunks.h"
 #include "tracks/rows.h"
 
@@ -91,16 +92,6 @@ class TrackFile {
 
 // Files of at least this size are listed in two halves on two threads.
 constexpr std::uint64_t kSplitFrom = std::uint64_t{4} << 20;
-
-// Every '#' removed, then trimmed of codes 0 to 32 at both ends.
-std::string HeaderText(std::string_view line) {
-    std::string out;
-    for (char c : line) {
-        if (c != '#')
-            out.push_back(c);
-    }
-    return std::string(text::Trim(out));
-}
 
 std::int32_t IntegerField(std::string_view field, const char* readableEnd) {
     std::int32_t v;
@@ -225,9 +216,9 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
             }
             ++headers;
             if (headers == 1 && kind != "freq") {
-                colHeader = HeaderText(line);
+                colHeader = tracks::HeaderText(line);
             } else if (headers == 2 && kind == "blast") {
-                std::string t = platform::LowerCase(HeaderText(line));
+                std::string t = platform::LowerCase(tracks::HeaderText(line));
                 if (!t.empty() && t.front() == 'e')
                     t.insert(t.begin(), '1');
                 threshold = text::DecimalOr(t, decimalSeparator, 10);
