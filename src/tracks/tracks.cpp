@@ -15,6 +15,7 @@
 
 #include "platform/fs.h"
 #include "platform/locale.h"
+#include "platform/memory.h"
 #include "text/fields.h"
 #include "text/numbers.h"
 #include "tracks/columns.h"
@@ -527,8 +528,10 @@ class GraphRangePass {
                 return at;
             }
             seen_.Add(parts);
-            if (records_.empty())
+            if (records_.empty()) {
                 records_.reserve(recordLimit_);  // pages not yet written cost no memory
+                platform::PreferHugePages(records_.data(), recordLimit_ * sizeof(GraphRecord));
+            }
             records_.push_back(GraphRecord{
                 static_cast<std::int16_t>(x1), static_cast<std::int16_t>(x2),
                 static_cast<std::uint16_t>(p.chromosome), static_cast<std::uint8_t>(parts.fraction),
