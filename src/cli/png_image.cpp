@@ -1,6 +1,7 @@
 #include "cli/png_image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <new>
@@ -44,6 +45,12 @@ bool Encode(png_structp png, png_infop info, const map::MapCanvas* picture, png_
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture->Width()),
                  static_cast<png_uint_32>(picture->Height()), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Map pictures repeat most rows of a lane from the row above: the difference to that row is
+    // mostly zero bytes, which a fast compression level packs well. Trying every filter on every
+    // row at the default level took four times as long for a file some 2.5 times smaller (tens
+    // of kilobytes either way).
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 3);
     png_write_info(png, info);
     const auto width = static_cast<std::size_t>(picture->Width());
     for (int y = 0; y < picture->Height(); ++y) {
