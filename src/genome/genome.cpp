@@ -178,7 +178,8 @@ std::optional<std::string> DistributeGenes(Genome& genome) {
     for (const std::string& line : genome.geneTable.Lines()) {
         if (line.empty() || line[0] == '#')
             continue;
-        if (text::FieldCount(line, text::kTab) < 5)
+        // At least five fields; found without counting the rest of a long line.
+        if (!text::FieldStart(5, line, text::kTab).found)
             continue;
         const int n = lookup.Number(text::FieldView(1, line, text::kTab));
         // Gene lists exist for chromosomes 1..200 only; genes of later chromosomes are ignored.
