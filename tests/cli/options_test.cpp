@@ -10,9 +10,9 @@ namespace corvane::cli {
 namespace {
 
 constexpr std::array<OptionInfo, 4> kOptions = {{{"output", 'o', true, false},
-                                               {"width", '\0', true, false},
-                                               {"track", '\0', true, true},
-                                               {"flag", '\0', false, false}}};
+                                                 {"width", '\0', true, false},
+                                                 {"track", '\0', true, true},
+                                                 {"flag", '\0', false, false}}};
 
 // Operands, then each option as name=value, in name order; or "error: <message>".
 std::string Parse(const std::vector<std::string>& args) {
