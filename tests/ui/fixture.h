@@ -6,6 +6,8 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QString>
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +29,16 @@ class RangeSpinBox;
 }
 
 namespace corvane::ui::testing {
+
+// The window's child widget of that object name; ends the test run when there is none.
+template <class Widget>
+Widget* Find(const TForm1& form, const char* name) {
+    Widget* widget = form.findChild<Widget*>(QString::fromUtf8(name));
+    if (widget == nullptr) {
+        qFatal("no widget %s", name);
+    }
+    return widget;
+}
 
 class ProgramDir : public corvane::testing::TempDir {
   public:

@@ -24,15 +24,6 @@ namespace corvane::ui::testing {
 
 namespace {
 
-template <class Widget>
-Widget* Find(const TForm1& form, const char* name) {
-    Widget* widget = form.findChild<Widget*>(QString::fromUtf8(name));
-    if (widget == nullptr) {
-        qFatal("no widget %s", name);
-    }
-    return widget;
-}
-
 // The width a line edit has for its text: its contents without the text margins and the two
 // pixels it keeps free on either side.
 int TextRoom(const QLineEdit& edit) {

@@ -25,15 +25,6 @@ namespace corvane::ui::testing {
 
 namespace {
 
-template <class Widget>
-Widget* Find(const TForm1& form, const char* name) {
-    Widget* widget = form.findChild<Widget*>(QString::fromUtf8(name));
-    if (widget == nullptr) {
-        qFatal("no widget %s", name);
-    }
-    return widget;
-}
-
 const QImage& Picture(const TForm1& form) {
     return Find<MapPicture>(form, "Image")->Image();
 }
