@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -107,7 +109,13 @@ class Staging {
     static constexpr std::size_t kSize = std::size_t{1} << 20;
     static constexpr std::size_t kBlock = 16;
 
-    explicit Staging(std::string& out) : out_(out), buffer_(kSize + 2 * kBlock) {}
+    // Room for about rangeBytes of listed lines, at most kSize; a fuller buffer is flushed, so
+    // the room only decides how often. Left unwritten until used: a short range touches little.
+    Staging(std::string& out, std::uint64_t rangeBytes)
+        : out_(out),
+          size_(static_cast<std::size_t>(
+              std::min<std::uint64_t>(kSize, rangeBytes + rangeBytes / 2 + 64))),
+          buffer_(std::make_unique_for_overwrite<char[]>(size_ + 2 * kBlock)) {}
     ~Staging() = default;
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;
@@ -117,9 +125,9 @@ class Staging {
     void ListedLine(std::string_view line, std::size_t tab, std::int32_t length,
                     const char* readableEnd) {
         const std::size_t most = line.size() + 16;
-        if (used_ + most > kSize) {
+        if (used_ + most > size_) {
             Flush();
-            if (most > kSize) {  // a line longer than the whole buffer
+            if (most > size_) {  // a line longer than the whole buffer
                 out_.append(line.substr(0, tab)).push_back('\t');
                 char digits[16];
                 out_.append(digits, std::to_chars(digits, digits + sizeof digits, length).ptr);
@@ -127,16 +135,16 @@ class Staging {
                 return;
             }
         }
-        char* d = buffer_.data() + used_;
+        char* d = buffer_.get() + used_;
         d = Copy(d, line.data(), tab, readableEnd);
         *d++ = '\t';
         d = std::to_chars(d, d + 12, length).ptr;
         d = Copy(d, line.data() + tab, line.size() - tab, readableEnd);
         *d++ = '\n';
-        used_ = static_cast<std::size_t>(d - buffer_.data());
+        used_ = static_cast<std::size_t>(d - buffer_.get());
     }
     void Flush() {
-        out_.append(buffer_.data(), used_);
+        out_.append(buffer_.get(), used_);
         used_ = 0;
     }
 
@@ -154,7 +162,8 @@ class Staging {
     }
 
     std::string& out_;
-    std::vector<char> buffer_;
+    std::size_t size_;
+    std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };
 
@@ -249,7 +258,8 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
     // The listed lines of the data lines from offset from to offset to, appended to into.
     const auto listRange = [&](std::uint64_t from, std::uint64_t to, std::string& into) {
         TrackFile file(source, from, to);
-        Staging staging(into);
+        const std::uint64_t end = std::min(to, source.Size());
+        Staging staging(into, end > from ? end - from : 0);
         NameCache chromosomes(names);
         file.ForEachRow(
             [&](const tracks::TabRow& row, const char* readableEnd) {
