@@ -885,7 +885,10 @@ void DrawGraph(TrackContext& ctx, const platform::ByteSource& source, int lane) 
     ctx.graphMax = 0;
     // The first pass records the rows it places, up to a limit (half of the memory allowed, for
     // each half of the file), so that the second pass reads again only the rows it did not.
-    const std::size_t limit = ctx.read.recordBudget / 2 / sizeof(GraphRecord);
+    // No more than the file can hold either (a row takes two bytes at least): the room is taken
+    // when the first row is recorded.
+    const std::size_t limit = static_cast<std::size_t>(std::min<std::uint64_t>(
+        ctx.read.recordBudget / 2 / sizeof(GraphRecord), source.Size() / 2 + 1));
     GraphRangePass range(ctx, lane, limit);
     ReadPlan<GraphRangePass> plan;
     ReadLines(ctx, source, range, &plan);
