@@ -221,7 +221,8 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
     fd_ = ::mkstemp(tmp_.data());
     if (fd_ < 0)
         throw CannotCreateFile(path_, SystemReason(errno));
-    buffer_.reserve(kWriteBuffer);
+    // The buffer grows with what is written, up to kWriteBuffer: most files written this way
+    // are small, and a megabyte taken for each costs more than the file.
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
