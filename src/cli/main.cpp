@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "platform/memory.h"
 
 int main(int argc, char** argv) {
+    corvane::platform::PreferHugePagesForHeap();
     // Decimal numbers follow the user's locale, as in the window.
     std::setlocale(LC_ALL, "");
     std::ios::sync_with_stdio(false);

@@ -16,14 +16,7 @@ void MapCanvas::SetSize(int width, int height) {
     // A bitmap shrinking back from a whole-genome picture gives the large buffer back instead of
     // keeping it for the rest of the run.
     if (pixels_.capacity() > 2 * count && pixels_.capacity() - count > (std::size_t{1} << 20))
-        std::vector<Colour>().swap(pixels_);
-    if (pixels_.capacity() < count) {
-        // A whole-genome picture can take hundreds of megabytes, all of it written at once.
-        std::vector<Colour> fresh;
-        fresh.reserve(count);
-        platform::PreferHugePages(fresh.data(), count * sizeof(Colour));
-        pixels_.swap(fresh);
-    }
+        PixelBuffer().swap(pixels_);
     pixels_.assign(count, kWhite);
 }
 

@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "map/palette.h"
+#include "platform/memory.h"
 
 namespace corvane::map {
 
 inline constexpr Colour kWhite = 0xFFFFFF;
 inline constexpr Colour kBlack = 0x000000;
 inline constexpr Colour kBackbone = 0xDCF5F5;  // red 245, green 245, blue 220
+
+// The pixels of a canvas, in memory that huge pages can back whole: a map is megabytes written
+// at once, often in fresh memory.
+using PixelBuffer = std::vector<Colour, platform::LargeAllocator<Colour>>;
 
 class MapCanvas {
   public:
@@ -68,7 +73,7 @@ class MapCanvas {
     int ClampY(std::int64_t y) const { return Clamp(y, height_); }
 
     Colour Pixel(int x, int y) const;  // kWhite outside the bitmap
-    const std::vector<Colour>& Pixels() const { return pixels_; }
+    const PixelBuffer& Pixels() const { return pixels_; }
     // Row y (0 <= y < Height()) as Width() pixels.
     const Colour* Row(int y) const {
         return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
@@ -85,7 +90,7 @@ class MapCanvas {
     void AnyLineTo(int x, int y);
     int width_ = 0;
     int height_ = 0;
-    std::vector<Colour> pixels_;
+    PixelBuffer pixels_;
     Palette palette_;
     Colour brush_ = kWhite;
     Colour pen_ = kBlack;

@@ -403,6 +403,8 @@ struct GraphRecord {
     bool negative;
     std::uint32_t mantissa;
 };
+// Megabytes of them, written once in fresh memory: in memory that huge pages back whole.
+using GraphRecords = std::vector<GraphRecord, platform::LargeAllocator<GraphRecord>>;
 
 // The first pass of a graph track: header 1's colour, header 2's range (which ends the pass
 // when it sets either end above 0), else the range of every value of the file.
@@ -459,7 +461,7 @@ class GraphRangePass {
 
     // The rows this pass recorded, in file order, and the offset before which every row it
     // read is recorded or draws nothing (0 when it recorded nothing).
-    const std::vector<GraphRecord>& Records() const { return records_; }
+    const GraphRecords& Records() const { return records_; }
     std::uint64_t RecordedUpTo() const { return recordedUpTo_; }
 
     map::Colour Colour() const { return colour_; }
@@ -528,10 +530,8 @@ class GraphRangePass {
                 return at;
             }
             seen_.Add(parts);
-            if (records_.empty()) {
+            if (records_.empty())
                 records_.reserve(recordLimit_);  // pages not yet written cost no memory
-                platform::PreferHugePages(records_.data(), recordLimit_ * sizeof(GraphRecord));
-            }
             records_.push_back(GraphRecord{
                 static_cast<std::int16_t>(x1), static_cast<std::int16_t>(x2),
                 static_cast<std::uint16_t>(p.chromosome), static_cast<std::uint8_t>(parts.fraction),
@@ -577,7 +577,7 @@ class GraphRangePass {
     int lane_;
     genome::ColourResolver colours_;
     Placer placer_;
-    std::vector<GraphRecord> records_;
+    GraphRecords records_;
     std::size_t recordLimit_;
     bool recording_;
     std::uint64_t recordedUpTo_ = 0;
@@ -616,7 +616,7 @@ class GraphDrawPass {
 
     // Draws recorded rows, as Lines draws the rows they were made from.
     template <typename Surface>
-    void Replay(const std::vector<GraphRecord>& records, Surface& surface) {
+    void Replay(const GraphRecords& records, Surface& surface) {
         const map::Geometry& g = ctx_->geometry;
         for (const GraphRecord& r : records) {
             text::detail::QuickDecimalParts parts;

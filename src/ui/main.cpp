@@ -5,12 +5,14 @@
 #include <QScreen>
 
 #include "platform/fs.h"
+#include "platform/memory.h"
 #include "ui/About.h"
 #include "ui/GeneList.h"
 #include "ui/errorguard.h"
 #include "ui/fMain.h"
 
 int main(int argc, char** argv) {
+    corvane::platform::PreferHugePagesForHeap();
     QApplication app(argc, argv);
     std::string programFolder;
     std::string executablePath;

@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/testing.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
+#include "platform/memory.h"
 
 namespace corvane::platform {
 namespace {
@@ -200,6 +204,35 @@ TEST(CompareText, IgnoresAsciiCaseOnly) {
     EXPECT_LT(CompareText("ab", "ABC"), 0);
     EXPECT_GT(CompareText("b", "A"), 0);
     EXPECT_EQ(LowerCase("POSN.X"), "posn.x");
+}
+
+TEST(AllocateLarge, WholeHugePagesAndTheSameBlockForTheNextRedraw) {
+    // Small sizes come from the heap as usual; large ones start at a huge-page boundary.
+    void* small = AllocateLarge(1000);
+    DeallocateLarge(small, 1000);
+    const std::size_t size = 3 * kHugePageBytes + 12;
+    void* a = AllocateLarge(size);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % kHugePageBytes, 0u);
+    std::memset(a, 1, size);  // all of it is usable
+    DeallocateLarge(a, size);
+    // Given back and asked again at that size: the same block, pages and all.
+    void* b = AllocateLarge(size);
+    EXPECT_EQ(b, a);
+    // A block of another size is another block; a block too large to keep is not kept.
+    void* c = AllocateLarge(size + kHugePageBytes);
+    EXPECT_NE(c, b);
+    DeallocateLarge(c, size + kHugePageBytes);
+    DeallocateLarge(b, size);
+    const std::size_t huge = std::size_t{80} << 20;
+    void* d = AllocateLarge(huge);
+    DeallocateLarge(d, huge);
+    void* e = AllocateLarge(size);  // still kept
+    EXPECT_EQ(e, a);
+    DeallocateLarge(e, size);
+    // A container over it holds what it is given.
+    std::vector<std::uint32_t, LargeAllocator<std::uint32_t>> pixels(kHugePageBytes, 7u);
+    EXPECT_EQ(pixels.back(), 7u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pixels.data()) % kHugePageBytes, 0u);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(MalformedTracks, NeverCrashAndRepeatThemselves) {
         for (const auto& [reader, kind] : kinds) {
             const std::string rel = std::string("bad/t.") + kind;
             std::vector<std::string> outcomes;
-            std::vector<std::vector<map::Colour>> pictures;
+            std::vector<map::PixelBuffer> pictures;
             for (int pass = 0; pass < 2; ++pass) {
                 Layout(1, 1000, 100, 2);
                 try {
@@ -169,7 +169,7 @@ TEST_F(MalformedTracks, SamePictureWhateverThePiecesAndHalves) {
             content = "#clRed\n#e-3\n" + content;  // leading headers, then anything
         for (const map::TrackKind kind : kinds) {
             std::string reference;
-            std::vector<map::Colour> referencePicture;
+            map::PixelBuffer referencePicture;
             for (std::size_t w = 0; w < std::size(ways); ++w) {
                 Layout(1, 1000, 100, 2);
                 TrackContext ctx = Context();

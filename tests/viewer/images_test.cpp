@@ -19,6 +19,11 @@ namespace {
 
 using testing::FakeHost;
 using testing::ReadBmp;
+
+// A canvas's pixels as the BMP reader gives them back.
+std::vector<map::Colour> Plain(const map::PixelBuffer& pixels) {
+    return {pixels.begin(), pixels.end()};
+}
 using testing::TempDir;
 
 class Images : public ::testing::Test {
@@ -210,14 +215,14 @@ TEST_F(Images, ScreenMapIsTheShownPictureWhole) {
     const auto& shown = viewer.ShownPicture();
     ASSERT_EQ(img.width, shown.Width());
     ASSERT_EQ(img.height, shown.Height());
-    EXPECT_EQ(img.pixels, shown.Pixels());
+    EXPECT_EQ(img.pixels, Plain(shown.Pixels()));
     EXPECT_EQ(host.busyDepth, 0);
     EXPECT_EQ(host.maxBusyDepth, 1);
 
     // Saving again replaces the file without a question.
     viewer.SetLastValue(50000);
     viewer.SaveMap1Click();
-    EXPECT_EQ(ReadBmp(dir.Path() + "screen_map.bmp").pixels, viewer.ShownPicture().Pixels());
+    EXPECT_EQ(ReadBmp(dir.Path() + "screen_map.bmp").pixels, Plain(viewer.ShownPicture().Pixels()));
 }
 
 TEST_F(Images, ScreenMapWriteFailureKeepsTheOldFile) {

@@ -245,7 +245,7 @@ TEST_F(ReadyViewer, BadColourEndsTheRedrawAndKeepsThePreviousPicture) {
     dir.Write("T/bad.posn", "#notacolour\nchrA\t1\t1500\n");
     viewer.TrackMenuClick({"T"}, "good", "posn");
     const int shows = host.shows;
-    const std::vector<map::Colour> before = viewer.ShownPicture().Pixels();
+    const map::PixelBuffer before = viewer.ShownPicture().Pixels();
     EXPECT_EQ(viewer.ShownPicture().Pixel(0, 30), 0x0000FFu);
     try {
         viewer.TrackMenuClick({"T"}, "bad", "posn");
