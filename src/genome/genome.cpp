@@ -215,7 +215,8 @@ void WriteGeneListFiles(const Genome& genome, const Folders& folders) {
         if (!platform::IsSafeFileName(name)) {
             throw CannotCreateFile(path, "The chromosome name is not a valid file name.");
         }
-        list.SaveToFile(path);
+        // Rewritten at every start; left alone when it comes out the same.
+        platform::WriteFileIfChanged(path, list.Text());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "genome/genome.h"
+#include "platform/fs.h"
 #include "text/fields.h"
 #include "text/numbers.h"
 
@@ -57,7 +58,8 @@ void WriteGenomeStats(Genome& genome, const Folders& folders) {
         report.Add(std::move(row));
     }
     report.Add("");
-    report.SaveToFile(folders.stats + "stats");
+    // Rewritten at every start; left alone when it comes out the same.
+    platform::WriteFileIfChanged(folders.stats + "stats", report.Text());
 }
 
 }  // namespace corvane::genome

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -210,6 +212,43 @@ void WriteFileAtomic(const std::string& path, std::initializer_list<std::string_
     for (const std::string_view data : pieces)
         out.Write(data);
     out.Commit();
+}
+
+namespace {
+
+// Whether the regular file at path holds exactly data (false when it cannot be read).
+bool HoldsExactly(const std::string& path, std::string_view data) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<std::uint64_t>(st.st_size) == data.size();
+    char buf[1 << 16];
+    std::size_t at = 0;
+    while (same && at < data.size()) {
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, data.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || std::memcmp(buf, data.data() + at, static_cast<std::size_t>(n)) != 0) {
+            same = false;
+            break;
+        }
+        at += static_cast<std::size_t>(n);
+    }
+    // Nothing may follow: the file may have grown since fstat.
+    same = same && ::read(fd, buf, 1) == 0;
+    ::close(fd);
+    return same;
+}
+
+}  // namespace
+
+bool WriteFileIfChanged(const std::string& path, std::string_view data) {
+    if (HoldsExactly(path, data))
+        return false;
+    WriteFileAtomic(path, data);
+    return true;
 }
 
 namespace {

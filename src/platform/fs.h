@@ -65,6 +65,10 @@ std::string ReadFile(const std::string& path);
 void WriteFileAtomic(const std::string& path, std::string_view data);
 // The same for a file made of several pieces written one after the other.
 void WriteFileAtomic(const std::string& path, std::initializer_list<std::string_view> pieces);
+// WriteFileAtomic, unless path is a regular file that holds data already: then nothing is
+// written. For files that are made again at every start and mostly come out the same. Returns
+// whether the file was written.
+bool WriteFileIfChanged(const std::string& path, std::string_view data);
 
 // The same scheme for a file written piece by piece (an image too large to assemble in memory
 // first): the pieces go to a temporary file in the target's folder, which Commit renames over

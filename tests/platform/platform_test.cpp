@@ -128,6 +128,47 @@ TEST(WriteFileAtomic, ReplacesWholeOrLeavesTheOldFile) {
     EXPECT_EQ(testing::ReadBytes(path), "new content");
 }
 
+TEST(WriteFileIfChanged, WritesOnlyWhatDiffers) {
+    testing::TempDir dir;
+    struct Case {
+        const char* old;  // nullptr: no file
+        const char* data;
+        bool written;
+    };
+    const Case cases[] = {
+        {"same bytes", "same bytes", false},
+        {"same size!", "other size", true},
+        {"shorter", "shorter and more", true},
+        {"longer than new", "longer", true},
+        {"", "", false},
+        {nullptr, "", true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Path() + "f";
+        ::unlink(path.c_str());
+        if (c.old != nullptr)
+            dir.Write("f", c.old);
+        struct stat before {};
+        ::stat(path.c_str(), &before);
+        EXPECT_EQ(WriteFileIfChanged(path, c.data), c.written) << c.data;
+        EXPECT_EQ(testing::ReadBytes(path), c.data);
+        struct stat after {};
+        ::stat(path.c_str(), &after);
+        // Writing replaces the file; leaving it keeps the very same file.
+        EXPECT_EQ(after.st_ino == before.st_ino && c.old != nullptr, !c.written) << c.data;
+    }
+    // A link to a file with that content is replaced by a file, as a write always does.
+    dir.Write("target", "linked");
+    ASSERT_EQ(::symlink((dir.Path() + "target").c_str(), (dir.Path() + "link").c_str()), 0);
+    EXPECT_TRUE(WriteFileIfChanged(dir.Path() + "link", "linked"));
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir.Path() + "link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    // A folder in the way fails as the write does.
+    dir.MakeDir("folder");
+    EXPECT_THROW(WriteFileIfChanged(dir.Path() + "folder", "data"), Error);
+}
+
 TEST(AtomicFileWriter, PiecesBecomeTheFileOnlyAtCommit) {
     testing::TempDir dir;
     const std::string path = dir.Write("image", "old");
