@@ -98,11 +98,9 @@ class KeptBlocks {
             bytes_ += size;
         }
         for (std::size_t i = 0; i < drops; ++i)
-            Release(dropped[i].data, dropped[i].size);
+            Release(dropped[i].data);
     }
-    static void Release(void* data, std::size_t size) {
-        ::operator delete (data, size, std::align_val_t{kHugePageBytes});
-    }
+    static void Release(void* data) { ::operator delete (data, std::align_val_t{kHugePageBytes}); }
 
   private:
     std::mutex mutex_;
@@ -141,7 +139,7 @@ void DeallocateLarge(void* data, std::size_t size) noexcept {
     if (whole <= kKeptBytes)
         Kept().Keep(data, whole);
     else
-        KeptBlocks::Release(data, whole);
+        KeptBlocks::Release(data);
 }
 
 }  // namespace corvane::platform
