@@ -9,8 +9,8 @@
 //     from outside, with its peak resident size and CPU time from wait4.
 // The fastest run of each is printed (the machine is shared: the minimum is the figure least
 // disturbed by other work), with the median, and the target: process <= redraw + 50 ms. CPU
-// times are printed beside them: on a loaded machine the process also waits for the disk (its
-// start-up rewrites the statistics files, and every file is flushed before it is renamed).
+// times are printed beside them: on a loaded machine the process also waits for the disk (the
+// picture, like every file it writes, is flushed before it is renamed).
 
 #include <spawn.h>
 #include <sys/resource.h>
