@@ -1,5 +1,5 @@
 #pragma once
-// Memory placement hints.
+// Memory placement hints, and an allocator for large buffers that huge pages can back whole.
 
 #include <cstddef>
 #include <new>
