@@ -21,15 +21,11 @@ void MapCanvas::SetSize(int width, int height) {
 }
 
 void MapCanvas::FillRect(int left, int top, int right, int bottom) {
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
-    const int x0 = std::max(left, 0);
-    const int x1 = std::min(right, width_);
-    const int y0 = std::max(top, 0);
-    const int y1 = std::min(bottom, height_);
-    if (x0 >= x1 || y0 >= y1)
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    if (!ClipRect(left, top, right, bottom, width_, height_, x0, y0, x1, y1))
         return;
     const auto w = static_cast<std::size_t>(width_);
     for (int y = y0; y < y1; ++y) {
@@ -37,22 +33,6 @@ void MapCanvas::FillRect(int left, int top, int right, int bottom) {
         std::fill(row + x0, row + x1, brush_);
     }
 }
-
-namespace {
-
-// The cells covered by a line from a to b along one axis without its end point, as an inclusive
-// range [lo, hi] (empty when a == b).
-void SpanWithoutEnd(int a, int b, int& lo, int& hi) {
-    if (a < b) {
-        lo = a;
-        hi = b - 1;
-    } else {
-        lo = b + 1;
-        hi = a;
-    }
-}
-
-}  // namespace
 
 void MapCanvas::Plot(std::int64_t x, std::int64_t y) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
@@ -71,12 +51,7 @@ void MapCanvas::AnyLineTo(int x, int y) {
     int lo = 0;
     int hi = 0;
     if (fromY == y) {
-        if (y < 0 || y >= height_)
-            return;
-        SpanWithoutEnd(fromX, x, lo, hi);
-        lo = std::max(lo, 0);
-        hi = std::min(hi, width_ - 1);
-        if (lo > hi)
+        if (y < 0 || y >= height_ || !ClipLineWithoutEnd(fromX, x, width_, lo, hi))
             return;
         Colour* row =
             pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
@@ -84,12 +59,7 @@ void MapCanvas::AnyLineTo(int x, int y) {
         return;
     }
     if (fromX == x) {
-        if (x < 0 || x >= width_)
-            return;
-        SpanWithoutEnd(fromY, y, lo, hi);
-        lo = std::max(lo, 0);
-        hi = std::min(hi, height_ - 1);
-        if (lo > hi)
+        if (x < 0 || x >= width_ || !ClipLineWithoutEnd(fromY, y, height_, lo, hi))
             return;
         const auto w = static_cast<std::size_t>(width_);
         Colour* p = pixels_.data() + static_cast<std::size_t>(lo) * w + static_cast<std::size_t>(x);

@@ -3,7 +3,9 @@
 // colour 0x00BBGGRR (red in the low byte). Drawing paints over what is there; everything outside
 // the bitmap is clipped.
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "map/palette.h"
@@ -14,6 +16,40 @@ namespace corvane::map {
 inline constexpr Colour kWhite = 0xFFFFFF;
 inline constexpr Colour kBlack = 0x000000;
 inline constexpr Colour kBackbone = 0xDCF5F5;  // red 245, green 245, blue 220
+
+// The clipping rules of the map's bitmap, shared by everything drawn with its pixel rules (the
+// canvas, and the layers laid over it), so that a shape covers the same pixels on either.
+//
+// A far-away coordinate brought into [-1, size + 1]. Clamping both ends of a rectangle or of a
+// horizontal or vertical line never changes which pixels inside the bitmap it covers.
+inline int ClampCoordinate(std::int64_t v, int size) {
+    return v < -1 ? -1 : v > std::int64_t{size} + 1 ? size + 1 : static_cast<int>(v);
+}
+// The columns [x0, x1) and rows [y0, y1) of a filled rectangle (right and bottom excluded, an
+// inverted one normalised) inside a width x height bitmap; false when none.
+inline bool ClipRect(int left, int top, int right, int bottom, int width, int height, int& x0,
+                     int& y0, int& x1, int& y1) {
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    x0 = std::max(left, 0);
+    x1 = std::min(right, width);
+    y0 = std::max(top, 0);
+    y1 = std::min(bottom, height);
+    return x0 < x1 && y0 < y1;
+}
+// The cells [lo, hi] inside [0, size) of a line along one axis from a to b, b excluded; false
+// when none.
+inline bool ClipLineWithoutEnd(int a, int b, int size, int& lo, int& hi) {
+    if (a == b)
+        return false;
+    lo = a < b ? a : b + 1;
+    hi = a < b ? b - 1 : a;
+    lo = std::max(lo, 0);
+    hi = std::min(hi, size - 1);
+    return lo <= hi;
+}
 
 // The pixels of a canvas, in memory that huge pages can back whole: a map is megabytes written
 // at once, often in fresh memory.
@@ -66,11 +102,10 @@ class MapCanvas {
         AnyLineTo(x, y);
     }
 
-    // A far-away coordinate brought into [-1, Width() + 1] or [-1, Height() + 1]. Clamping both
-    // ends of a rectangle or of a horizontal or vertical line never changes which pixels inside
-    // the bitmap it covers, so callers may compute in 64 bits and clamp before drawing.
-    int ClampX(std::int64_t x) const { return Clamp(x, width_); }
-    int ClampY(std::int64_t y) const { return Clamp(y, height_); }
+    // A far-away coordinate brought into [-1, Width() + 1] or [-1, Height() + 1] (see
+    // ClampCoordinate): callers may compute in 64 bits and clamp before drawing.
+    int ClampX(std::int64_t x) const { return ClampCoordinate(x, width_); }
+    int ClampY(std::int64_t y) const { return ClampCoordinate(y, height_); }
 
     Colour Pixel(int x, int y) const;  // kWhite outside the bitmap
     const PixelBuffer& Pixels() const { return pixels_; }
@@ -83,9 +118,6 @@ class MapCanvas {
     }
 
   private:
-    static int Clamp(std::int64_t v, int size) {
-        return v < -1 ? -1 : v > std::int64_t{size} + 1 ? size + 1 : static_cast<int>(v);
-    }
     void Plot(std::int64_t x, std::int64_t y);  // clipped
     void AnyLineTo(int x, int y);
     int width_ = 0;

@@ -55,42 +55,33 @@ class Layer {
           words_((static_cast<std::size_t>(width_) + 63) / 64),
           rows_(static_cast<std::size_t>(height_)) {}
 
-    int ClampX(std::int64_t x) const { return Clamp(x, width_); }
-    int ClampY(std::int64_t y) const { return Clamp(y, height_); }
+    int ClampX(std::int64_t x) const { return map::ClampCoordinate(x, width_); }
+    int ClampY(std::int64_t y) const { return map::ClampCoordinate(y, height_); }
 
     void Rect(int left, int top, int right, int bottom, map::Colour c) {
-        if (right < left)
-            std::swap(left, right);
-        if (bottom < top)
-            std::swap(top, bottom);
-        const int x0 = std::max(left, 0);
-        const int x1 = std::min(right, width_);
-        const int y0 = std::max(top, 0);
-        const int y1 = std::min(bottom, height_);
-        if (x0 >= x1 || y0 >= y1)
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        if (!map::ClipRect(left, top, right, bottom, width_, height_, x0, y0, x1, y1))
             return;
         for (int y = y0; y < y1; ++y)
             Paint(y, x0, x1, c);
     }
     void VLine(int x, int y1, int y2, map::Colour c) {
-        if (y1 == y2 || x < 0 || x >= width_)
+        int lo = 0;
+        int hi = 0;
+        if (x < 0 || x >= width_ || !map::ClipLineWithoutEnd(y1, y2, height_, lo, hi))
             return;
-        int lo = y1 < y2 ? y1 : y2 + 1;
-        int hi = y1 < y2 ? y2 - 1 : y1;
-        lo = std::max(lo, 0);
-        hi = std::min(hi, height_ - 1);
         for (int y = lo; y <= hi; ++y)
             Paint(y, x, x + 1, c);
     }
     void HLine(int x1, int x2, int y, map::Colour c) {
-        if (x1 == x2 || y < 0 || y >= height_)
+        int lo = 0;
+        int hi = 0;
+        if (y < 0 || y >= height_ || !map::ClipLineWithoutEnd(x1, x2, width_, lo, hi))
             return;
-        int lo = x1 < x2 ? x1 : x2 + 1;
-        int hi = x1 < x2 ? x2 - 1 : x1;
-        lo = std::max(lo, 0);
-        hi = std::min(hi, width_ - 1);
-        if (lo <= hi)
-            Paint(y, lo, hi + 1, c);
+        Paint(y, lo, hi + 1, c);
     }
 
     // Lays every painted pixel over canvas, which has this layer's size.
@@ -116,9 +107,6 @@ class Layer {
         std::unique_ptr<map::Colour[]> pixels;
         std::unique_ptr<std::uint64_t[]> painted;  // bit x: pixel x was painted
     };
-    static int Clamp(std::int64_t v, int size) {
-        return v < -1 ? -1 : v > std::int64_t{size} + 1 ? size + 1 : static_cast<int>(v);
-    }
     // Pixels x0 .. x1 - 1 of row y (inside the layer) in colour value c.
     void Paint(int y, int x0, int x1, map::Colour value) {
         const map::Colour c = palette_.Pixel(value);
