@@ -13,9 +13,9 @@
 
 #include "cli/headless_host.h"
 #include "cli/options.h"
-#include "cli/png_image.h"
 #include "genome/check.h"
 #include "genome/genome.h"
+#include "map/picture.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
@@ -327,6 +327,10 @@ ImageFormat ImageFormatOf(const std::string& output) {
     throw UsageError("-o '" + output + "': the file name must end in .png or .bmp");
 }
 
+map::PictureFormat PictureFormatFor(ImageFormat format) {
+    return format == ImageFormat::Png ? map::PictureFormat::Png : map::PictureFormat::Bmp;
+}
+
 // --- the shown view ----------------------------------------------------------------------------
 
 // What the window shows: a map panel of a width, the range controls' values, the tracks on
@@ -350,8 +354,9 @@ ViewOptions ReadViewOptions(const ParsedOptions& p) {
 }
 
 // Brings a started viewer to the view the options describe, as the window's events would, and
-// shows it once.
-void ShowView(viewer::Viewer& v, const ViewOptions& o) {
+// shows it once (unless show is false: then the view is only set up, for a picture drawn into
+// a file band by band).
+void ShowView(viewer::Viewer& v, const ViewOptions& o, bool show = true) {
     // Lay the map out for the panel first: the range controls couple through the map width,
     // which in the window is known before anyone can type into them.
     v.LayoutMap();
@@ -367,6 +372,8 @@ void ShowView(viewer::Viewer& v, const ViewOptions& o) {
         v.SetLastText(*o.last);
         v.LeaveLast();
     }
+    if (!show)
+        return;
     // The start-up timer's expiry: the one layout, redraw and show of the finished view.
     v.Timer1Timer();
     if (!v.MapReady())
@@ -385,12 +392,12 @@ int Render(const ParsedOptions& p, Io io) {
     HeadlessHost host(view.width, io.err);
     auto v = NewViewer(host, folder);
     v->FormCreate();
-    ShowView(*v, view);
-    // "Save Screen Map": the shown picture.
-    if (format == ImageFormat::Bmp)
-        v->SaveScreenMap(output);
-    else
-        SavePng(output, v->ShownPicture());
+    ShowView(*v, view, false);
+    // The picture the start-up timer's redraw would show, as "Save Screen Map" writes it, drawn
+    // band by band: its memory does not grow with the number of chromosomes.
+    map::PictureFileWriter out(output, PictureFormatFor(format));
+    if (!v->RenderView(out))
+        throw Error("The map could not be drawn");
     return host.Errors() > 0 ? kFailure : kOk;
 }
 
@@ -411,12 +418,9 @@ int GenomeMap(const ParsedOptions& p, Io io) {
     for (const TrackItem& t : tracks)
         v->TrackMenuClick(t.parents, t.caption, t.hint);
     // "Save Genome Map": the whole genome at the fixed width, with one lane per track.
-    if (format == ImageFormat::Bmp) {
-        v->SaveGenomeMap(output);
-    } else {
-        v->RenderGenomeMap(viewer::Viewer::kGenomeMapWidth,
-                           [&](const map::MapCanvas& picture) { SavePng(output, picture); });
-    }
+    map::PictureFileWriter out(output, PictureFormatFor(format));
+    if (!v->RenderGenomeMap(viewer::Viewer::kGenomeMapWidth, out))
+        throw Error("The map could not be drawn");
     return host.Errors() > 0 ? kFailure : kOk;
 }
 

@@ -1,6 +1,7 @@
 #include "map/bmp.h"
 
 #include <limits>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/fs.h"
@@ -69,19 +70,32 @@ void AppendBmpRow(std::string& out, const Colour* row, int width) {
         *p++ = 0;
 }
 
-void WriteBmpFile(const std::string& path, const MapCanvas& canvas) {
-    const int width = canvas.Width();
-    const int height = canvas.Height();
-    const std::string header = BmpHeader(width, height);
-    platform::AtomicFileWriter out(path);
-    out.Write(header);
-    std::string row;
-    row.reserve(static_cast<std::size_t>(BmpRowStride(width)));
-    for (int y = height - 1; y >= 0; --y) {
-        row.clear();
-        AppendBmpRow(row, canvas.Row(y), width);
-        out.Write(row);
+// The header comes first, so a picture too large for the format makes no file.
+BmpFileWriter::BmpFileWriter(std::string path, int width, int height)
+    : width_(width), rowsLeft_(height), header_(BmpHeader(width, height)), out_(std::move(path)) {
+    out_.Write(header_);
+    row_.reserve(static_cast<std::size_t>(BmpRowStride(width)));
+}
+
+void BmpFileWriter::WriteRows(const MapCanvas& band) {
+    for (int y = band.Top() + band.Height() - 1; y >= band.Top() && rowsLeft_ > 0; --y) {
+        row_.clear();
+        AppendBmpRow(row_, band.Row(y), width_);
+        out_.Write(row_);
+        --rowsLeft_;
     }
+}
+
+void BmpFileWriter::Commit() {
+    if (rowsLeft_ != 0)
+        throw Error("The picture is incomplete: " + std::to_string(rowsLeft_) +
+                    " rows were not drawn.");
+    out_.Commit();
+}
+
+void WriteBmpFile(const std::string& path, const MapCanvas& canvas) {
+    BmpFileWriter out(path, canvas.Width(), canvas.Height());
+    out.WriteRows(canvas);
     out.Commit();
 }
 

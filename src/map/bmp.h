@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "map/canvas.h"
+#include "platform/fs.h"
 
 namespace corvane::map {
 
@@ -24,6 +25,26 @@ std::uint64_t BmpRowStride(int width);
 std::string BmpHeader(int width, int height);
 // Appends row (width pixels 0x00BBGGRR) to out as one padded 24-bit BMP row.
 void AppendBmpRow(std::string& out, const Colour* row, int width);
+
+// A 24-bit BMP file written band by band, bottom band first, atomically (see
+// platform::AtomicFileWriter). The constructor throws corvane::Error when the picture does not
+// fit the format (before any file is made) or the file cannot be made; WriteRows and Commit
+// throw "Cannot create file ..." when writing fails.
+class BmpFileWriter {
+  public:
+    BmpFileWriter(std::string path, int width, int height);
+    // The rows of band, bottom row first; bands come from the picture's bottom up.
+    void WriteRows(const MapCanvas& band);
+    // After every row was written: puts the file in place.
+    void Commit();
+
+  private:
+    int width_;
+    int rowsLeft_;
+    std::string header_;
+    platform::AtomicFileWriter out_;
+    std::string row_;
+};
 
 // Writes canvas to path as a 24-bit BMP file, atomically (a temporary file renamed over path;
 // a failed write leaves an existing file as it was). Throws corvane::Error

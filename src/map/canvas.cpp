@@ -7,9 +7,10 @@
 
 namespace corvane::map {
 
-void MapCanvas::SetSize(int width, int height) {
+void MapCanvas::SetBand(int width, int top, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
+    top_ = top;
     // A fresh white bitmap: callers repaint everything, but a defined content keeps reads of a
     // just-resized bitmap deterministic.
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
@@ -25,7 +26,10 @@ void MapCanvas::FillRect(int left, int top, int right, int bottom) {
     int y0 = 0;
     int x1 = 0;
     int y1 = 0;
-    if (!ClipRect(left, top, right, bottom, width_, height_, x0, y0, x1, y1))
+    // Rows counted from the band's top, far-away ones clamped (which keeps the rows covered).
+    if (!ClipRect(left, ClampCoordinate(std::int64_t{top} - top_, height_), right,
+                  ClampCoordinate(std::int64_t{bottom} - top_, height_), width_, height_, x0, y0,
+                  x1, y1))
         return;
     const auto w = static_cast<std::size_t>(width_);
     for (int y = y0; y < y1; ++y) {
@@ -35,6 +39,7 @@ void MapCanvas::FillRect(int left, int top, int right, int bottom) {
 }
 
 void MapCanvas::Plot(std::int64_t x, std::int64_t y) {
+    y -= top_;
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
     pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
@@ -51,15 +56,18 @@ void MapCanvas::AnyLineTo(int x, int y) {
     int lo = 0;
     int hi = 0;
     if (fromY == y) {
-        if (y < 0 || y >= height_ || !ClipLineWithoutEnd(fromX, x, width_, lo, hi))
+        if (y < top_ || std::int64_t{y} - top_ >= height_ ||
+            !ClipLineWithoutEnd(fromX, x, width_, lo, hi))
             return;
         Colour* row =
-            pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+            pixels_.data() + static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(width_);
         std::fill(row + lo, row + hi + 1, pen_);
         return;
     }
     if (fromX == x) {
-        if (x < 0 || x >= width_ || !ClipLineWithoutEnd(fromY, y, height_, lo, hi))
+        if (x < 0 || x >= width_ ||
+            !ClipLineWithoutEnd(ClampCoordinate(std::int64_t{fromY} - top_, height_),
+                                ClampCoordinate(std::int64_t{y} - top_, height_), height_, lo, hi))
             return;
         const auto w = static_cast<std::size_t>(width_);
         Colour* p = pixels_.data() + static_cast<std::size_t>(lo) * w + static_cast<std::size_t>(x);
@@ -91,9 +99,9 @@ void MapCanvas::AnyLineTo(int x, int y) {
 }
 
 Colour MapCanvas::Pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+    if (x < 0 || y < top_ || x >= width_ || std::int64_t{y} - top_ >= height_)
         return kWhite;
-    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+    return pixels_[static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(width_) +
                    static_cast<std::size_t>(x)];
 }
 

@@ -2,6 +2,11 @@
 // MapCanvas: a plain 32-bit pixel buffer, row-major, one std::uint32_t per pixel holding the
 // colour 0x00BBGGRR (red in the low byte). Drawing paints over what is there; everything outside
 // the bitmap is clipped.
+//
+// A canvas may hold one band of a taller picture: rows Top() to Top() + Height() - 1 of it.
+// Every coordinate (drawing, clamping, Pixel, Row) is then a row of the whole picture, and what
+// lies outside the band is clipped as what lies outside a bitmap is, so drawing a picture band
+// by band gives, in each band, exactly the rows of the picture drawn whole.
 
 #include <algorithm>
 #include <cstdint>
@@ -61,10 +66,13 @@ class MapCanvas {
     MapCanvas(int width, int height) { SetSize(width, height); }
 
     int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Height() const { return height_; }  // rows held
+    int Top() const { return top_; }        // the picture row held first; 0 unless a band
     // New size; the content after a resize is all white (callers paint the whole bitmap anyway).
     // A negative size counts as 0. Shrinking far below the size held so far releases the memory.
-    void SetSize(int width, int height);
+    void SetSize(int width, int height) { SetBand(width, 0, height); }
+    // Holds rows top to top + height - 1 of a picture width pixels wide, all white, as SetSize.
+    void SetBand(int width, int top, int height);
 
     // Brush and pen take a colour value and paint its pixel under the canvas's palette: a
     // system colour value paints the interface colour it denotes (see Palette).
@@ -93,8 +101,8 @@ class MapCanvas {
     void LineTo(int x, int y) {
         // The one-pixel horizontal line of a graph row, inline: pixel (penX_, y).
         if (y == penY_ && std::int64_t{x} == std::int64_t{penX_} + 1 && penX_ >= 0 &&
-            penX_ < width_ && y >= 0 && y < height_) {
-            pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+            penX_ < width_ && y >= top_ && std::int64_t{y} - top_ < height_) {
+            pixels_[static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(width_) +
                     static_cast<std::size_t>(penX_)] = pen_;
             penX_ = x;
             return;
@@ -102,19 +110,21 @@ class MapCanvas {
         AnyLineTo(x, y);
     }
 
-    // A far-away coordinate brought into [-1, Width() + 1] or [-1, Height() + 1] (see
-    // ClampCoordinate): callers may compute in 64 bits and clamp before drawing.
+    // A far-away coordinate brought into [-1, Width() + 1] or [Top() - 1, Top() + Height() + 1]
+    // (see ClampCoordinate): callers may compute in 64 bits and clamp before drawing.
     int ClampX(std::int64_t x) const { return ClampCoordinate(x, width_); }
-    int ClampY(std::int64_t y) const { return ClampCoordinate(y, height_); }
+    int ClampY(std::int64_t y) const { return top_ + ClampCoordinate(y - top_, height_); }
 
-    Colour Pixel(int x, int y) const;  // kWhite outside the bitmap
+    Colour Pixel(int x, int y) const;  // kWhite outside the bitmap (or band)
     const PixelBuffer& Pixels() const { return pixels_; }
-    // Row y (0 <= y < Height()) as Width() pixels.
+    // Row y (Top() <= y < Top() + Height()) as Width() pixels.
     const Colour* Row(int y) const {
-        return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        return pixels_.data() +
+               static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(width_);
     }
     Colour* Row(int y) {
-        return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        return pixels_.data() +
+               static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(width_);
     }
 
   private:
@@ -122,6 +132,7 @@ class MapCanvas {
     void AnyLineTo(int x, int y);
     int width_ = 0;
     int height_ = 0;
+    int top_ = 0;
     PixelBuffer pixels_;
     Palette palette_;
     Colour brush_ = kWhite;

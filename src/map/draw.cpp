@@ -1,5 +1,9 @@
 #include "map/draw.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include "text/fields.h"
 
 namespace corvane::map {
@@ -19,10 +23,28 @@ TrackKind TrackKindOf(std::string_view entry) {
     return TrackKind::Unknown;
 }
 
+namespace {
+
+// The chromosomes whose blocks (with their separators) may reach the rows the canvas holds: all
+// others are clipped whole, and a picture drawn in many bands need not walk them in each.
+std::pair<int, int> BlocksInCanvas(const MapCanvas& canvas, const Geometry& geometry) {
+    const std::int64_t block =
+        std::max<std::int64_t>(std::int64_t{geometry.rowPitch} * geometry.laneCount, 1);
+    const std::int64_t top = std::int64_t{canvas.Top()} - geometry.rowPitch;
+    const std::int64_t bottom = top + canvas.Height();
+    const std::int64_t first = std::max<std::int64_t>(top / block, 1);
+    const std::int64_t last = std::min<std::int64_t>(bottom / block + 2, geometry.chromosomeCount);
+    return {static_cast<int>(std::min<std::int64_t>(first, geometry.chromosomeCount + 1)),
+            static_cast<int>(std::max<std::int64_t>(last, 0))};
+}
+
+}  // namespace
+
 void DrawBackbones(MapCanvas& canvas, const Geometry& geometry,
                    const genome::ChromosomeLookup& chromosomes) {
     const std::int64_t blockHeight = std::int64_t{geometry.rowPitch} * geometry.laneCount;
-    for (int i = 1; i <= geometry.chromosomeCount; ++i) {
+    const auto [from, to] = BlocksInCanvas(canvas, geometry);
+    for (int i = from; i <= to; ++i) {
         const std::int32_t length = chromosomes.Length(i);
         if (length < geometry.first)
             continue;
@@ -46,7 +68,8 @@ void DrawTracks(const std::vector<std::string>& displayList, TrackDrawer& drawer
 
 void DrawSeparators(MapCanvas& canvas, const Geometry& geometry) {
     canvas.SetBrush(kWhite);
-    for (int i = 1; i <= geometry.chromosomeCount; ++i) {
+    const auto [from, to] = BlocksInCanvas(canvas, geometry);
+    for (int i = from; i <= to; ++i) {
         const std::int64_t top = geometry.LaneTopWide(i, 0);
         canvas.FillRect(0, canvas.ClampY(top), canvas.Width(), canvas.ClampY(top + 2));
     }

@@ -48,7 +48,11 @@ std::int32_t Geometry::NucleotideAt(std::int32_t x) const {
 }
 
 std::int32_t MapHeight(int chromosomeCount, int laneCount) {
-    return text::Wrap32((std::int64_t{chromosomeCount} * laneCount + 2) * kRowPitch);
+    return text::Wrap32(MapHeightWide(chromosomeCount, laneCount));
+}
+
+std::int64_t MapHeightWide(int chromosomeCount, int laneCount) {
+    return (std::int64_t{chromosomeCount} * laneCount + 2) * kRowPitch;
 }
 
 std::int32_t ScaleFor(std::int32_t first, std::int32_t last, int width) {

@@ -48,6 +48,8 @@ struct Geometry {
 
 // Bitmap height for C chromosomes and n lanes: (C x n + 2) x 20.
 std::int32_t MapHeight(int chromosomeCount, int laneCount);
+// The same in 64 bits, never wrapped: what a picture's size is checked against.
+std::int64_t MapHeightWide(int chromosomeCount, int laneCount);
 
 // Scale for a range and a drawing width: (last - first + 1) div width, but never below 1, so that
 // no coordinate computation can divide by zero (a range narrower than the width is shown at

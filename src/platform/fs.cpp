@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -252,32 +255,119 @@ bool WriteFileIfChanged(const std::string& path, std::string_view data) {
 }
 
 namespace {
+
 constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+
+std::atomic<bool> allowUnnamed{true};
+
+// A short hidden name in folder that no entry has yet, for the file on its way to its place
+// (hidden, so a folder menu never shows it).
+std::string TemporaryName(const std::string& folder) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+        // Without the kernel's random bytes: the clock and a counter (the caller retries on a
+        // name that exists).
+        static std::atomic<std::uint64_t> counter{0};
+        std::uint64_t v = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15u ^
+                          static_cast<std::uint64_t>(
+                              std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          counter.fetch_add(1) * 0xBF58476D1CE4E5B9u;
+        for (unsigned char& c : random) {
+            c = static_cast<unsigned char>(v);
+            v >>= 8;
+        }
+    }
+    std::string name = folder + ".cv-";
+    for (const unsigned char c : random)
+        name.push_back(kLetters[c % (sizeof kLetters - 1)]);
+    return name;
+}
+
+// The folder of path for open and link calls: "dir/" of "dir/name", "./" for a bare name.
+std::string FolderForWrite(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
-    tmp_ = path_ + ".tmp-XXXXXX";
-    fd_ = ::mkstemp(tmp_.data());
-    if (fd_ < 0)
-        throw CannotCreateFile(path_, SystemReason(errno));
+namespace detail {
+void AllowUnnamedTemporaryFiles(bool allow) {
+    allowUnnamed = allow;
+}
+}  // namespace detail
+
+AtomicFileWriter::AtomicFileWriter(std::string path)
+    : path_(std::move(path)), folder_(FolderForWrite(path_)) {
+    // What a plain write would refuse is refused: the replacement needs only the folder's
+    // permission, but a file the user made read-only must not come back writable and changed.
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0)
+            throw CannotCreateFile(path_, SystemReason(errno));
+        mode_ = st.st_mode & 07777;
+        owner_ = st.st_uid;
+        group_ = st.st_gid;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode_ = 0666 & ~mask;
+    }
+    if (allowUnnamed) {
+        fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            return;
+        // Other errors (no such folder, no permission) are the folder's, and the named file
+        // below meets them too.
+    }
+    for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+        named_ = TemporaryName(folder_);
+        fd_ = ::open(named_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        const int err = errno;
+        named_.clear();
+        throw CannotCreateFile(path_, SystemReason(err));
+    }
     // The buffer grows with what is written, up to kWriteBuffer: most files written this way
     // are small, and a megabyte taken for each costs more than the file.
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        ::unlink(tmp_.c_str());
-    }
+    Discard();
 }
 
-void AtomicFileWriter::Fail(int err) {
+void AtomicFileWriter::Discard() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
-    ::unlink(tmp_.c_str());
+    if (!named_.empty()) {
+        ::unlink(named_.c_str());
+        named_.clear();
+    }
+}
+
+void AtomicFileWriter::Fail(int err) {
+    Discard();
     throw CannotCreateFile(path_, SystemReason(err));
+}
+
+void AtomicFileWriter::WriteOut(const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd_, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 void AtomicFileWriter::Write(std::string_view data) {
@@ -287,32 +377,14 @@ void AtomicFileWriter::Write(std::string_view data) {
         Flush();
     if (data.size() >= kWriteBuffer) {
         // A large piece goes out as it is, without passing through the buffer.
-        std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                Fail(errno);
-            }
-            done += static_cast<std::size_t>(n);
-        }
+        WriteOut(data.data(), data.size());
         return;
     }
     buffer_.append(data);
 }
 
 void AtomicFileWriter::Flush() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    WriteOut(buffer_.data(), buffer_.size());
     buffer_.clear();
 }
 
@@ -320,24 +392,43 @@ void AtomicFileWriter::Commit() {
     if (fd_ < 0)
         throw CannotCreateFile(path_, SystemReason(EBADF));
     Flush();
-    // The new file takes the usual permissions for a created file, as a plain create would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    // A replaced file keeps its owner (where this user may give it) and its permission bits.
+    if (owner_ >= 0 &&
+        (static_cast<uid_t>(owner_) != ::geteuid() || static_cast<gid_t>(group_) != ::getegid())) {
+        if (::fchown(fd_, static_cast<uid_t>(owner_), static_cast<gid_t>(group_)) != 0) {
+            // Not allowed: the new file is this user's, as a plain create would make it.
+        }
+    }
+    ::fchmod(fd_, static_cast<mode_t>(mode_));
     if (::fsync(fd_) != 0)
         Fail(errno);
+    if (named_.empty()) {
+        // The complete file gets a name; a link cannot replace an existing name, so it is a
+        // short temporary one, renamed over the target below.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        int err = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = TemporaryName(folder_);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                (errno == ENOENT &&
+                 ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+                named_ = name;
+                break;
+            }
+            err = errno;
+            if (err != EEXIST)
+                break;
+        }
+        if (named_.empty())
+            Fail(err);
+    }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp_.c_str());
-        throw CannotCreateFile(path_, SystemReason(err));
-    }
-    if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp_.c_str());
-        throw CannotCreateFile(path_, SystemReason(err));
-    }
+    if (::close(fd) != 0)
+        Fail(errno);
+    if (::rename(named_.c_str(), path_.c_str()) != 0)
+        Fail(errno);
+    named_.clear();
 }
 
 }  // namespace corvane::platform

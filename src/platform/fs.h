@@ -59,23 +59,34 @@ bool IsSafeFileName(std::string_view name);
 
 // Reads a whole file. Throws corvane::Error "Cannot open file ..." on failure.
 std::string ReadFile(const std::string& path);
-// Writes a whole file: to a temporary file in the same folder, then renamed over path, so a
-// failed write never leaves a truncated file or destroys the old one. Throws corvane::Error
+// Writes a whole file atomically (see AtomicFileWriter): a failed or interrupted write never
+// leaves a truncated file or destroys the old one. Throws corvane::Error
 // "Cannot create file ..." on failure.
 void WriteFileAtomic(const std::string& path, std::string_view data);
 // The same for a file made of several pieces written one after the other.
 void WriteFileAtomic(const std::string& path, std::initializer_list<std::string_view> pieces);
 // WriteFileAtomic, unless path is a regular file that holds data already: then nothing is
-// written. For files that are made again at every start and mostly come out the same. Returns
-// whether the file was written.
+// written (also when the file is read-only). For files that are made again at every start and
+// mostly come out the same. Returns whether the file was written.
 bool WriteFileIfChanged(const std::string& path, std::string_view data);
 
-// The same scheme for a file written piece by piece (an image too large to assemble in memory
-// first): the pieces go to a temporary file in the target's folder, which Commit renames over
-// path. A writer destroyed without Commit, or whose Write or Commit failed, removes its
-// temporary file and leaves path as it was. Write and Commit throw corvane::Error
-// "Cannot create file ..." on failure; the constructor too when the temporary file cannot be
-// made.
+// A file written piece by piece and put in place whole (an image too large to assemble in
+// memory first).
+//
+// - The pieces go to a temporary file without a name in the target's folder (O_TMPFILE), which
+//   vanishes with the process if it dies before Commit: an interrupted write leaves nothing
+//   beside the target. Where the file system has no such files, a short hidden name is used
+//   (".cv-XXXXXX"), removed on every failure and by a writer destroyed without Commit.
+// - Commit syncs the data, gives the file a short hidden temporary name and renames it over
+//   path, so path holds the old file or the whole new one, never a part. The temporary name is
+//   short, so every target name the folder can hold can be written.
+// - A target that exists and that this user may not write (a file made read-only) is refused
+//   with the system's reason, as a plain write would be, although the folder would allow the
+//   replacement. A replaced file keeps its permission bits (and, where allowed, its owner and
+//   group); a new file gets 0666 less the umask, as a plain create.
+//
+// The constructor, Write and Commit throw corvane::Error "Cannot create file "<path>".
+// <reason>" on failure; path is then as it was.
 class AtomicFileWriter {
   public:
     explicit AtomicFileWriter(std::string path);
@@ -88,11 +99,24 @@ class AtomicFileWriter {
 
   private:
     void Flush();
+    void WriteOut(const char* data, std::size_t size);
+    // Closes and removes the temporary file and throws the error for err.
     [[noreturn]] void Fail(int err);
+    void Discard();
     std::string path_;
-    std::string tmp_;
+    std::string folder_;
+    std::string named_;  // the temporary file's name while it has one
     int fd_ = -1;
+    unsigned mode_ = 0;     // permission bits the file gets at Commit
+    long long owner_ = -1;  // owner and group of the replaced file; -1 when new
+    long long group_ = -1;
     std::string buffer_;  // pieces are gathered into large writes
 };
+
+namespace detail {
+// For tests: whether writers may use files without a name (true unless set otherwise), so
+// that the named fallback can be shown on any file system.
+void AllowUnnamedTemporaryFiles(bool allow);
+}  // namespace detail
 
 }  // namespace corvane::platform

@@ -7,10 +7,15 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace corvane::platform {
 
@@ -140,6 +145,61 @@ void DeallocateLarge(void* data, std::size_t size) noexcept {
         Kept().Keep(data, whole);
     else
         KeptBlocks::Release(data);
+}
+
+}  // namespace corvane::platform
+
+namespace corvane::platform {
+
+namespace {
+
+// The first number of a file, or nothing (a file that is missing, or holds "max").
+std::optional<std::uint64_t> NumberIn(const std::string& path) {
+    std::ifstream in(path);
+    std::uint64_t v = 0;
+    if (in >> v)
+        return v;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::uint64_t AvailableMemory() {
+    std::uint64_t available = std::numeric_limits<std::uint64_t>::max() / 2;
+    {
+        std::ifstream meminfo("/proc/meminfo");
+        std::string key;
+        std::uint64_t kib = 0;
+        std::string unit;
+        while (meminfo >> key >> kib) {
+            std::getline(meminfo, unit);
+            if (key == "MemAvailable:") {
+                available = kib * 1024;
+                break;
+            }
+        }
+    }
+    // A process in a control group with a memory limit (a container, a job on a cluster) is
+    // killed at the limit, whatever the machine has.
+    std::ifstream cgroup("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(cgroup, line)) {
+        std::optional<std::uint64_t> max;
+        std::optional<std::uint64_t> current;
+        const auto v1 = line.find(":memory:");
+        if (line.rfind("0::", 0) == 0) {
+            const std::string folder = "/sys/fs/cgroup" + line.substr(3);
+            max = NumberIn(folder + "/memory.max");
+            current = NumberIn(folder + "/memory.current");
+        } else if (v1 != std::string::npos) {
+            const std::string folder = "/sys/fs/cgroup/memory" + line.substr(v1 + 8);
+            max = NumberIn(folder + "/memory.limit_in_bytes");
+            current = NumberIn(folder + "/memory.usage_in_bytes");
+        }
+        if (max && current)
+            available = std::min(available, *max > *current ? *max - *current : 0);
+    }
+    return available;
 }
 
 }  // namespace corvane::platform

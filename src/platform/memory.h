@@ -2,6 +2,7 @@
 // Memory placement hints, and an allocator for large buffers that huge pages can back whole.
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace corvane::platform {
@@ -17,6 +18,11 @@ void PreferHugePages(void* data, std::size_t size);
 // steps of many megabytes advised as above, instead of page by page: start-up then touches
 // fresh memory in huge pages. Called once, at the start of main. Only a hint, like the above.
 void PreferHugePagesForHeap();
+
+// The memory, in bytes, that the system can still give this process without swapping or
+// killing anything: the kernel's estimate of available memory, lowered to what the process's
+// control group still allows when it has a limit. A large number when neither can be read.
+std::uint64_t AvailableMemory();
 
 // Memory for size bytes; from size kHugePageBytes on it starts at a huge-page boundary and is
 // advised as above, so that every page of it can be a huge page (an allocation from the heap

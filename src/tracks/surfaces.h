@@ -47,23 +47,25 @@ class CanvasSurface {
 
 class Layer {
   public:
-    // palette: the map's, through which colour values become pixels as on the map.
-    Layer(int width, int height, const map::Palette& palette)
-        : palette_(palette),
-          width_(std::max(width, 0)),
-          height_(std::max(height, 0)),
+    // Laid over a canvas: its size and band, and the palette through which colour values
+    // become pixels as on the map.
+    explicit Layer(const map::MapCanvas& canvas)
+        : palette_(canvas.PaletteInUse()),
+          width_(canvas.Width()),
+          height_(canvas.Height()),
+          top_(canvas.Top()),
           words_((static_cast<std::size_t>(width_) + 63) / 64),
           rows_(static_cast<std::size_t>(height_)) {}
 
     int ClampX(std::int64_t x) const { return map::ClampCoordinate(x, width_); }
-    int ClampY(std::int64_t y) const { return map::ClampCoordinate(y, height_); }
+    int ClampY(std::int64_t y) const { return top_ + map::ClampCoordinate(y - top_, height_); }
 
     void Rect(int left, int top, int right, int bottom, map::Colour c) {
         int x0 = 0;
         int y0 = 0;
         int x1 = 0;
         int y1 = 0;
-        if (!map::ClipRect(left, top, right, bottom, width_, height_, x0, y0, x1, y1))
+        if (!map::ClipRect(left, Band(top), right, Band(bottom), width_, height_, x0, y0, x1, y1))
             return;
         for (int y = y0; y < y1; ++y)
             Paint(y, x0, x1, c);
@@ -71,26 +73,27 @@ class Layer {
     void VLine(int x, int y1, int y2, map::Colour c) {
         int lo = 0;
         int hi = 0;
-        if (x < 0 || x >= width_ || !map::ClipLineWithoutEnd(y1, y2, height_, lo, hi))
+        if (x < 0 || x >= width_ || !map::ClipLineWithoutEnd(Band(y1), Band(y2), height_, lo, hi))
             return;
         for (int y = lo; y <= hi; ++y)
             Paint(y, x, x + 1, c);
     }
     void HLine(int x1, int x2, int y, map::Colour c) {
+        const int row = Band(y);
         int lo = 0;
         int hi = 0;
-        if (y < 0 || y >= height_ || !map::ClipLineWithoutEnd(x1, x2, width_, lo, hi))
+        if (row < 0 || row >= height_ || !map::ClipLineWithoutEnd(x1, x2, width_, lo, hi))
             return;
-        Paint(y, lo, hi + 1, c);
+        Paint(row, lo, hi + 1, c);
     }
 
-    // Lays every painted pixel over canvas, which has this layer's size.
+    // Lays every painted pixel over canvas, the one this layer was made for.
     void ComposeOnto(map::MapCanvas& canvas) const {
         for (int y = 0; y < height_ && y < canvas.Height(); ++y) {
             const Row& row = rows_[static_cast<std::size_t>(y)];
             if (!row.pixels)
                 continue;
-            map::Colour* out = canvas.Row(y);
+            map::Colour* out = canvas.Row(top_ + y);
             for (std::size_t w = 0; w < words_; ++w) {
                 std::uint64_t bits = row.painted[w];
                 while (bits != 0) {
@@ -103,11 +106,13 @@ class Layer {
     }
 
   private:
+    // A picture row as a row of this layer, far-away ones clamped.
+    int Band(int y) const { return map::ClampCoordinate(std::int64_t{y} - top_, height_); }
     struct Row {
         std::unique_ptr<map::Colour[]> pixels;
         std::unique_ptr<std::uint64_t[]> painted;  // bit x: pixel x was painted
     };
-    // Pixels x0 .. x1 - 1 of row y (inside the layer) in colour value c.
+    // Pixels x0 .. x1 - 1 of layer row y in colour value c.
     void Paint(int y, int x0, int x1, map::Colour value) {
         const map::Colour c = palette_.Pixel(value);
         Row& row = rows_[static_cast<std::size_t>(y)];
@@ -124,6 +129,7 @@ class Layer {
     map::Palette palette_;
     int width_;
     int height_;
+    int top_;
     std::size_t words_;
     std::vector<Row> rows_;
 };

@@ -827,7 +827,7 @@ void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass
     }
 
     Pass second = pass;
-    Layer layer(ctx.canvas.Width(), ctx.canvas.Height(), ctx.canvas.PaletteInUse());
+    Layer layer(ctx.canvas);
     std::exception_ptr secondError;
     std::atomic<bool> stop{false};
     HalfWorker& worker = HalfWorker::Get();
@@ -917,7 +917,7 @@ void DrawGraph(TrackContext& ctx, const platform::ByteSource& source, int lane) 
     }
     // The halves of the first pass, each on its own thread again.
     GraphDrawPass second = draw;
-    Layer layer(ctx.canvas.Width(), ctx.canvas.Height(), ctx.canvas.PaletteInUse());
+    Layer layer(ctx.canvas);
     std::exception_ptr secondError;
     std::atomic<bool> stop{false};
     HalfWorker& worker = HalfWorker::Get();

@@ -551,13 +551,14 @@ bool TForm1::ExportMapImage(const QString& path, const ExportChoice& choice) {
                 "the extension .png or .bmp.");
         }
         if (choice.wholeGenome) {
-            viewer_->RenderGenomeMap(choice.width, [&](const map::MapCanvas& picture) {
-                WriteImageFile(path, CanvasView(picture));
-                written = true;
-            });
+            // Drawn and written band by band: a genome of many contigs needs no more memory.
+            const std::string name = NativePath(path);
+            map::PictureFileWriter out(
+                name, map::PictureFormatOf(name).value_or(map::PictureFormat::Png));
+            written = viewer_->RenderGenomeMap(choice.width, out);
         } else {
             const viewer::BusyScope busy(*this);
-            WriteImageFile(path, CanvasView(viewer_->ShownPicture()));
+            WriteImageFile(path, viewer_->ShownPicture());
             written = true;
         }
     });

@@ -1,14 +1,14 @@
 #include "ui/imageexport.h"
 
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QLabel>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "map/picture.h"
 #include "platform/error.h"
 
 namespace corvane::ui {
@@ -59,37 +59,20 @@ QByteArray ImageFormatFor(const QString& path) {
     return {};
 }
 
-QImage CanvasView(const map::MapCanvas& canvas) {
-    if (canvas.Width() <= 0 || canvas.Height() <= 0) {
-        return {};
-    }
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "canvas pixels are read as bytes R, G, B, X");
-    return QImage(reinterpret_cast<const uchar*>(canvas.Pixels().data()), canvas.Width(),
-                  canvas.Height(), static_cast<qsizetype>(canvas.Width()) * 4,
-                  QImage::Format_RGBX8888);
+std::string NativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
-void WriteImageFile(const QString& path, const QImage& image) {
-    const std::string name = path.toStdString();
-    const QByteArray format = ImageFormatFor(path);
-    if (format.isEmpty()) {
+void WriteImageFile(const QString& path, const map::MapCanvas& picture) {
+    const std::string name = NativePath(path);
+    const auto format = map::PictureFormatOf(name);
+    if (!format) {
         throw CannotCreateFile(name, "The file name must end in .png or .bmp.");
     }
-    if (image.isNull()) {
+    if (picture.Width() <= 0 || picture.Height() <= 0) {
         throw CannotCreateFile(name, "There is no picture to write.");
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw CannotCreateFile(name, file.errorString().toStdString());
-    }
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        throw CannotCreateFile(name, writer.errorString().toStdString());
-    }
-    if (!file.commit()) {
-        throw CannotCreateFile(name, file.errorString().toStdString());
-    }
+    map::WritePictureFile(name, *format, picture);
 }
 
 }  // namespace corvane::ui

@@ -1,11 +1,12 @@
 #pragma once
-// "Export Map Image...": the map as a PNG or BMP file for slides and papers, written through
-// Qt's image writer. The picture is either the one shown or the whole genome at a chosen width,
-// drawn by the same core rendering as "Save Genome Map".
+// "Export Map Image...": the map as a PNG or BMP file for slides and papers. The picture is
+// either the one shown or the whole genome at a chosen width, drawn by the same core rendering
+// as "Save Genome Map" and written by the core's picture files (map/picture.h): atomically, the
+// whole genome band by band, with the same PNG encoder as the command-line tool.
 
 #include <QDialog>
-#include <QImage>
 #include <QString>
+#include <string>
 
 #include "map/canvas.h"
 
@@ -46,13 +47,13 @@ class ExportImageDialog : public QDialog {
 // for .bmp, empty otherwise.
 QByteArray ImageFormatFor(const QString& path);
 
-// The canvas as an image over the canvas's own pixels, without a copy: canvas pixels 0x00BBGGRR
-// are the bytes red, green, blue, unused in memory. Valid while the canvas lives unchanged.
-QImage CanvasView(const map::MapCanvas& canvas);
+// A file name as the system spells it (Qt's encoding of file names).
+std::string NativePath(const QString& path);
 
-// Writes image to path in the format its extension names, through QImageWriter into a QSaveFile,
-// so an existing file is replaced only by a complete new one. Throws corvane::Error with
-// "Cannot create file "<path>". <reason>" on failure, or when the extension names no format.
-void WriteImageFile(const QString& path, const QImage& image);
+// Writes the picture to path in the format its extension names. Throws corvane::Error
+// "Cannot create file "<path>". <reason>" (the system's reason, such as "No space left on
+// device") on failure, or when the extension names no format; an existing file is replaced
+// only by a complete new one.
+void WriteImageFile(const QString& path, const map::MapCanvas& picture);
 
 }  // namespace corvane::ui

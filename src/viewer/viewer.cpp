@@ -1,9 +1,11 @@
 #include "viewer/viewer.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "map/draw.h"
+#include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
 #include "text/fields.h"
@@ -299,7 +301,9 @@ void Viewer::LayoutMap() {
     geometry_.width = layout.width;
     geometry_.height = layout.height;
     geometry_.scale = layout.scale;
-    mapBitmap_.SetSize(layout.width, layout.height);
+    // The bitmap takes this size when it is drawn (DrawMapOnce), once its memory is known to be
+    // there: a layout alone allocates nothing, so a picture that goes to a file band by band
+    // never needs the memory of the whole map.
     imageWidth_ = layout.width;
     imageTop_ = 0;
     host_.ApplyLayout(layout);
@@ -332,26 +336,42 @@ void Viewer::DrawMapOnce() {
     mapBitmap_.SetBrush(map::kWhite);
     mapBitmap_.FillRect(0, 0, mapBitmap_.Width(), mapBitmap_.Height());
     LayoutMap();
-    mapBitmap_.SetBrush(map::kWhite);
-    mapBitmap_.FillRect(0, 0, mapBitmap_.Width(), mapBitmap_.Height());
-    DrawMapContent();
+    const std::int64_t height = map::MapHeightWide(geometry_.chromosomeCount, geometry_.laneCount);
+    std::optional<std::string> problem = ShownPictureProblem(geometry_.width, height);
+    if (!problem) {
+        try {
+            mapBitmap_.SetSize(geometry_.width, geometry_.height);
+        } catch (const std::bad_alloc&) {
+            problem = ShownPictureMessage(geometry_.width, height, ShownPictureLimit());
+        }
+    }
+    if (problem) {
+        // Nothing of the old picture stays on screen under the new layout.
+        mapBitmap_.SetSize(0, 0);
+        shown_ = mapBitmap_;
+        host_.ShowMap(shown_);
+        throw Error(*problem);
+    }
+    DrawMapContent(mapBitmap_, geometry_, host_, graphMin_, graphMax_);
 }
 
-void Viewer::DrawMapContent() {
-    map::DrawBackbones(mapBitmap_, geometry_, *chromosomes_);
-    tracks::TrackContext ctx{mapBitmap_,
-                             geometry_,
+void Viewer::DrawMapContent(map::MapCanvas& canvas, const map::Geometry& geometry,
+                            tracks::TrackHost& host, long double& graphMin,
+                            long double& graphMax) const {
+    map::DrawBackbones(canvas, geometry, *chromosomes_);
+    tracks::TrackContext ctx{canvas,
+                             geometry,
                              genome_,
                              *chromosomes_,
                              folders_.program,
                              exaggerate_,
                              platform::DecimalSeparator(),
-                             host_,
-                             graphMin_,
-                             graphMax_};
+                             host,
+                             graphMin,
+                             graphMax};
     tracks::TrackReaders readers(ctx);
     map::DrawTracks(displayList_, readers);
-    map::DrawSeparators(mapBitmap_, geometry_);
+    map::DrawSeparators(canvas, geometry);
 }
 
 void Viewer::ShowMap() {

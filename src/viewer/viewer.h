@@ -17,6 +17,7 @@
 #include "genome/genome.h"
 #include "map/canvas.h"
 #include "map/layout.h"
+#include "map/picture.h"
 #include "tracks/tracks.h"
 
 namespace corvane::viewer {
@@ -324,19 +325,35 @@ class Viewer {
     void SaveGenomeMap1Click();
     // SaveMap1Click: the shown picture into the program folder's "screen_map.bmp".
     void SaveMap1Click();
-    // The whole genome, width pixels wide, as a 24-bit BMP file at path (atomically).
+    // The whole genome, width pixels wide, as a 24-bit BMP file at path (atomically, band by
+    // band).
     void SaveGenomeMap(const std::string& path, int width = kGenomeMapWidth);
     // The shown picture (the whole map from its top row) as a 24-bit BMP file at path. Nothing
     // is written while no picture has been shown.
     void SaveScreenMap(const std::string& path);
-    // Draws the whole genome into the map bitmap, width pixels wide (width >= 1; corvane::Error
-    // otherwise), with the current lanes: range 1 to GenomeSpan at scale GenomeSpan div width
-    // (1 when that is 0), backbones, every displayed track, separators; hands the picture to
-    // use; then puts width, range and scale back and redraws the map without showing it. The
-    // view is put back and redrawn also when drawing or use throws, and the exception goes on.
-    // The busy pointer is on throughout. Nothing happens before the genome is loaded or while
-    // a redraw is running.
-    void RenderGenomeMap(int width, const std::function<void(const map::MapCanvas&)>& use);
+    // Draws the whole genome width pixels wide (width >= 1; corvane::Error otherwise), with the
+    // current lanes: range 1 to GenomeSpan at scale GenomeSpan div width (1 when that is 0),
+    // backbones, every displayed track, separators. The picture goes to sink band by band
+    // (bands of at most bandBytes of pixels, see map::DrawInBands), so its memory does not grow
+    // with its height; the map on screen, the view and its geometry stay as they are. A warning
+    // of a track (a missing file) is shown once, however many bands there are. The busy
+    // pointer is on throughout. False, and nothing drawn, before the genome is loaded or while
+    // a redraw is running; exceptions of the drawing and of sink go on to the caller.
+    bool RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes);
+    // The picture that the next redraw would show (the range controls' range, the panel's
+    // width, the tracks on display), drawn band by band into sink as RenderGenomeMap does,
+    // without the memory of the whole map; nothing on screen changes. False before the genome
+    // is loaded or while a redraw is running.
+    bool RenderView(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes);
+
+    // The largest map, in bytes of pixels (4 a pixel), drawn for the screen: the window holds
+    // it three times (drawn, shown, and in the window's own image), so it is kept to
+    // kMaxShownPictureBytes and to a quarter of the memory the system can still give
+    // (platform::AvailableMemory) when it is drawn, whichever is less. A taller map is refused
+    // with a message that says its size and what to change; pictures for files are drawn in
+    // bands and have no such limit.
+    static constexpr std::uint64_t kMaxShownPictureBytes = std::uint64_t{1} << 30;
+    static std::uint64_t ShownPictureLimit();
 
   private:
     void SeFirstntChange();
@@ -344,8 +361,16 @@ class Viewer {
     void CreateWorkingFolder(const std::string& folder, const char* message);
     void LoadGenome();
     void DrawMapOnce();
-    // Backbones, displayed tracks and separators over the cleared bitmap with geometry_.
-    void DrawMapContent();
+    // Backbones, displayed tracks and separators over a cleared canvas (the bitmap, or a band of
+    // a picture for a file), warnings of the tracks shown through host.
+    void DrawMapContent(map::MapCanvas& canvas, const map::Geometry& geometry,
+                        tracks::TrackHost& host, long double& graphMin,
+                        long double& graphMax) const;
+    // Draws the picture geometry describes band by band into sink (see RenderGenomeMap).
+    void DrawPicture(const map::Geometry& geometry, map::BandSink& sink, std::uint64_t bandBytes);
+    // Why a map of width x height pixels cannot be drawn for the screen, if it cannot.
+    static std::optional<std::string> ShownPictureProblem(int width, std::int64_t height);
+    static std::string ShownPictureMessage(int width, std::int64_t height, std::uint64_t limit);
     int LaneCount() const;
     // Index of the top-level entry of the temp folder in folderMenus_; when there is none, an
     // empty one is inserted at its sorted place and created is set.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
@@ -200,6 +202,71 @@ TEST(MapCanvas, PaintsSystemColoursInThePaletteColour) {
     // Copies of a canvas (the shown picture) keep its palette.
     const MapCanvas copy = canvas;
     EXPECT_TRUE(copy.PaletteInUse() == palette);
+}
+
+}  // namespace
+}  // namespace corvane::map
+
+namespace corvane::map {
+namespace {
+
+// Every shape the map draws, far-away and inverted ones included, drawn into bands of a
+// picture: each band holds exactly the rows of the picture drawn whole.
+TEST(CanvasBand, EachBandHoldsTheRowsOfThePictureDrawnWhole) {
+    struct Shape {
+        char kind;  // 'r' rectangle, 'l' line from (a, b) to (c, d), clamped first; 'd' as is
+        std::int64_t a, b, c, d;
+        Colour colour;
+    };
+    const std::vector<Shape> shapes = {
+        {'r', 0, 0, 30, 50, 0x112233},
+        {'r', 25, 40, 3, 7, 0x445566},  // inverted
+        {'r', -5000000000LL, 10, 5000000000LL, 12, 0x778899},
+        {'r', 4, -9000000000LL, 6, 9000000000LL, 0x0000FF},
+        {'l', 7, 3, 7, 45, 0x00FF00},    // vertical, down
+        {'l', 9, 47, 9, 2, 0xFF0000},    // vertical, up
+        {'l', 2, 33, 28, 33, 0xABCDEF},  // horizontal
+        {'l', 11, 12, 12, 12, 0x010203},
+        {'l', 13, -7000000000LL, 13, 7000000000LL, 0x0F0F0F},
+        {'d', 0, 0, 29, 49, 0x123456},  // any other line, inside the picture
+    };
+    const auto draw = [&](MapCanvas& canvas) {
+        for (const Shape& s : shapes) {
+            if (s.kind == 'r') {
+                canvas.SetBrush(s.colour);
+                canvas.FillRect(canvas.ClampX(s.a), canvas.ClampY(s.b), canvas.ClampX(s.c),
+                                canvas.ClampY(s.d));
+            } else if (s.kind == 'l') {
+                canvas.SetPen(s.colour);
+                canvas.MoveTo(canvas.ClampX(s.a), canvas.ClampY(s.b));
+                canvas.LineTo(canvas.ClampX(s.c), canvas.ClampY(s.d));
+            } else {
+                canvas.SetPen(s.colour);
+                canvas.MoveTo(static_cast<int>(s.a), static_cast<int>(s.b));
+                canvas.LineTo(static_cast<int>(s.c), static_cast<int>(s.d));
+            }
+        }
+    };
+    const int width = 30;
+    const int height = 50;
+    MapCanvas whole(width, height);
+    draw(whole);
+    for (const int rows : {1, 3, 7, 16, 49, 50}) {
+        for (int top = 0; top < height; top += rows) {
+            MapCanvas band;
+            const int count = std::min(rows, height - top);
+            band.SetBand(width, top, count);
+            draw(band);
+            EXPECT_EQ(band.Top(), top);
+            for (int y = top; y < top + count; ++y) {
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(band.Pixel(x, y), whole.Pixel(x, y))
+                        << "band of " << rows << " rows at " << top << ", pixel " << x << "," << y;
+            }
+            EXPECT_EQ(band.Pixel(0, top - 1), kWhite) << "outside the band";
+            EXPECT_EQ(band.Pixel(0, top + count), kWhite) << "outside the band";
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,33 @@ namespace corvane::platform {
 namespace {
 
 using namespace std::string_literals;
+
+// Runs body once with files without a name and once with the named fallback.
+template <typename Body>
+void InBothModes(Body body) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        detail::AllowUnnamedTemporaryFiles(unnamed);
+        body(unnamed);
+    }
+    detail::AllowUnnamedTemporaryFiles(true);
+}
+
+bool FolderHoldsUnnamedFiles(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : ListFolder(folder))
+        names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TEST(ResolveEntry, MatchesEachPartExactlyFirstThenIgnoringCase) {
     testing::TempDir dir;
@@ -170,49 +199,202 @@ TEST(WriteFileIfChanged, WritesOnlyWhatDiffers) {
 }
 
 TEST(AtomicFileWriter, PiecesBecomeTheFileOnlyAtCommit) {
-    testing::TempDir dir;
-    const std::string path = dir.Write("image", "old");
-    {
-        AtomicFileWriter out(path);
-        out.Write("new ");
-        out.Write(std::string(3u << 20, 'x'));  // larger than the gathering buffer
-        out.Write("end");
-        EXPECT_EQ(testing::ReadBytes(path), "old") << "nothing is replaced before Commit";
-        out.Commit();
-    }
-    EXPECT_EQ(testing::ReadBytes(path), "new " + std::string(3u << 20, 'x') + "end");
-    {
-        AtomicFileWriter abandoned(path);
-        abandoned.Write("half");
-    }
-    EXPECT_EQ(testing::ReadBytes(path).substr(0, 4), "new ");
-    EXPECT_EQ(ListFolder(dir.Path()).size(), 1u) << "an abandoned temporary file was left";
+    InBothModes([](bool) {
+        testing::TempDir dir;
+        const std::string path = dir.Write("image", "old");
+        {
+            AtomicFileWriter out(path);
+            out.Write("new ");
+            out.Write(std::string(3u << 20, 'x'));  // larger than the gathering buffer
+            out.Write("end");
+            EXPECT_EQ(testing::ReadBytes(path), "old") << "nothing is replaced before Commit";
+            out.Commit();
+        }
+        EXPECT_EQ(testing::ReadBytes(path), "new " + std::string(3u << 20, 'x') + "end");
+        {
+            AtomicFileWriter abandoned(path);
+            abandoned.Write("half");
+        }
+        EXPECT_EQ(testing::ReadBytes(path).substr(0, 4), "new ");
+        EXPECT_EQ(ListFolder(dir.Path()).size(), 1u) << "an abandoned temporary file was left";
+    });
 }
 
 // A file-size limit stops root too: the write fails part way, the old file stays whole.
 TEST(AtomicFileWriter, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    InBothModes([](bool) {
+        testing::TempDir dir;
+        const std::string path = dir.Write("image", "old");
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::string message;
+        try {
+            AtomicFileWriter out(path);
+            for (int i = 0; i < 8; ++i)
+                out.Write(std::string(1u << 20, 'x'));
+            out.Commit();
+        } catch (const Error& e) {
+            message = e.what();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(message, "Cannot create file \"" + path + "\". File too large");
+        EXPECT_EQ(testing::ReadBytes(path), "old");
+        EXPECT_EQ(ListFolder(dir.Path()).size(), 1u);
+    });
+}
+
+TEST(AtomicFileWriter, EveryNameTheFolderCanHoldIsWritable) {
     testing::TempDir dir;
-    const std::string path = dir.Write("image", "old");
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string message;
-    try {
-        AtomicFileWriter out(path);
-        for (int i = 0; i < 8; ++i)
-            out.Write(std::string(1u << 20, 'x'));
-        out.Commit();
-    } catch (const Error& e) {
-        message = e.what();
+    InBothModes([&](bool) {
+        for (const std::size_t length : {1u, 240u, 245u, 250u, 255u}) {
+            const std::string path = dir.Path() + std::string(length, 'n');
+            dir.Write(std::string(length, 'n'), "old");
+            WriteFileAtomic(path, "list of " + std::to_string(length));
+            EXPECT_EQ(testing::ReadBytes(path), "list of " + std::to_string(length));
+            ::unlink(path.c_str());
+        }
+        // One byte more than a name may have: the system's reason, nothing left behind.
+        const std::string tooLong = dir.Path() + std::string(256, 'n');
+        try {
+            WriteFileAtomic(tooLong, "x");
+            ADD_FAILURE() << "a 256-byte name was written";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot create file \"" + tooLong + "\". File name too long");
+        }
+        EXPECT_TRUE(Names(dir.Path()).empty());
+    });
+}
+
+// Permissions stop root from nothing, so the writes run as an unprivileged user on files that
+// user owns.
+TEST(AtomicFileWriter, ReadOnlyFilesAreRefusedAndReplacedFilesKeepTheirBits) {
+    testing::TempDir dir;
+    dir.OpenToOthers();
+    const std::string folder = dir.MakeDir("out");
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool ifChanged;        // WriteFileIfChanged instead of WriteFileAtomic
+        const char* data;      // what is written
+        const char* expected;  // "" when the write goes through, else the reason
+    };
+    const Case cases[] = {
+        {"readonly.png", 0444, false, "new", "Permission denied"},
+        {"owneronly.bmp", 0400, false, "new", "Permission denied"},
+        {"stats", 0444, true, "old", ""},  // unchanged: nothing to write, no error
+        {"stats2", 0444, true, "new", "Permission denied"},
+        {"fragment.fasta", 0640, false, "new", ""},
+        {"private", 0600, false, "new", ""},
+        {"shared.posn", 0664, true, "new", ""},
+    };
+    const mode_t mask = ::umask(022);
+    const std::string seen = [&] {
+        std::string all;
+        for (const bool unnamed : {true, false}) {
+            for (const Case& c : cases) {
+                const std::string path = folder + c.name;
+                ::unlink(path.c_str());
+                dir.Write(std::string("out/") + c.name, "old");
+                ::chmod(path.c_str(), c.mode);
+                if (root) {
+                    EXPECT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+                }
+            }
+            if (root) {
+                EXPECT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+            }
+            all += testing::RunUnprivileged([&] {
+                detail::AllowUnnamedTemporaryFiles(unnamed);
+                std::string out;
+                for (const Case& c : cases) {
+                    const std::string path = folder + c.name;
+                    std::string reason;
+                    try {
+                        if (c.ifChanged)
+                            WriteFileIfChanged(path, c.data);
+                        else
+                            WriteFileAtomic(path, c.data);
+                    } catch (const Error& e) {
+                        reason = e.what();
+                    }
+                    struct stat st {};
+                    ::stat(path.c_str(), &st);
+                    const std::string expected =
+                        *c.expected == '\0' ? ""
+                                            : "Cannot create file \"" + path + "\". " + c.expected;
+                    const bool refused = *c.expected != '\0';
+                    const std::string content = testing::ReadBytes(path);
+                    if (reason != expected || (st.st_mode & 07777) != c.mode ||
+                        content != (refused ? "old" : c.data))
+                        out += std::string(c.name) + ": '" + reason + "' mode " +
+                               std::to_string(st.st_mode & 07777) + " '" + content + "'\n";
+                }
+                // A new file: 0666 less the umask, as a plain create.
+                WriteFileAtomic(folder + "new", "x");
+                struct stat st {};
+                ::stat((folder + "new").c_str(), &st);
+                if ((st.st_mode & 07777) != 0644)
+                    out += "new file mode " + std::to_string(st.st_mode & 07777) + "\n";
+                ::unlink((folder + "new").c_str());
+                return out;
+            });
+        }
+        return all;
+    }();
+    EXPECT_EQ(seen, "");
+    EXPECT_EQ(Names(folder).size(), std::size(cases)) << "a temporary file was left behind";
+    if (root) {
+        // Root may write any file, as a plain write by root would; the file stays read-only
+        // and stays the user's.
+        const std::string path = folder + "readonly.png";
+        WriteFileAtomic(path, "by root");
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(testing::ReadBytes(path), "by root");
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(message, "Cannot create file \"" + path + "\". File too large");
-    EXPECT_EQ(testing::ReadBytes(path), "old");
-    EXPECT_EQ(ListFolder(dir.Path()).size(), 1u);
+    ::umask(mask);
+}
+
+// A writer killed part way through a large file: the old file is whole and nothing else is in
+// the folder, with no one left to clean up.
+TEST(AtomicFileWriter, AKilledWriterLeavesTheOldFileAndNothingBesideIt) {
+    testing::TempDir dir;
+    if (!FolderHoldsUnnamedFiles(dir.Path()))
+        GTEST_SKIP() << "the file system of " << dir.Path() << " has no unnamed files";
+    const std::string path = dir.Write("fragment.fasta", "old fragment");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        AtomicFileWriter out(path);
+        const std::string piece(1u << 20, 'A');
+        for (int i = 0;; ++i) {
+            out.Write(piece);
+            if (i == 64 && ::write(ready[1], "x", 1) != 1)
+                ::_exit(1);
+        }
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the writer did not start";
+    ::close(ready[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"fragment.fasta"});
+    EXPECT_EQ(testing::ReadBytes(path), "old fragment");
 }
 
 TEST(Folders, CreateOneLevelAndTestExistence) {

@@ -1,5 +1,6 @@
 // Saving and exporting map images through the window.
 
+#include <sys/resource.h>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -8,6 +9,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+
+#include <csignal>
 #include <filesystem>
 
 #include "fixture.h"
@@ -79,7 +82,7 @@ void ImagesTest::saveMapsFromTheFileMenu() {
     QCOMPARE(form->Model().Geometry().width, onScreen.width());
 }
 
-void ImagesTest::exportWritesPngAndBmpThroughQt() {
+void ImagesTest::exportWritesPngAndBmpThroughTheCore() {
     ProgramDir dir;
     WriteTracks(dir);
     auto form = ShowForm(dir);
@@ -89,9 +92,9 @@ void ImagesTest::exportWritesPngAndBmpThroughQt() {
     const QImage onScreen = form->findChild<MapPicture*>(QStringLiteral("Image"))->Image();
 
     // The whole genome at 3000 pixels as the core renders it.
-    QImage expected;
-    form->Model().RenderGenomeMap(
-        3000, [&](const map::MapCanvas& picture) { expected = ToImage(picture); });
+    map::PictureCollector genome;
+    QVERIFY(form->Model().RenderGenomeMap(3000, genome));
+    const QImage expected = ToImage(genome.Picture());
     QCOMPARE(expected.width(), 3000);
 
     for (const char* ext : {"png", "PNG", "bmp"}) {
@@ -126,6 +129,53 @@ void ImagesTest::exportRefusesOtherExtensionsAndKeepsOldFiles() {
                                                "none/map.png\".") == 0);
     QCOMPARE(corvane::testing::ReadBytes(old), std::string("an old picture"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// A file-size limit stops the write part way as a full disk does, and stops root too: every
+// picture the window writes keeps the old file whole and names the system's reason.
+void ImagesTest::exportThatCannotBeWrittenKeepsTheOldFileAndSaysWhy() {
+    ProgramDir dir;
+    WriteTracks(dir);
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    struct rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;  // less than any of the pictures
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    struct Case {
+        const char* name;
+        bool whole;
+        bool menu;  // Save Genome Map from the File menu
+    };
+    const Case cases[] = {{"screen_map.png", false, false},
+                          {"genome.png", true, false},
+                          {"genome.bmp", true, false},
+                          {"screen.bmp", false, false},
+                          {"genome_map.bmp", true, true}};
+    for (const Case& c : cases) {
+        const std::string old = dir.Write(c.name, "the old picture");
+        recorder_->messages.clear();
+        if (c.menu) {
+            form->findChild<QAction*>(QStringLiteral("SaveGenomeMap1"))->trigger();
+        } else {
+            QVERIFY(
+                !form->ExportMapImage(QString::fromStdString(old), ExportChoice{c.whole, 30000}));
+        }
+        QCOMPARE(recorder_->messages.size(), std::size_t{1});
+        QCOMPARE(recorder_->messages[0].first, MessageKind::Error);
+        QCOMPARE(QString::fromStdString(recorder_->messages[0].second),
+                 QString::fromStdString("Cannot create file \"" + old + "\". File too large"));
+        QCOMPARE(corvane::testing::ReadBytes(old), std::string("the old picture"));
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    // No temporary file is left.
+    for (const auto& e : platform::ListFolder(dir.Path())) {
+        QVERIFY2(e.name.rfind(".cv-", 0) != 0, e.name.c_str());
+    }
 }
 
 void ImagesTest::exportDialogChoices() {

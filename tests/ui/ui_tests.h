@@ -63,8 +63,9 @@ class ImagesTest : public RecordingTest {
     Q_OBJECT
   private slots:
     void saveMapsFromTheFileMenu();
-    void exportWritesPngAndBmpThroughQt();
+    void exportWritesPngAndBmpThroughTheCore();
     void exportRefusesOtherExtensionsAndKeepsOldFiles();
+    void exportThatCannotBeWrittenKeepsTheOldFileAndSaysWhy();
     void exportDialogChoices();
 };
 

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/bmp_reader.h"
 #include "common/testing.h"
 #include "map/layout.h"
+#include "map/picture.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "viewer/fake_host.h"
@@ -122,7 +125,7 @@ TEST_F(Images, SystemColoursAreSavedAsTheInterfaceColoursTheMapPaints) {
     EXPECT_EQ(ReadBmp(dir.Path() + "screen_map.bmp").Pixel(0, 30), 0x123456u);
 }
 
-TEST_F(Images, TheViewIsRestoredAndRedrawnButNotShown) {
+TEST_F(Images, TheViewAndTheMapOnScreenAreLeftAlone) {
     Start({2000000, 1200000});
     viewer.SetFirstValue(100001);
     viewer.SetLastValue(300000);
@@ -140,11 +143,11 @@ TEST_F(Images, TheViewIsRestoredAndRedrawnButNotShown) {
     EXPECT_EQ(viewer.MapBitmap().Width(), before.width);
     EXPECT_EQ(viewer.MapBitmap().Height(), before.height);
     EXPECT_EQ(host.shows, shows) << "the screen keeps its picture";
-    EXPECT_GT(host.layouts, layouts) << "the map was redrawn";
+    EXPECT_EQ(host.layouts, layouts) << "the picture is drawn beside the map, not in it";
     EXPECT_EQ(host.scaleCaption, scaleCaption);
     EXPECT_EQ(host.busyDepth, 0);
     EXPECT_EQ(host.maxBusyDepth, 1);
-    // The redrawn bitmap is the view's picture again.
+    // The bitmap is the view's picture still.
     EXPECT_EQ(viewer.MapBitmap().Pixels(), viewer.ShownPicture().Pixels());
 }
 
@@ -183,27 +186,132 @@ TEST_F(Images, ABadTrackColourStopsTheImageAndRestoresTheView) {
     EXPECT_EQ(host.busyDepth, 0);
 }
 
+// A sink that fails as a full disk would, after some bands.
+class FailingSink : public map::BandSink {
+  public:
+    explicit FailingSink(int failAt) : failAt_(failAt) {}
+    void Begin(int, int) override {}
+    void Band(const map::MapCanvas&) override {
+        if (++bands_ == failAt_)
+            throw Error("Cannot create file \"x\". No space left on device");
+    }
+    int bands_ = 0;
+
+  private:
+    int failAt_;
+};
+
 TEST_F(Images, RenderingAtAnyWidthHandsOverTheWholeGenomePicture) {
     Start({2000000, 1200000});
-    int calls = 0;
-    viewer.RenderGenomeMap(500, [&](const map::MapCanvas& picture) {
-        ++calls;
-        EXPECT_EQ(picture.Width(), 500);
-        EXPECT_EQ(picture.Height(), 80);
-        EXPECT_EQ(viewer.Scale(), 2001000 / 500);
-        EXPECT_EQ(picture.Pixel((2000000 - 1) / 4002 - 1, 30), map::kBackbone);
-        EXPECT_EQ(picture.Pixel((2000000 - 1) / 4002, 30), map::kWhite);
-    });
-    EXPECT_EQ(calls, 1);
-    EXPECT_THROW(viewer.RenderGenomeMap(0, [&](const map::MapCanvas&) { ++calls; }), Error);
-    EXPECT_EQ(calls, 1);
-    // An error of the caller's writer ends the operation; the view is back all the same.
-    EXPECT_THROW(viewer.RenderGenomeMap(
-                     300, [](const map::MapCanvas&) { throw Error("Cannot create file"); }),
-                 Error);
-    EXPECT_EQ(viewer.MapBitmap().Width(), viewer.Geometry().width);
-    EXPECT_EQ(viewer.Geometry().width, 1000);
+    map::PictureCollector whole;
+    EXPECT_TRUE(viewer.RenderGenomeMap(500, whole));
+    const map::MapCanvas& picture = whole.Picture();
+    EXPECT_EQ(picture.Width(), 500);
+    EXPECT_EQ(picture.Height(), 80);
+    EXPECT_EQ(picture.Pixel((2000000 - 1) / 4002 - 1, 30), map::kBackbone);
+    EXPECT_EQ(picture.Pixel((2000000 - 1) / 4002, 30), map::kWhite);
+    map::PictureCollector none;
+    EXPECT_THROW(viewer.RenderGenomeMap(0, none), Error);
+    EXPECT_EQ(none.Picture().Width(), 0);
+    // An error of the writer ends the operation, in the first band or a later one; the view and
+    // the screen's map are as they were.
+    for (const int failAt : {1, 3}) {
+        FailingSink failing(failAt);
+        EXPECT_THROW(viewer.RenderGenomeMap(300, failing, 300 * 4 * 7), Error);
+        EXPECT_EQ(failing.bands_, failAt);
+        EXPECT_EQ(viewer.MapBitmap().Width(), viewer.Geometry().width);
+        EXPECT_EQ(viewer.Geometry().width, 1000);
+        EXPECT_EQ(host.busyDepth, 0);
+    }
+}
+
+// Tracks of every kind over several chromosomes, drawn band by band with bands of every height
+// from one row up: the same pixels, and the same file bytes, as the picture drawn whole.
+TEST_F(Images, APictureDrawnInBandsIsThePictureDrawnWhole) {
+    Start({2000000, 1200000, 1500000, 90000});
+    dir.Write("t/hits.posn", "#hit\nchr2\t1\t20000\nchr1\t1999801\t2000000\nchr4\t5\t80000\n");
+    dir.Write("t/b.blast",
+              "#clBlue\n#1e-5\nchr1\t100\t900000\tx\ty\tz\t1e-9\nchr3\t5\t1400000\tx\ty\tz\t1\n");
+    dir.Write("t/e.expr", "chr3\t1\t700000\tclGreen\nchr1\t1500000\t1500000\tclRed\n");
+    dir.Write("t/f.freq", "#clSilver\t5\tclRed\t10\tclBlue\nchr2\t1\t600000\t7\nchr4\t1\t9\t12\n");
+    dir.Write("t/g.graph",
+              "#clPurple\nchr1\t1\t300000\t4\nchr2\t1\t200000\t-2\n"
+              "chr3\t900000\t1000000\t9.5\nchr4\t1\t90000\t1\n");
+    for (const char* t : {"hits.posn", "b.blast", "e.expr", "f.freq", "g.graph"}) {
+        const std::string name = t;
+        const auto dot = name.find('.');
+        viewer.TrackMenuClick({"t"}, name.substr(0, dot), name.substr(dot + 1));
+    }
+    viewer.Exagerate1Click();
+    const int width = 700;
+    map::PictureCollector whole;
+    ASSERT_TRUE(viewer.RenderGenomeMap(width, whole, UINT64_MAX));
+    const int height = whole.Picture().Height();
+    ASSERT_EQ(height, (4 * 5 + 2) * 20);
+    for (const int rows : {1, 2, 7, 19, 20, 21, 100, 439, 440}) {
+        map::PictureCollector banded;
+        ASSERT_TRUE(viewer.RenderGenomeMap(width, banded, std::uint64_t{4} * width * rows));
+        EXPECT_EQ(banded.Picture().Pixels(), whole.Picture().Pixels()) << rows << " rows a band";
+    }
+    // The files: BMP bottom band first, PNG top band first, both byte for byte.
+    for (const auto format : {map::PictureFormat::Bmp, map::PictureFormat::Png}) {
+        const std::string wholeFile = dir.Path() + "whole.img";
+        const std::string bandFile = dir.Path() + "banded.img";
+        map::WritePictureFile(wholeFile, format, whole.Picture());
+        map::PictureFileWriter out(bandFile, format);
+        ASSERT_TRUE(viewer.RenderGenomeMap(width, out, std::uint64_t{4} * width * 13));
+        EXPECT_EQ(testing::ReadBytes(bandFile), testing::ReadBytes(wholeFile));
+    }
+    // The view the screen shows, drawn band by band beside it, is the picture on screen.
+    map::PictureCollector view;
+    ASSERT_TRUE(viewer.RenderView(view, std::uint64_t{4} * 1000 * 9));
+    EXPECT_EQ(view.Picture().Pixels(), viewer.ShownPicture().Pixels());
+    EXPECT_TRUE(host.warnings.empty());
+}
+
+TEST_F(Images, AMissingTrackIsReportedOnceHoweverManyBands) {
+    Start({2000000, 1200000});
+    dir.Write("t/gone.posn", "chr1\t1\t5\n");
+    viewer.TrackMenuClick({"t"}, "gone", "posn");
+    std::filesystem::remove(dir.Path() + "t/gone.posn");
+    host.warnings.clear();
+    map::PictureCollector banded;
+    ASSERT_TRUE(viewer.RenderGenomeMap(100, banded, 4 * 100 * 10));
+    EXPECT_EQ(host.warnings.size(), 1u);
+}
+
+// A chromosomes file of many thousand lines: the screen's map would need gigabytes, and is
+// refused before anything is allocated, with the size and what to change; the whole genome
+// still goes to a file, band by band.
+TEST_F(Images, AMapTooLargeForTheScreenIsRefusedAndStillWrittenToFiles) {
+    std::string chromosomes;
+    for (int i = 1; i <= 60000; ++i)
+        chromosomes += "c" + std::to_string(i) + "=1000\n";
+    dir.Write("_data/colors", "");
+    dir.Write("_data/chromosomes", chromosomes);
+    viewer.FormCreate();
+    try {
+        viewer.Timer1Timer();
+        ADD_FAILURE() << "a map of 983 x 1200040 pixels was drawn";
+    } catch (const Error& e) {
+        const std::string message = e.what();
+        // 1000 pixels less the scroll bar.
+        EXPECT_EQ(message.find("The map of 983 x 1200040 pixels needs 4.4 GB of memory;"), 0u)
+            << message;
+        EXPECT_NE(message.find("fewer tracks"), std::string::npos) << message;
+        EXPECT_NE(message.find("narrower"), std::string::npos) << message;
+        EXPECT_NE(message.find("fewer chromosomes"), std::string::npos) << message;
+    }
+    EXPECT_EQ(viewer.MapBitmap().Height(), 0);
+    EXPECT_EQ(viewer.ShownPicture().Height(), 0);
     EXPECT_EQ(host.busyDepth, 0);
+    // 8 pixels wide: a small file of 1,200,040 rows.
+    viewer.SaveGenomeMap(GenomeFile(), 8);
+    const std::string bmp = testing::ReadBytes(GenomeFile());
+    EXPECT_EQ(bmp.size(), 54u + 24u * 1200040u);
+    const auto img = ReadBmp(GenomeFile());
+    EXPECT_EQ(img.height, 1200040);
+    EXPECT_EQ(img.Pixel(0, map::Geometry{}.LaneTop(60000, 0) + 5), map::kBackbone);
 }
 
 TEST_F(Images, ScreenMapIsTheShownPictureWhole) {
