@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/bmp_reader.h"
@@ -147,6 +148,33 @@ TEST_F(CliTest, RenderFollowsTheMapRules) {
         for (int y : {0, 19, 60, 61, 80, 99})
             EXPECT_EQ(Runs(png, y), "ffffff:0-99 ") << "row " << y;
     }
+}
+
+// The size of a PNG file's picture from its header (IHDR comes first, after the signature).
+std::pair<std::uint32_t, std::uint32_t> PngSize(const std::string& bytes) {
+    const auto at = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(i)));
+    };
+    const auto u32 = [&](std::size_t i) {
+        return at(i) << 24 | at(i + 1) << 16 | at(i + 2) << 8 | at(i + 3);
+    };
+    return {u32(16), u32(20)};
+}
+
+// 50,000 chromosomes: a map of 1,000,040 rows, more than libpng's default limit, drawn and
+// written band by band; the whole genome as well.
+TEST_F(CliTest, TallMapsAreWrittenAsPng) {
+    std::string chromosomes;
+    for (int i = 1; i <= 50000; ++i)
+        chromosomes += "s" + std::to_string(i) + "=" + std::to_string(1000 + i) + "\n";
+    dir.Write("_data/chromosomes", chromosomes);
+    dir.Write("_data/genes", "");
+    const Result r = Cli({"render", dir.Path(), "-o", out, "--width", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string bytes = testing::ReadBytes(out);
+    EXPECT_EQ(PngSize(bytes), std::make_pair(2u, 1000040u));
+    EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND");
 }
 
 TEST_F(CliTest, PngIsEightBitRgbWithoutAlpha) {

@@ -180,6 +180,26 @@ TEST_F(Search, TheDialogDecidesWhetherTheListIsSearched) {
     EXPECT_EQ(viewer.DisplayList(), (tracks::DisplayList{"temp\\picked.posn"}));
 }
 
+// The result file's name is the list name and ".posn": every name whose result file the folder
+// can hold (255 bytes) is written, the longest ones too; one byte more gets the system's reason.
+TEST_F(Search, ListNamesUpToTheLongestFileNameAreWritten) {
+    Start();
+    for (const std::size_t length : {240u, 245u, 250u}) {
+        const std::string name(length, 'L');
+        viewer.ListSearch("fg00002", 0, name);
+        EXPECT_EQ(ReadBytes(Temp(name + ".posn")).substr(0, 10), "# clBlack\r") << length;
+    }
+    const std::string tooLong(251, 'L');
+    try {
+        viewer.ListSearch("fg00002", 0, tooLong);
+        ADD_FAILURE() << "a name of 256 bytes was written";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + Temp(tooLong + ".posn") + "\". File name too long");
+    }
+    EXPECT_EQ(platform::ListFolder(dir.Path() + "temp/").size(), 3u);
+}
+
 TEST_F(Search, UnsafeListNamesAreRefusedBeforeAnythingIsWritten) {
     Start();
     for (const std::string& name :
