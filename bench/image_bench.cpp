@@ -6,6 +6,13 @@
 //    the screen redraw of the same tracks.
 // 2. 200 chromosomes and 3 small tracks: a picture of 10000 x 12040 pixels (482 MB at 4 bytes a
 //    pixel), to show the memory the whole-genome picture needs at its peak.
+// 3. A fragmented assembly: 10,000 contigs and one track, a map of 200,040 rows. The view at
+//    1920 pixels (what `corvane-cli render` writes) and the whole genome 10000 pixels wide, each
+//    drawn band by band into a PNG file: the peak memory stays that of one band (see
+//    map::kBandBytes), where the picture drawn whole would take 1.5 GB and 8 GB. The window
+//    refuses such a map on screen (Viewer::ShownPictureLimit). With `--contigs N` as the only
+//    argument, only this case runs, with N contigs (its folder is left in the temporary folder
+//    for `corvane-cli render` / `genome-map` under /usr/bin/time -v).
 // Prints the fastest of several runs and the peak resident size above the level before.
 
 #include <sys/resource.h>
@@ -20,6 +27,7 @@
 #include <string>
 
 #include "bench_tracks.h"
+#include "map/picture.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -151,11 +159,68 @@ void TwoHundredChromosomes() {
     std::filesystem::remove_all(folder);
 }
 
+// A program folder of contigs of 20,000 to 120,000 nt, with one position track of a feature
+// on every fifth contig.
+std::string ContigFolder(int contigs) {
+    const std::string folder = TempFolder("corvane-image-bench-contigs");
+    std::filesystem::create_directories(folder + "_data");
+    std::filesystem::create_directories(folder + "t");
+    std::ofstream colors(folder + "_data/colors");
+    std::ofstream chromosomes(folder + "_data/chromosomes");
+    std::ofstream track(folder + "t/features.posn");
+    track << "#clRed\n";
+    for (int i = 1; i <= contigs; ++i) {
+        const int length = 20000 + (i * 7919) % 100000;
+        chromosomes << "contig" << i << "=" << length << "\n";
+        if (i % 5 == 0)
+            track << "contig" << i << "\t" << length / 4 << "\t" << length / 2 << "\n";
+    }
+    return folder;
+}
+
+void FragmentedAssembly(int contigs, bool keep) {
+    const std::string folder = ContigFolder(contigs);
+    BenchHost host;
+    viewer::Viewer v(host, folder, folder + "corvane");
+    v.FormCreate();
+    v.TrackMenuClick({"t"}, "features", "posn");
+    const int height = map::MapHeight(contigs, 1);
+    std::printf("%d contigs, 1 track: maps of %d rows\n", contigs, height);
+    for (const int width : {1920, 10000}) {
+        const std::string path = folder + "map.png";
+        double ms = 0;
+        const double peak = PeakMb([&] {
+            ms = Ms([&] {
+                map::PictureFileWriter out(path, map::PictureFormat::Png);
+                if (width == 1920)
+                    v.RenderView(out);
+                else
+                    v.RenderGenomeMap(width, out);
+            });
+        });
+        std::printf(
+            "  %s %d x %d (%.0f MB drawn whole) to PNG in bands of %.0f MB: %.0f ms, file %.1f MB, "
+            "peak resident %.1f MB above the level before\n",
+            width == 1920 ? "view on a panel" : "whole genome", width, height,
+            4.0 * width * height / 1048576.0, static_cast<double>(map::kBandBytes) / 1048576.0, ms,
+            static_cast<double>(std::filesystem::file_size(path)) / 1048576.0, peak);
+    }
+    if (keep)
+        std::printf("  folder kept: %s\n", folder.c_str());
+    else
+        std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--contigs") {
+        FragmentedAssembly(std::atoi(argv[2]), true);
+        return 0;
+    }
     DemoGenomeWithBigTracks();
     TwoHundredChromosomes();
+    FragmentedAssembly(10000, false);
     struct rusage ru {};
     ::getrusage(RUSAGE_SELF, &ru);
     std::printf("process peak resident (ru_maxrss) %.1f MB\n", ru.ru_maxrss / 1024.0);
