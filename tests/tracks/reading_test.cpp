@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <random>
@@ -235,6 +236,78 @@ TEST_F(TrackTest, FileChangingWhileReadNeverCrashes) {
         reading = false;
         cutter.join();
     }
+}
+
+}  // namespace
+}  // namespace corvane::tracks
+
+namespace corvane::tracks {
+namespace {
+
+// Every kind of track, read in small pieces and in two halves (the second drawn onto a layer),
+// drawn into bands of the map: each band holds exactly the rows of the map drawn whole.
+TEST_F(TrackTest, EveryKindDrawnInBandsIsTheMapDrawnWhole) {
+    std::mt19937 rng(11);
+    const char* names[] = {"chr1", "chr2", "chr3", "CHR3", "none"};
+    std::string markers = "#clRed\n";
+    std::string blast = "#clBlue\n#1e-3\n";
+    std::string expr;
+    std::string freq = "#clSilver\t2\tclRed\t5\tclBlue\n";
+    std::string graph = "#clPurple\n";
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = names[rng() % 5];
+        const int start = static_cast<int>(rng() % 2200) - 100;
+        const std::string row =
+            name + "\t" + std::to_string(start) + "\t" + std::to_string(start + rng() % 300);
+        markers += row + "\n";
+        blast += row + "\tx\ty\tz\t" + (rng() % 2 ? "1e-9" : "0.5") + "\n";
+        expr += row + "\t" + (rng() % 2 ? "clGreen" : "$00FF8000") + "\n";
+        freq += row + "\t" + std::to_string(rng() % 8) + "\n";
+        graph += row + "\t" + std::to_string(static_cast<int>(rng() % 200) - 50) + ".5\n";
+        if (i == 200)
+            markers += "#clNavy\n";
+    }
+    struct Kind {
+        const char* file;
+        const std::string& content;
+        void (*reader)(TrackContext&, const std::string&, int);
+    };
+    const Kind kinds[] = {{"a.posn", markers, ReadPosnTrack},
+                          {"b.blast", blast, ReadBlastTrack},
+                          {"c.expr", expr, ReadExprTrack},
+                          {"d.freq", freq, ReadFreqTrack},
+                          {"e.graph", graph, ReadGraphTrack}};
+    for (const Kind& k : kinds)
+        dir.Write(k.file, k.content);
+    // Small pieces, two halves, graph rows recorded by the first pass or read again.
+    for (const std::size_t recordBudget : {std::size_t{0}, std::size_t{1} << 20}) {
+        const ReadOptions options{97, 512, UINT64_MAX, recordBudget};
+        const auto drawAll = [&](map::MapCanvas& target) {
+            for (const int lane : {0, 1}) {
+                for (const Kind& k : kinds) {
+                    TrackContext ctx{target, geometry, genome,   *lookup,  folder, lane == 1,
+                                     '.',    host,     graphMin, graphMax, options};
+                    k.reader(ctx, k.file, lane);
+                }
+            }
+        };
+        Layout(1, 2000, 100, 2);
+        drawAll(canvas);
+        for (const int rows : {1, 5, 19, 20, 33, 160}) {
+            for (int top = 0; top < canvas.Height(); top += rows) {
+                map::MapCanvas band;
+                const int count = std::min(rows, canvas.Height() - top);
+                band.SetBand(canvas.Width(), top, count);
+                drawAll(band);
+                for (int y = top; y < top + count; ++y) {
+                    for (int x = 0; x < canvas.Width(); ++x)
+                        ASSERT_EQ(band.Pixel(x, y), canvas.Pixel(x, y))
+                            << rows << " rows a band, pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(host.warnings.empty());
 }
 
 }  // namespace
