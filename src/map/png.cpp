@@ -93,10 +93,7 @@ std::string NonEmpty(std::string path, int width, int height) {
 }  // namespace
 
 PngFileWriter::PngFileWriter(std::string path, int width, int height)
-    : path_(path),
-      width_(width),
-      rowsLeft_(height),
-      out_(NonEmpty(std::move(path), width, height)) {
+    : width_(width), rowsLeft_(height), out_(NonEmpty(std::move(path), width, height)) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, OnError, OnWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     png_ = png;

@@ -40,7 +40,6 @@ class PngFileWriter {
   private:
     [[noreturn]] void Throw();
     void Destroy();
-    std::string path_;
     int width_;
     int rowsLeft_;
     platform::AtomicFileWriter out_;
