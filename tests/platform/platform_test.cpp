@@ -345,6 +345,7 @@ TEST(AtomicFileWriter, ReadOnlyFilesAreRefusedAndReplacedFilesKeepTheirBits) {
                 ::unlink((folder + "new").c_str());
                 return out;
             });
+            detail::AllowUnnamedTemporaryFiles(true);  // the task may have run here
         }
         return all;
     }();
