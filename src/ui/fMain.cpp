@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -44,6 +45,8 @@ constexpr int kScaleLabelLeft = 576;
 constexpr int kToolBarHeight = 40;
 // Digits the range fields show in full: every value of a signed 32-bit field.
 constexpr int kRangeDigits = 10;
+// The design's gap between neighbouring controls of the tool bar.
+constexpr int kToolBarGap = 6;
 
 QLabel* PlacedLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -58,6 +61,17 @@ Widget* Placed(Widget* widget, const char* name, int left, int top, int width, i
     widget->setObjectName(QString::fromUtf8(name));
     widget->setGeometry(left, top, width, height);
     return widget;
+}
+
+// The last pixel column a control shows something in: for a label, the end of its caption
+// without trailing blanks.
+int ShownRight(const QWidget& control) {
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        const QString shown = label->text().trimmed();
+        return label->x() + label->contentsRect().left() +
+               label->fontMetrics().horizontalAdvance(shown) - 1;
+    }
+    return control.geometry().right();
 }
 
 QAction* NamedAction(QMenu* menu, const char* name, const QString& text) {
@@ -128,8 +142,13 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* p
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     Timer1_->setSingleShot(true);
-    connect(Timer1_, &QTimer::timeout, this,
-            [this] { Guarded([this] { viewer_->Timer1Timer(); }); });
+    connect(Timer1_, &QTimer::timeout, this, [this] {
+        Guarded([this] { viewer_->Timer1Timer(); });
+        // With the first picture on screen, the folder menus fill while the user looks at it.
+        if (menuFill_ != nullptr) {
+            menuFill_->Start(folderMenus_);
+        }
+    });
 
     CreateDesignMenus();
     resize(kDesignClientWidth, kDesignClientHeight);
@@ -186,7 +205,7 @@ void TForm1::CreateToolBar() {
     Panel1_->setObjectName(QStringLiteral("Panel1"));
     Panel1_->setFixedHeight(kToolBarHeight);
 
-    PlacedLabel(Panel1_, "Label2", "Find Gene ID: ", 8, 14);
+    QLabel* label2 = PlacedLabel(Panel1_, "Label2", "Find Gene ID: ", 8, 14);
     edfgid_ = Placed(new QLineEdit(QStringLiteral("fg00001"), Panel1_), "edfgid", 83, 11, 78, 21);
     edfgid_->setEnabled(false);
     ColorBox1_ = Placed(new ColourPicker(Panel1_), "ColorBox1", 167, 11, 105, 22);
@@ -203,7 +222,7 @@ void TForm1::CreateToolBar() {
     // The range fields show every digit of the largest value a field can hold (ten digits);
     // where that is wider than the design's 75 pixels, the controls to their right move along
     // with the design's gaps between them.
-    PlacedLabel(Panel1_, "Label4", "firstnt: ", 359, 13);
+    QLabel* label4 = PlacedLabel(Panel1_, "Label4", "firstnt: ", 359, 13);
     seFirstnt_ = Placed(new RangeSpinBox(Panel1_), "seFirstnt", 396, 10, 75, 22);
     const int fieldWidth = std::max(75, seFirstnt_->WidthForDigits(kRangeDigits));
     seFirstnt_->resize(fieldWidth, 22);
@@ -225,6 +244,29 @@ void TForm1::CreateToolBar() {
     connect(Button1_, &QPushButton::clicked, this,
             [this] { Guarded([this] { viewer_->Button1Click(); }); });
     Panel1_->onResize = [this] { PlaceScaleLabel(); };
+
+    // Where a caption is wider in the window's face than the design allowed for, the controls
+    // after it move right just enough that none covers what the one before it shows (a
+    // caption's trailing blank may lie under the field it names).
+    QWidget* const order[] = {label2,     edfgid_, ColorBox1_, btnQuickSearch_, label4,
+                              seFirstnt_, label5,  seLastnt_,  Button1_};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        const int room = ShownRight(*order[i - 1]) + 1;
+        if (order[i]->x() < room) {
+            order[i]->move(room, order[i]->y());
+        }
+    }
+
+    // The window is never narrower than the tool bar with the widest scale caption there can
+    // be between "Zoom in" and the caption's right margin, so no control ever covers another.
+    const QString shown = lbScale_->text();
+    lbScale_->setText(QString::fromStdString(map::ScaleCaption(INT32_MAX)));
+    lbScale_->adjustSize();
+    const int widestCaption = lbScale_->width();
+    lbScale_->setText(shown);
+    lbScale_->adjustSize();
+    Panel1_->setMinimumWidth(Button1_->geometry().right() + 1 + kToolBarGap + widestCaption +
+                             scaleRightMargin_);
 }
 
 void TForm1::WireRangeControl(RangeSpinBox& spin,
@@ -257,7 +299,12 @@ void TForm1::CreateMapArea() {
     panScroll_->ScrollBar()->raise();
     connect(panScroll_->ScrollBar(), &QScrollBar::valueChanged, this,
             [this](int position) { Guarded([&] { viewer_->VScrollBarChange(position); }); });
-    panScroll_->onResize = [this] { Guarded([this] { viewer_->PanScrollResize(); }); };
+    panScroll_->onResize = [this] {
+        // The resize arrives in the middle of the window's geometry pass: a failing redraw is
+        // reported once the pass is over, and once for all the steps of a resize.
+        const MessageDeferral deferred;
+        Guarded([this] { viewer_->PanScrollResize(); });
+    };
 }
 
 void TForm1::WireMapMouse(MapMouseWidget& widget) {
@@ -323,7 +370,13 @@ void TForm1::CreateGeneratedMenus() {
                          const std::string& hint) {
         Guarded([&] { viewer_->TrackMenuClick(parents, caption, hint); });
     };
-    folderMenus_ = AddFolderMenus(*menuBar(), viewer_->FolderMenus(), trackClick_);
+    menuSource_ = [this](const std::vector<std::string>& captions) {
+        const std::vector<viewer::MenuNode>* items = nullptr;
+        Guarded([&] { items = viewer_->MenuItems(captions); });
+        return items;
+    };
+    folderMenus_ = AddFolderMenus(*menuBar(), viewer_->FolderMenus(), menuSource_, trackClick_);
+    menuFill_ = new BackgroundMenuFill(this);
 
     historyMenu_ = menuBar()->addMenu(QStringLiteral("Reset"));
     historyMenu_->setObjectName(QStringLiteral("HistoryMenu"));
@@ -495,7 +548,7 @@ void TForm1::FolderMenuChanged(std::size_t index, bool created) {
     if (index >= folders.size() || (!created && index >= folderMenus_.size())) {
         return;
     }
-    QMenu* menu = FolderMenu(*menuBar(), folders[index], trackClick_);
+    QMenu* menu = FolderMenu(*menuBar(), folders[index], menuSource_, trackClick_);
     const auto at = folderMenus_.begin() + static_cast<std::ptrdiff_t>(index);
     if (created) {
         QAction* before =

@@ -67,6 +67,10 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     // the file's extension. A failure is shown in an error box; true when the file was written.
     bool ExportMapImage(const QString& path, const ExportChoice& choice);
 
+    // True once every folder menu holds its items (they are filled in the background after the
+    // first picture, or when a menu is opened first).
+    bool FolderMenusFilled() const { return menuFill_ == nullptr || menuFill_->Idle(); }
+
     // The status bar's one text panel.
     std::string StatusText() const;
 
@@ -118,6 +122,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     DialogRunner geneListRunner_;
     TFIDs* FIDs_ = nullptr;
     TrackClick trackClick_;
+    MenuSource menuSource_;
+    BackgroundMenuFill* menuFill_ = nullptr;
     std::vector<QMenu*> folderMenus_;  // the generated top-level entries, as in FolderMenus()
 
     ToolPanel* Panel1_ = nullptr;

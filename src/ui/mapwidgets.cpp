@@ -132,7 +132,9 @@ void MapPanel::resizeEvent(QResizeEvent* event) {
     scrollBar_->setGeometry(width() - map::kScrollBarWidth, 0, map::kScrollBarWidth, height());
     scrollBar_->raise();
     if (onResize) {
+        inResize_ = true;
         onResize();
+        inResize_ = false;
     }
 }
 

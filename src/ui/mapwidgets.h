@@ -79,12 +79,15 @@ class MapPanel : public QWidget {
     explicit MapPanel(QWidget* parent = nullptr);
     QScrollBar* ScrollBar() const { return scrollBar_; }
     std::function<void()> onResize;
+    // True while the panel handles a resize (within the window's geometry pass).
+    bool InResize() const { return inResize_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     QScrollBar* scrollBar_;
+    bool inResize_ = false;
 };
 
 // A panel of absolutely placed controls; onResize lets the owner keep right-anchored controls

@@ -201,6 +201,8 @@ void Viewer::SaveSequences(const std::vector<std::string>& chromosomes, std::int
 void Viewer::Button1Click() {
     if (!genomeLoaded_)
         return;
+    // The middle half of the range as it stands once a half-typed value is taken.
+    SettleTypedRange();
     const std::int64_t first = seFirstnt_.Value();
     const std::int64_t last = seLastnt_.Value();
     const std::int64_t quarter = (last - first + 1) / 4;

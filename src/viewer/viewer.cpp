@@ -103,18 +103,25 @@ std::int32_t SpinModel::Value() const {
 std::int32_t SpinModel::Clamp(std::int32_t v) const {
     if (min_ == max_)
         return v;
-    if (v < min_)
-        return min_;
+    // The upper bound first, so that crossed bounds give the lower one.
     if (v > max_)
-        return max_;
+        v = max_;
+    if (v < min_)
+        v = min_;
     return v;
 }
 
 bool SpinModel::SetValue(std::int32_t v) {
-    return SetText(std::to_string(Clamp(v)));
+    pending_ = false;
+    return Assign(std::to_string(Clamp(v)));
 }
 
 bool SpinModel::SetText(std::string text) {
+    pending_ = true;
+    return Assign(std::move(text));
+}
+
+bool SpinModel::Assign(std::string&& text) {
     if (text == text_)
         return false;
     text_ = std::move(text);
@@ -122,10 +129,11 @@ bool SpinModel::SetText(std::string text) {
 }
 
 bool SpinModel::Leave() {
+    pending_ = false;
     const std::int32_t v = Value();
     if (Clamp(v) == v)
         return false;
-    return SetValue(v);
+    return Assign(std::to_string(Clamp(v)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,6 +163,19 @@ std::vector<MenuNode> BuildMainMenu(const std::string& programFolder) {
 void BuildTrackMenu(const std::string& folder, MenuNode& parent) {
     std::vector<FolderId> chain;
     FillTrackMenu(folder, parent, chain);
+}
+
+const std::vector<MenuNode>* Viewer::MenuItems(const std::vector<std::string>& captions) const {
+    const std::vector<MenuNode>* level = &folderMenus_;
+    for (const std::string& caption : captions) {
+        const auto it = std::find_if(level->begin(), level->end(), [&](const MenuNode& n) {
+            return !n.isTrack && n.caption == caption;
+        });
+        if (it == level->end())
+            return nullptr;
+        level = &it->children;
+    }
+    return captions.empty() ? nullptr : level;
 }
 
 std::size_t Viewer::TempMenuIndex(bool& created) {
@@ -452,6 +473,29 @@ void Viewer::SetLastValue(std::int32_t v) {
         SeLastntChange();
 }
 
+void Viewer::SettleTypedRange() {
+    if (seFirstnt_.Pending())
+        LeaveFirst();
+    if (seLastnt_.Pending())
+        LeaveLast();
+}
+
+void Viewer::SetRange(std::int32_t first, std::int32_t last) {
+    SettleTypedRange();
+    // Equal bounds mean no clamping at all (before the genome is loaded): left as they are.
+    if (seFirstnt_.MinValue() != seFirstnt_.MaxValue()) {
+        const std::int64_t farthest = std::int64_t{seLastnt_.MaxValue()} - imageWidth_;
+        if (farthest > seFirstnt_.MaxValue())
+            seFirstnt_.SetMaxValue(text::Clamp32(farthest));
+    }
+    SetFirstValue(first);
+    SetLastValue(last);
+    // The coupling of the last to the first's upper bound holds again also when the last's
+    // text did not change.
+    seFirstnt_.SetMaxValue(
+        text::Wrap32(static_cast<std::int64_t>(seLastnt_.Value()) - imageWidth_));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tracks and history
 
@@ -478,6 +522,7 @@ void Viewer::UndoLastGeneDisplay() {
 }
 
 void Viewer::UndoLastZoom() {
+    SettleTypedRange();
     if (!zoomHistory_.empty())
         zoomHistory_.pop_back();
     if (zoomHistory_.empty()) {
@@ -485,8 +530,8 @@ void Viewer::UndoLastZoom() {
     } else {
         const std::string& top = zoomHistory_.back();
         if (text::FieldCount(top, text::kTab) == 2) {
-            SetFirstValue(text::IntegerOr(text::FieldView(1, top, text::kTab), 0));
-            SetLastValue(text::IntegerOr(text::FieldView(2, top, text::kTab), 0));
+            SetRange(text::IntegerOr(text::FieldView(1, top, text::kTab), 0),
+                     text::IntegerOr(text::FieldView(2, top, text::kTab), 0));
         }
     }
     RedrawMap();
@@ -495,23 +540,20 @@ void Viewer::UndoLastZoom() {
 
 void Viewer::ZoomFullyOut() {
     zoomHistory_.clear();
-    SetFirstValue(1);
-    SetLastValue(genome_.genomeSpan);
+    SetRange(1, genome_.genomeSpan);
     RedrawMap();
     ShowMap();
 }
 
 void Viewer::Reset() {
     displayList_.clear();
-    SetFirstValue(1);
-    SetLastValue(genome_.genomeSpan);
+    SetRange(1, genome_.genomeSpan);
     RedrawMap();
     ShowMap();
 }
 
 void Viewer::ZoomTo(std::int32_t first, std::int32_t last) {
-    SetFirstValue(first);
-    SetLastValue(last);
+    SetRange(first, last);
     zoomHistory_.push_back(std::to_string(first) + "\t" + std::to_string(last));
 }
 

@@ -135,10 +135,13 @@ class BusyScope {
 };
 
 // An integer spin edit's model: bounds, text and the value rules of the range controls.
-// Setting a value clamps it into [MinValue, MaxValue] unless the bounds are equal; reading the
-// value parses the text by the integer rule and gives MinValue for a text that is not an
-// integer; leaving the field replaces an out-of-range text by the clamped value (a text that is
-// not an integer reads as MinValue, which is in range, so it stays as typed).
+// Setting a value clamps it into [MinValue, MaxValue] unless the bounds are equal; where the
+// bounds cross (MaxValue below MinValue) the lower bound wins, so the first nucleotide never
+// goes below 1 and the last never below the first plus the drawing width. Reading the value
+// parses the text by the integer rule and gives MinValue for a text that is not an integer;
+// leaving the field replaces an out-of-range text by the clamped value (a text that is not an
+// integer reads as MinValue, which is in range, so it stays as typed). A typed text stays
+// pending until the field is left or a value is set.
 class SpinModel {
   public:
     std::int32_t MinValue() const { return min_; }
@@ -153,16 +156,22 @@ class SpinModel {
     std::int32_t Value() const;
     std::int32_t Clamp(std::int32_t v) const;
     // Each returns true when the text changed (which raises the control's change event).
+    // SetValue is the program's setting; SetText is the user's typing, which stays pending.
     bool SetValue(std::int32_t v);
     bool SetText(std::string text);
     // On leaving the field: an out-of-range value is replaced by the clamped value. Returns true
     // when the text changed.
     bool Leave();
+    // Typed and not yet confirmed by leaving the field (or replaced by a set value).
+    bool Pending() const { return pending_; }
 
   private:
+    bool Assign(std::string&& text);
+
     std::int32_t min_ = 0;
     std::int32_t max_ = 0;
     std::string text_ = "0";
+    bool pending_ = false;
 };
 
 // One item of the generated folder menus.
@@ -209,6 +218,9 @@ class Viewer {
     std::string HelpAboutCaption() const;  // "About " + executable base name
     std::string AboutName() const;         // executable file name up to its first '.'
     const std::vector<MenuNode>& FolderMenus() const { return folderMenus_; }
+    // The items of the folder entry named by captions (the top-level entry's caption, then the
+    // captions of the folders inside it); nullptr when there is no such folder entry.
+    const std::vector<MenuNode>* MenuItems(const std::vector<std::string>& captions) const;
     const genome::Folders& Folders() const { return folders_; }
 
     // --- the map panel -------------------------------------------------------------------------
@@ -232,6 +244,11 @@ class Viewer {
     // Setting from code, as the history commands and zooms do: first, then last.
     void SetFirstValue(std::int32_t v);
     void SetLastValue(std::int32_t v);
+    // A value typed into a range control and not yet confirmed is taken as leaving the field
+    // would take it. Every range change the program makes (the history commands, the zooms)
+    // runs this first, so a half-typed value never sets the bounds the new range is clamped by.
+    // Opening a menu does not: the typed text stays as it is until something uses it.
+    void SettleTypedRange();
 
     // --- tracks and history --------------------------------------------------------------------
     // A track item was clicked: parentCaptions from the top-level folder entry down.
@@ -358,6 +375,11 @@ class Viewer {
   private:
     void SeFirstntChange();
     void SeLastntChange();
+    // Sets both range controls from code, first then last, after settling typed values. The
+    // first may go as far right as the last can reach (its upper bound less the drawing width),
+    // not only as far as the current last allows, so a zoom or undo lands where it was asked to
+    // even from a narrower range; the last is then clamped to at least first + drawing width.
+    void SetRange(std::int32_t first, std::int32_t last);
     void CreateWorkingFolder(const std::string& folder, const char* message);
     void LoadGenome();
     void DrawMapOnce();

@@ -112,6 +112,10 @@ std::vector<std::string> TopLevelCaptions(const QMenuBar& bar) {
 QAction* FindByCaption(const QList<QAction*>& actions, const std::string& caption) {
     for (QAction* action : actions) {
         if (CaptionOf(*action) == caption) {
+            // A folder's menu is filled when it opens; the tests read it as opened.
+            if (action->menu() != nullptr) {
+                FillFolderMenu(*action->menu());
+            }
             return action;
         }
     }

@@ -96,6 +96,7 @@ void Leave(QWidget* widget);
 // The top-level menu bar entries' stored captions, in order.
 std::vector<std::string> TopLevelCaptions(const QMenuBar& bar);
 // The first of actions with this stored caption (or text for the fixed menus), nullptr if none.
+// A folder entry's menu is filled, as its opening fills it.
 QAction* FindByCaption(const QList<QAction*>& actions, const std::string& caption);
 // The top-level entry with this caption.
 QAction* TopLevel(const QMenuBar& bar, const std::string& caption);

@@ -176,4 +176,90 @@ void MenusTest::menuTextEscapesAmpersands() {
     QCOMPARE(MenuText("plain"), QStringLiteral("plain"));
 }
 
+// A folder's menu is filled when it first opens, a subfolder's when it opens in turn, with the
+// items the folders held at start-up; the menus not opened fill in the background once the first
+// picture is on screen.
+void MenusTest::folderMenusFillWhenOpened() {
+    struct Row {
+        const char* how;
+        bool open;  // opened at once, or left to the background
+    };
+    for (const Row& row : {Row{"opened", true}, Row{"background", false}}) {
+        ProgramDir dir;
+        WriteTrackFolders(dir);
+        auto form = ShowForm(dir);
+        // The menus show the folders as they were at start-up, however late they are filled.
+        dir.Write("Expression/late.posn", "");
+        dir.Write("Expression/leaf/late.posn", "");
+        QMenu* expression = nullptr;
+        for (QAction* action : form->menuBar()->actions()) {
+            if (CaptionOf(*action) == "Expression") {
+                expression = action->menu();
+            }
+        }
+        QVERIFY(expression != nullptr);
+        if (row.open) {
+            expression->popup(form->mapToGlobal(QPoint(10, 10)));
+            QTRY_VERIFY(expression->isVisible());
+        } else {
+            QVERIFY(WaitForMap(*form));
+            QTRY_VERIFY(form->FolderMenusFilled());
+        }
+        QCOMPARE(Captions(*expression),
+                 (std::vector<std::string>{"a", "b", "leaf", "notes.txt", "old"}));
+        QMenu* leaf = nullptr;
+        for (QAction* action : expression->actions()) {
+            if (CaptionOf(*action) == "leaf") {
+                leaf = action->menu();
+            }
+        }
+        QVERIFY(leaf != nullptr);
+        expression->close();
+        leaf->popup(form->mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(leaf->isVisible());
+        QCOMPARE(Captions(*leaf), std::vector<std::string>{"day3"});
+        QCOMPARE(leaf->actions().front()->data().toString(), QStringLiteral("posn"));
+        leaf->actions().front()->trigger();
+        leaf->close();
+        QVERIFY(WaitForMap(*form));
+        QCOMPARE(form->Model().DisplayList(),
+                 std::vector<std::string>{"Expression\\leaf\\day3.posn"});
+        // A second opening adds nothing.
+        expression->popup(form->mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(expression->isVisible());
+        expression->close();
+        QTRY_VERIFY(form->FolderMenusFilled());
+        QVERIFY2(Captions(*expression).size() == 5, row.how);
+    }
+    QVERIFY(recorder_->messages.empty());
+}
+
+// A list searched under an empty name is written to temp/.posn; its item shows the file name, so
+// it can be seen and chosen again after it was taken off the map.
+void MenusTest::emptyNamedListGetsAVisibleItem() {
+    ProgramDir dir;
+    dir.WriteGenome({5000, 3000}, "chr1\t100\t400\t+\tfg00001\n");
+    dir.MakeDir("temp");
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    form->Model().ListSearch("fg00001", 0x0000FF, "");
+    QCOMPARE(form->Model().DisplayList(), std::vector<std::string>{"temp\\.posn"});
+    form->Model().UndoLastGeneDisplay();
+    QVERIFY(form->Model().DisplayList().empty());
+
+    QMenu* temp = TopLevel(*form->menuBar(), "temp")->menu();
+    QAction* item = FindByCaption(temp->actions(), "");
+    QVERIFY(item != nullptr);
+    QCOMPARE(item->text(), QStringLiteral(".posn"));
+    temp->popup(form->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(temp->isVisible());
+    QVERIFY(item->isVisible());
+    QVERIFY(temp->actionGeometry(item).width() >
+            temp->fontMetrics().horizontalAdvance(QStringLiteral(".posn")));
+    item->trigger();
+    temp->close();
+    QCOMPARE(form->Model().DisplayList(), std::vector<std::string>{"temp\\.posn"});
+    QVERIFY(recorder_->messages.empty());
+}
+
 }  // namespace corvane::ui::testing

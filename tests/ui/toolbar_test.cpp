@@ -1,6 +1,7 @@
 // The tool bar's range fields and scale caption: when a typed value is clamped, what steps the
 // fields, how wide they are and where the caption stands.
 
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -10,10 +11,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "fixture.h"
 #include "ui/mapwidgets.h"
@@ -38,6 +41,16 @@ int TextRoom(const QLineEdit& edit) {
     const QRect contents =
         edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
     return contents.marginsRemoved(edit.textMargins()).width() - 2 * 2;
+}
+
+// What a control shows: a label its caption without trailing blanks (a blank may lie under the
+// field the caption names), any other control its whole rectangle.
+QRect Shown(const QWidget& w) {
+    if (const auto* label = qobject_cast<const QLabel*>(&w)) {
+        const int width = label->fontMetrics().horizontalAdvance(label->text().trimmed());
+        return {label->x() + label->contentsRect().left(), label->y(), width, label->height()};
+    }
+    return w.geometry();
 }
 
 // A ready window over two chromosomes (span 51,000) whose firstnt was stepped once, so that
@@ -223,6 +236,109 @@ void ToolBarTest::scaleCaptionStaysWhole() {
     QVERIFY(WaitForMap(*form));
     QTRY_COMPARE(label->text(), QStringLiteral("Scale: 156250 nt/pixel"));
     QVERIFY(label->geometry().right() < panel->width());
+    QVERIFY(recorder_->messages.empty());
+}
+
+// At every width the window allows, with the shortest and the longest scale caption, no control
+// of the tool bar covers another, each lies inside the tool bar and shows its whole text.
+void ToolBarTest::toolBarReadableAtEveryWidth() {
+    ProgramDir dir;
+    dir.WriteGenome({300000000});
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    auto* panel = Find<QWidget>(*form, "Panel1");
+    const int narrowest = panel->minimumWidth();
+    QVERIFY(narrowest > 0);
+    for (const int width : {400, 694, 760, 800, 900, 1200, 1920}) {
+        form->resize(width, 700);
+        QTRY_COMPARE(panel->width(), std::max(width, narrowest));
+        for (const char* caption : {"Scale: 1 nt/pixel", "Scale: 2147483647 nt/pixel"}) {
+            form->SetScaleCaption(caption);
+            const QString where = QStringLiteral("%1 px, %2: ").arg(width).arg(caption);
+            std::vector<const QWidget*> controls;
+            for (const QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (w->isVisible()) {
+                    controls.push_back(w);
+                }
+            }
+            QVERIFY(controls.size() >= 10);
+            for (const QWidget* w : controls) {
+                const QString name = where + w->objectName();
+                QVERIFY2(panel->rect().contains(w->geometry()), qPrintable(name + " is cut"));
+                for (const QWidget* other : controls) {
+                    QVERIFY2(w == other || !Shown(*w).intersects(Shown(*other)),
+                             qPrintable(name + " covers " + other->objectName()));
+                }
+                if (const auto* label = qobject_cast<const QLabel*>(w)) {
+                    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <=
+                                 label->contentsRect().width(),
+                             qPrintable(name + " cuts its text"));
+                }
+                if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+                    QStyleOptionButton option;
+                    option.initFrom(button);
+                    option.text = button->text();
+                    const QRect room = button->style()->subElementRect(
+                        QStyle::SE_PushButtonContents, &option, button);
+                    QVERIFY2(
+                        button->fontMetrics().horizontalAdvance(button->text()) <= room.width(),
+                        qPrintable(name + " cuts its text"));
+                }
+            }
+        }
+    }
+    QVERIFY(recorder_->messages.empty());
+}
+
+// A value typed into lastnt without Tab or Enter, then a range change of the program: the typed
+// value is settled as leaving the field would settle it, and the new range starts where it was
+// asked to (never below 1). Opening a menu still takes nothing.
+void ToolBarTest::programRangeChangesSettleATypedValue() {
+    ProgramDir dir;
+    dir.WriteGenome({50000, 30000});
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    auto* first = Find<RangeSpinBox>(*form, "seFirstnt");
+    auto* last = Find<RangeSpinBox>(*form, "seLastnt");
+    auto* overlay = Find<MapOverlay>(*form, "labImage");
+    const viewer::Viewer& model = form->Model();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+
+    // Reset from the menu, after the menu was opened with the typed value in place.
+    last->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(last->hasFocus());
+    TypeInto(last, "1000");
+    QMenu* history = TopLevel(*form->menuBar(), "Reset")->menu();
+    history->popup(form->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(history->isVisible());
+    QCOMPARE(last->Text(), std::string("1000"));
+    Find<QAction>(*form, "Reset1")->trigger();
+    history->close();
+    QCOMPARE(first->Text(), std::string("1"));
+    QCOMPARE(last->Text(), std::string("51000"));
+    QCOMPARE(model.Geometry().first, 1);
+    // The read-out at X=0 starts at nucleotide 1.
+    Send(overlay, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier, QPoint(0, 30));
+    QVERIFY2(form->StatusText().find(": nt=1-") != std::string::npos, form->StatusText().c_str());
+
+    // A Shift drag over the picture drawn for the typed range.
+    last->setFocus(Qt::MouseFocusReason);
+    TypeInto(last, "1500");
+    const int width = model.Geometry().width;
+    const std::int32_t scale = model.Scale();
+    const std::int32_t from = 1 + 100 * scale;
+    Drag(overlay, QPoint(100, 30), QPoint(500, 30), Qt::ShiftModifier);
+    QCOMPARE(first->Text(), std::to_string(from));
+    QCOMPARE(last->Text(), std::to_string(std::max<std::int32_t>(1 + 500 * scale, from + width)));
+
+    // The tool bar's Zoom in with a first typed below 1: the middle half of 1..51000.
+    form->Model().ZoomFullyOut();
+    first->setFocus(Qt::MouseFocusReason);
+    TypeInto(first, "-5000");
+    QTest::mouseClick(Find<QPushButton>(*form, "Button1"), Qt::LeftButton);
+    QCOMPARE(first->Text(), std::string("12751"));
+    QCOMPARE(last->Text(), std::string("38250"));
     QVERIFY(recorder_->messages.empty());
 }
 

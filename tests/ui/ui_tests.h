@@ -12,6 +12,8 @@ class MenusTest : public RecordingTest {
     void trackClicksPutTracksOnDisplay();
     void historyMenuEnablingOnOpening();
     void menuTextEscapesAmpersands();
+    void folderMenusFillWhenOpened();
+    void emptyNamedListGetsAVisibleItem();
 };
 
 class WindowTest : public RecordingTest {
@@ -26,6 +28,7 @@ class WindowTest : public RecordingTest {
     void scrollBarMovesPictureAndOverlay();
     void failedStartUpKeepsWindowUsable();
     void errorGuardShowsEachErrorOnce();
+    void failingRedrawDuringResizesIsShownOnceAfterwards();
 };
 
 class ToolBarTest : public RecordingTest {
@@ -35,6 +38,8 @@ class ToolBarTest : public RecordingTest {
     void onlyButtonsAndArrowKeysStepTheRangeFields();
     void rangeFieldsShowTenDigits();
     void scaleCaptionStaysWhole();
+    void toolBarReadableAtEveryWidth();
+    void programRangeChangesSettleATypedValue();
 };
 
 class SelectionWiringTest : public RecordingTest {

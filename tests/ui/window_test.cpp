@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <stdexcept>
 
 #include "fixture.h"
@@ -356,6 +358,66 @@ void WindowTest::errorGuardShowsEachErrorOnce() {
     QCOMPARE(recorder_->messages.size(), std::size_t{1});
     QCOMPARE(recorder_->messages[0].first, MessageKind::Warning);
     QVERIFY(recorder_->messages[0].second.starts_with("File not found: "));
+}
+
+// A track whose colour cannot be converted is on display, so every redraw fails. Resizing the
+// window step after step, as a user dragging its edge does: the failure is never shown inside
+// the map panel's resize handling (the window's geometry pass), and it is shown once for all the
+// steps. The recorder stands for the message box: like a modal box it runs an event loop of its
+// own while it is "open", in which the resizing goes on.
+void WindowTest::failingRedrawDuringResizesIsShownOnceAfterwards() {
+    ProgramDir dir;
+    dir.WriteGenome({50000, 30000});
+    dir.Write("Marks/bad.posn", "#notacolour\nchr1\t1\t100\n");
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    auto* panel = Find<MapPanel>(*form, "panScroll");
+    std::vector<bool> shownInResize;
+    const MessageHook recorder = SetMessageHook([&](MessageKind kind, const std::string& text) {
+        recorder_->messages.emplace_back(kind, text);
+        shownInResize.push_back(panel->InResize());
+        QEventLoop box;
+        QTimer::singleShot(40, &box, &QEventLoop::quit);
+        box.exec();
+    });
+    const std::pair<MessageKind, std::string> failure{MessageKind::Error,
+                                                      "'notacolour' is not a valid integer value"};
+
+    // Put on display from the menu: the box comes at once, as for any menu command.
+    TopLevel(*form->menuBar(), "Marks")->menu()->actions().front()->trigger();
+    QCOMPARE(recorder_->messages.size(), std::size_t{1});
+    QCOMPARE(recorder_->messages[0], failure);
+
+    // Forty resizes, one every 5 ms, narrower and wider again.
+    int step = 0;
+    QTimer resizer;
+    QObject::connect(&resizer, &QTimer::timeout, [&] {
+        const int width = 900 - 10 * (step < 20 ? step : 40 - step);
+        form->resize(width, 600 - step % 3 * 20);
+        if (++step == 40) {
+            resizer.stop();
+        }
+    });
+    resizer.start(5);
+    QTRY_VERIFY_WITH_TIMEOUT(step == 40, 10000);
+    QTest::qWait(200);
+    QCOMPARE(recorder_->messages.size(), std::size_t{2});
+    QCOMPARE(recorder_->messages[1], failure);
+    QCOMPARE(shownInResize, (std::vector<bool>{false, false}));
+
+    // Once the track is off the map, resizing draws again; the failure, back on display and
+    // then resized, is reported once more, after the geometry pass.
+    form->Model().UndoLastGeneDisplay();
+    form->resize(880, 600);
+    QTRY_COMPARE(panel->width(), 880);
+    TopLevel(*form->menuBar(), "Marks")->menu()->actions().front()->trigger();
+    form->resize(860, 600);
+    QTRY_COMPARE(recorder_->messages.size(), std::size_t{4});
+    QCOMPARE(recorder_->messages[3], failure);
+    QCOMPARE(shownInResize, (std::vector<bool>{false, false, false, false}));
+    QTest::qWait(50);
+    QCOMPARE(recorder_->messages.size(), std::size_t{4});
+    SetMessageHook(recorder);
 }
 
 }  // namespace corvane::ui::testing

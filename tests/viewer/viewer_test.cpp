@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "common/testing.h"
@@ -315,6 +316,88 @@ TEST_F(ReadyViewer, ZoomHistoryStepsBackThenZoomsFullyOut) {
     EXPECT_TRUE(viewer.DisplayList().empty());
     EXPECT_EQ(viewer.ZoomHistory().size(), 1u);
     EXPECT_EQ(viewer.Last().Value(), 13000);
+}
+
+// A value typed into a range field and not confirmed (no Tab, no Enter) is settled the way
+// leaving the field would before any range change the program makes; the new range never
+// starts below 1 and lands where it was asked to. W = 1000, span 13,000.
+TEST_F(ReadyViewer, ProgramRangeChangesSettleATypedValueFirst) {
+    struct Row {
+        const char* what;
+        const char* field;  // "first" or "last": where the half-typed text goes
+        const char* typed;
+        std::function<void(Viewer&)> change;
+        std::int32_t first;
+        std::int32_t last;
+    };
+    ShiftState shift;
+    shift.shift = true;
+    const auto shiftDrag = [shift](Viewer& v) {
+        v.ImageMouseDown(MouseButton::Left, {}, 100, 30);
+        v.ImageMouseMove({}, 500, 30);
+        v.ImageMouseUp(MouseButton::Left, shift, 500, 30);
+    };
+    const Row rows[] = {
+        {"Reset", "last", "900", [](Viewer& v) { v.Reset(); }, 1, 13000},
+        {"Zoom Fully Out", "last", "900", [](Viewer& v) { v.ZoomFullyOut(); }, 1, 13000},
+        // The picture of 1..900 is drawn at one nucleotide a column: x 100 to 500 are 101 to
+        // 501, widened to the drawing width from the first.
+        {"Shift drag", "last", "900", shiftDrag, 101, 1101},
+        {"zoom of the dialog", "last", "900", [](Viewer& v) { v.ZoomTo(101, 501); }, 101, 1101},
+        // The typed first below 1 is taken as 1: the middle half of 1..13000.
+        {"tool bar's Zoom in", "first", "-5000", [](Viewer& v) { v.Button1Click(); }, 3251, 9750},
+        // Undo to a zoom that lies right of what the typed last allowed.
+        {"Undo Last Zoom", "last", "900",
+         [](Viewer& v) {
+             v.ZoomTo(5001, 9000);
+             v.ZoomTo(3001, 4000);
+             v.SetLastText("900");
+             v.UndoLastZoom();
+         },
+         5001, 9000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        viewer.ZoomFullyOut();
+        ASSERT_EQ(viewer.First().Text(), "1");
+        ASSERT_EQ(viewer.Last().Text(), "13000");
+        if (std::string(row.field) == "first")
+            viewer.SetFirstText(row.typed);
+        else
+            viewer.SetLastText(row.typed);
+        // Opening the history menu takes nothing.
+        viewer.UpdateHistoryMenu();
+        EXPECT_TRUE(std::string(row.field) == "first" ? viewer.First().Pending()
+                                                      : viewer.Last().Pending());
+        row.change(viewer);
+        EXPECT_EQ(viewer.First().Value(), row.first);
+        EXPECT_EQ(viewer.Last().Value(), row.last);
+        EXPECT_FALSE(viewer.First().Pending());
+        EXPECT_FALSE(viewer.Last().Pending());
+        EXPECT_EQ(viewer.Geometry().first, row.first) << "the picture shows the new range";
+        EXPECT_GE(viewer.Scale(), 1);
+    }
+    EXPECT_TRUE(host.warnings.empty());
+}
+
+// Crossed bounds (the last typed below the first plus the drawing width) give the lower bound.
+TEST(SpinModelClamp, CrossedBoundsGiveTheLowerBound) {
+    SpinModel m;
+    m.SetBounds(1, -920);
+    EXPECT_TRUE(m.SetValue(1));
+    EXPECT_EQ(m.Text(), "1");
+    m.SetValue(500);
+    EXPECT_EQ(m.Text(), "1");
+    m.SetBounds(5, 5);  // equal bounds: no clamping
+    m.SetValue(-7);
+    EXPECT_EQ(m.Text(), "-7");
+    m.SetBounds(1, 100);
+    m.SetText("700");
+    EXPECT_TRUE(m.Pending());
+    EXPECT_EQ(m.Value(), 700) << "typed text reads unclamped";
+    EXPECT_TRUE(m.Leave());
+    EXPECT_EQ(m.Text(), "100");
+    EXPECT_FALSE(m.Pending());
 }
 
 // A window whose warning box lets a resize through, as a modal box's own event loop does.
