@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "build_info.h"
 #include "fixture.h"
 #include "ui/About.h"
 #include "ui_tests.h"
@@ -21,7 +22,20 @@ void AboutTest::aboutBoxContents() {
     QVERIFY(box.ProductName()->font().bold());
     QCOMPARE(box.ProductName()->font().pixelSize(), 16);
     QCOMPARE(box.ProductName()->pos(), QPoint(143, 24));
-    QCOMPARE(box.Version()->text(), QStringLiteral("Version: 2008.07.15"));
+    // The version of this build and its commit, each whole inside the box's panel.
+    QCOMPARE(box.Version()->text(),
+             QStringLiteral("Version: ") + QString::fromStdString(std::string(build::kVersion)));
+    QCOMPARE(box.Commit()->text(), QStringLiteral("Built from commit ") +
+                                       QString::fromStdString(std::string(build::kCommit)));
+    const QWidget* panel = box.findChild<QWidget*>(QStringLiteral("Panel1"));
+    for (const QLabel* label : {box.Version(), box.Commit()}) {
+        QVERIFY(label->geometry().right() < panel->width());
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    }
+    // Between the notice and the comments, overlapping neither.
+    const QWidget* notice = box.findChild<QWidget*>(QStringLiteral("Notice"));
+    QVERIFY(box.Commit()->y() >= notice->geometry().bottom());
+    QVERIFY(box.Commit()->geometry().bottom() < box.Comments()->y());
     QCOMPARE(box.Version()->pos(), QPoint(128, 50));
     QVERIFY(box.Comments()->wordWrap());
     QVERIFY(!box.Comments()->text().isEmpty());
