@@ -116,14 +116,15 @@ TAboutBox::TAboutBox(const std::string& name, QWidget* parent) : QDialog(parent)
     notice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     notice->setGeometry(89, 69, 224, notice->sizeHint().height());
 
-    // The commit this build comes from, on a line of its own under the notice: with a "-dirty"
-    // mark it is too long to follow the version.
+    // The commit this build comes from, under the notice and beside the icon: with a "-dirty"
+    // mark it is too long to follow the version, and a long one wraps onto a second line.
     commit_ = new QLabel(
         QStringLiteral("Built from commit ") + QString::fromStdString(std::string(build::kCommit)),
         panel);
     commit_->setObjectName(QStringLiteral("Commit"));
     commit_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    commit_->setGeometry(8, 89, 305, commit_->sizeHint().height());
+    commit_->setWordWrap(true);
+    commit_->setGeometry(89, 84, 224, 26);
 
     comments_ = new QLabel(panel);
     comments_->setObjectName(QStringLiteral("Comments"));

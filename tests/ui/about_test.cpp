@@ -28,14 +28,18 @@ void AboutTest::aboutBoxContents() {
     QCOMPARE(box.Commit()->text(), QStringLiteral("Built from commit ") +
                                        QString::fromStdString(std::string(build::kCommit)));
     const QWidget* panel = box.findChild<QWidget*>(QStringLiteral("Panel1"));
-    for (const QLabel* label : {box.Version(), box.Commit()}) {
-        QVERIFY(label->geometry().right() < panel->width());
-        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
-    }
-    // Between the notice and the comments, overlapping neither.
-    const QWidget* notice = box.findChild<QWidget*>(QStringLiteral("Notice"));
-    QVERIFY(box.Commit()->y() >= notice->geometry().bottom());
-    QVERIFY(box.Commit()->geometry().bottom() < box.Comments()->y());
+    QVERIFY(box.Version()->geometry().right() < panel->width());
+    QVERIFY(box.Version()->fontMetrics().horizontalAdvance(box.Version()->text()) <=
+            box.Version()->width());
+    // Beside the icon, between the notice and the comments, overlapping none of them, and with
+    // room for all of its text.
+    const QLabel* commit = box.Commit();
+    QVERIFY(commit->geometry().right() < panel->width());
+    QVERIFY(commit->x() >
+            box.findChild<QWidget*>(QStringLiteral("ProgramIcon"))->geometry().right());
+    QVERIFY(commit->y() > box.findChild<QWidget*>(QStringLiteral("Notice"))->geometry().bottom());
+    QVERIFY(commit->geometry().bottom() < box.Comments()->y());
+    QVERIFY(commit->heightForWidth(commit->width()) <= commit->height());
     QCOMPARE(box.Version()->pos(), QPoint(128, 50));
     QVERIFY(box.Comments()->wordWrap());
     QVERIFY(!box.Comments()->text().isEmpty());
