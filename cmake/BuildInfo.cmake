@@ -13,6 +13,19 @@ set(corvane_commit "${CORVANE_COMMIT}")
 if(corvane_commit STREQUAL "")
   find_package(Git QUIET)
   if(GIT_FOUND)
+    # Only the sources' own repository counts, not one they were unpacked inside.
+    execute_process(
+      COMMAND "${GIT_EXECUTABLE}" rev-parse --show-toplevel
+      WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+      OUTPUT_VARIABLE corvane_git_top
+      OUTPUT_STRIP_TRAILING_WHITESPACE
+      ERROR_QUIET)
+  endif()
+  if(GIT_FOUND AND corvane_git_top)
+    file(REAL_PATH "${corvane_git_top}" corvane_git_top)
+    file(REAL_PATH "${PROJECT_SOURCE_DIR}" corvane_source_top)
+  endif()
+  if(GIT_FOUND AND corvane_git_top AND corvane_git_top STREQUAL corvane_source_top)
     execute_process(
       COMMAND "${GIT_EXECUTABLE}" describe --always --dirty --abbrev=12
       WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
