@@ -29,6 +29,7 @@
 
 #include "bench_tracks.h"
 #include "cli/headless_host.h"
+#include "demo/demo_genome.h"
 #include "viewer/viewer.h"
 
 extern char** environ;
@@ -100,10 +101,10 @@ double Fastest(const std::vector<double>& v) {
 int main() {
     const bench::TrackFiles files;
     const std::string& folder = files.folder;
-    const std::string generate =
-        std::string(CORVANE_DEMO_GENERATOR) + " '" + folder + "' > /dev/null";
-    if (std::system(generate.c_str()) != 0) {
-        std::fprintf(stderr, "the demo genome generator failed\n");
+    try {
+        demo::WriteDemoGenome(folder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the demo genome generator failed: %s\n", e.what());
         return 1;
     }
     const std::string png = folder + "map.png";

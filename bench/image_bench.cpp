@@ -27,6 +27,7 @@
 #include <string>
 
 #include "bench_tracks.h"
+#include "demo/demo_genome.h"
 #include "map/picture.h"
 #include "viewer/viewer.h"
 
@@ -83,9 +84,10 @@ void DemoGenomeWithBigTracks() {
     // The three large tracks in their own program folder, with the demo genome added beside.
     const bench::TrackFiles big;
     const std::string& folder = big.folder;
-    const std::string cmd = std::string(CORVANE_DEMO_GENERATOR) + " '" + folder + "' > /dev/null";
-    if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "the demo generator failed\n");
+    try {
+        demo::WriteDemoGenome(folder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the demo generator failed: %s\n", e.what());
         std::exit(1);
     }
     BenchHost host;

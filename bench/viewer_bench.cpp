@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "demo/demo_genome.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -37,12 +38,8 @@ class BenchHost : public viewer::ViewerHost {
 const std::string& DemoFolder() {
     static const std::string folder = [] {
         const auto dir = std::filesystem::temp_directory_path() / "corvane-bench-demo";
-        if (!std::filesystem::exists(dir / "_data" / "chromosomes")) {
-            const std::string cmd =
-                std::string(CORVANE_DEMO_GENERATOR) + " '" + dir.string() + "' > /dev/null";
-            if (std::system(cmd.c_str()) != 0)
-                std::abort();
-        }
+        if (!std::filesystem::exists(dir / "_data" / "chromosomes"))
+            demo::WriteDemoGenome(dir.string());
         return dir.string() + "/";
     }();
     return folder;

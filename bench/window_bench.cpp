@@ -44,11 +44,7 @@ class ProgramFolder {
             std::abort();
         }
         path_ = std::string(pattern) + "/";
-        const std::string cmd =
-            std::string(CORVANE_DEMO_GENERATOR) + " '" + path_ + "' > /dev/null";
-        if (std::system(cmd.c_str()) != 0) {
-            std::abort();
-        }
+        corvane::demo::WriteDemoGenome(path_);
         fs::create_directory(path_ + "Tracks");
         char name[64];
         for (int i = 0; i < files; ++i) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "build_info.h"
+#include "cli/demo.h"
 #include "cli/headless_host.h"
 #include "cli/options.h"
 #include "genome/check.h"
@@ -25,10 +27,6 @@
 #include "tracks/check.h"
 #include "tracks/tracks.h"
 #include "viewer/viewer.h"
-
-#ifndef CORVANE_VERSION
-#define CORVANE_VERSION "unknown"
-#endif
 
 namespace corvane::cli {
 
@@ -52,12 +50,13 @@ constexpr std::string_view kToolHelp =
     "  fragment    the FASTA fragment of a chromosome, into _seqs/ as the dialog's export\n"
     "  search      a gene ID search (quick or list), its track written into temp/\n"
     "  check       start-up and track files: every row not drawn as written, and why\n"
+    "  demo        writes the demo genome into a new folder, to try the program on\n"
     "\n"
     "Run 'corvane-cli SUBCOMMAND --help' for the options of a subcommand.\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
+    "      --version  show the version and the commit it was built from, and exit\n"
     "\n"
     "Messages the window shows in a message box are written to standard error with the same\n"
     "text. Exit status: 0 success; 1 a mistake in the command line; 2 an error the window\n"
@@ -169,6 +168,19 @@ constexpr std::string_view kFragmentHelp =
     "\n"
     "  -h, --help  show this help and exit\n";
 
+constexpr std::string_view kDemoHelp =
+    "Usage: corvane-cli demo FOLDER\n"
+    "Writes the demo genome into FOLDER, which must be new or an empty folder: four\n"
+    "chromosomes with their sequences, about 14000 genes, colour aliases, and track folders\n"
+    "with one file of every kind (Genes, Homology, Expression, Composition). The files are\n"
+    "the same on every machine. The genome is written beside FOLDER and moved into place when\n"
+    "complete, so a failed run leaves nothing half-made. Nothing is printed on success.\n"
+    "\n"
+    "  -h, --help  show this help and exit\n"
+    "\n"
+    "Example: corvane-cli demo demo && corvane-cli render demo -o map.png --width 1920\n";
+
+constexpr std::array<OptionInfo, 0> kDemoOptions = {};
 constexpr std::array<OptionInfo, 1> kToolOptions = {{{"version", '\0', false, false}}};
 constexpr std::array<OptionInfo, 6> kRenderOptions = {{{"output", 'o', true, false},
                                                        {"width", '\0', true, false},
@@ -690,6 +702,13 @@ int Check(const ParsedOptions& p, Io io) {
     return kFailure;
 }
 
+// --- demo --------------------------------------------------------------------------------------
+
+int Demo(const ParsedOptions& p, Io /*io*/) {
+    WriteDemoFolder(Operands(p, {"FOLDER"})[0]);
+    return kOk;
+}
+
 // --- dispatch ------------------------------------------------------------------------------------
 
 struct Subcommand {
@@ -699,13 +718,14 @@ struct Subcommand {
     int (*run)(const ParsedOptions&, Io);
 };
 
-const std::array<Subcommand, 6> kSubcommands = {{
+const std::array<Subcommand, 7> kSubcommands = {{
     {"render", kRenderHelp, kRenderOptions, Render},
     {"genome-map", kGenomeMapHelp, kGenomeMapOptions, GenomeMap},
     {"search", kSearchHelp, kSearchOptions, Search},
     {"list", kListHelp, kListOptions, List},
     {"fragment", kFragmentHelp, kFragmentOptions, Fragment},
     {"check", kCheckHelp, kCheckOptions, Check},
+    {"demo", kDemoHelp, kDemoOptions, Demo},
 }};
 
 int UsageFailure(Io io, const std::string& message, std::string_view subcommand) {
@@ -728,7 +748,7 @@ int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
                 return kOk;
             }
             if (p.Has("version")) {
-                out << kProgram << ' ' << CORVANE_VERSION << '\n';
+                out << kProgram << ' ' << build::VersionText() << '\n';
                 return kOk;
             }
             throw UsageError(p.operands.empty() ? "missing SUBCOMMAND"

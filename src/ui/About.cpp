@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "build_info.h"
 #include "ui/style.h"
 
 namespace corvane::ui {
@@ -105,13 +106,25 @@ TAboutBox::TAboutBox(const std::string& name, QWidget* parent) : QDialog(parent)
     productName_->setFont(bold);
     productName_->adjustSize();
 
-    version_ = PlacedLabel(panel, QStringLiteral("Version: 2008.07.15"), 128, 50);
+    version_ = PlacedLabel(
+        panel, QStringLiteral("Version: ") + QString::fromStdString(std::string(build::kVersion)),
+        128, 50);
     version_->setObjectName(QStringLiteral("Version"));
 
     auto* notice = new QLabel(QStringLiteral("A genome map viewer for Linux"), panel);
     notice->setObjectName(QStringLiteral("Notice"));
     notice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     notice->setGeometry(89, 69, 224, notice->sizeHint().height());
+
+    // The commit this build comes from, under the notice and beside the icon: with a "-dirty"
+    // mark it is too long to follow the version, and a long one wraps onto a second line.
+    commit_ = new QLabel(
+        QStringLiteral("Built from commit ") + QString::fromStdString(std::string(build::kCommit)),
+        panel);
+    commit_->setObjectName(QStringLiteral("Commit"));
+    commit_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    commit_->setWordWrap(true);
+    commit_->setGeometry(89, 84, 224, 26);
 
     comments_ = new QLabel(panel);
     comments_->setObjectName(QStringLiteral("Comments"));

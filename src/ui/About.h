@@ -17,6 +17,7 @@ class TAboutBox : public QDialog {
 
     QLabel* ProductName() const { return productName_; }
     QLabel* Version() const { return version_; }
+    QLabel* Commit() const { return commit_; }
     QLabel* Comments() const { return comments_; }
     QPushButton* OKButton() const { return okButton_; }
 
@@ -26,6 +27,7 @@ class TAboutBox : public QDialog {
   private:
     QLabel* productName_;
     QLabel* version_;
+    QLabel* commit_;
     QLabel* comments_;
     QPushButton* okButton_;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/genomefolders.h"
 #include "ui/menus.h"
 #include "viewer/viewer.h"
 
@@ -56,6 +57,10 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
 
     viewer::Viewer& Model() { return *viewer_; }
     const viewer::Viewer& Model() const { return *viewer_; }
+
+    // Adds "File > Open Genome Folder..." and "Open Recent Genome", which ask these; without
+    // them (the default) the File menu has only the design's items.
+    void SetGenomeFolderHooks(GenomeFolderHooks hooks);
 
     // The ID-list dialog, created with the window and kept for its lifetime.
     TFIDs* IdListDialog() const { return FIDs_; }
@@ -115,6 +120,9 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     void CreateGeneratedMenus();
     void PlaceScaleLabel();
     void UpdateHistoryMenu();
+    // Defined in genomefolders.cpp.
+    void CreateGenomeFolderItems(QMenu* file);
+    void FillRecentGenomes();
 
     std::unique_ptr<viewer::Viewer> viewer_;
     TAboutBox* aboutBox_ = nullptr;
@@ -140,6 +148,10 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     MapOverlay* labImage_ = nullptr;
     QLabel* statusText_ = nullptr;
     QTimer* Timer1_ = nullptr;
+
+    GenomeFolderHooks genomeFolderHooks_;
+    QAction* openGenomeFolder_ = nullptr;
+    QMenu* recentGenomes_ = nullptr;
 
     QMenu* Search1_ = nullptr;
     QAction* exagerate1_ = nullptr;

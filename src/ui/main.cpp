@@ -1,40 +1,118 @@
-// Program entry: the main window (which runs the start-up), then the About box and the gene list
-// dialog; the main window opens maximised.
+// Program entry: chooses the genome folder, then opens the main window on it (which runs the
+// start-up) with the About box and the gene list dialog; the main window opens maximised.
+//
+//   corvane [FOLDER]
+//
+// Without FOLDER: the executable's folder when it holds a genome, else the genome folder opened
+// last, else the user chooses one.
 
 #include <QApplication>
-#include <QScreen>
+#include <QDir>
+#include <QIcon>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "build_info.h"
 #include "platform/fs.h"
 #include "platform/memory.h"
 #include "ui/About.h"
-#include "ui/GeneList.h"
 #include "ui/errorguard.h"
-#include "ui/fMain.h"
+#include "ui/genomefolders.h"
+#include "viewer/start_folder.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: corvane [FOLDER]\n"
+    "Shows the genome of FOLDER (a genome folder: the one that holds _data/chromosomes) as a\n"
+    "map of chromosome bars with the track files of its folders laid over them.\n"
+    "Without FOLDER: the folder holding the program when it holds a genome, else the genome\n"
+    "folder opened last, else a folder chooser asks for one.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and the commit it was built from, and exit\n";
+
+// Options that need no display, answered before the toolkit starts.
+std::optional<int> AnswerWithoutDisplay(int argc, char** argv) {
+    if (argc < 2) {
+        return std::nullopt;
+    }
+    const std::string_view arg = argv[1];
+    if (arg == "--version") {
+        std::cout << "corvane " << corvane::build::VersionText() << '\n';
+        return 0;
+    }
+    if (arg == "--help" || arg == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// The chooser starts beside the genome opened last when that is still there.
+QString ChooserStart(const std::optional<std::string>& remembered) {
+    if (remembered) {
+        const std::string parent =
+            corvane::platform::FolderOf(remembered->substr(0, remembered->size() - 1));
+        if (corvane::platform::FolderExists(parent)) {
+            return QString::fromStdString(parent);
+        }
+    }
+    return QDir::homePath();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = AnswerWithoutDisplay(argc, argv)) {
+        return *status;
+    }
     corvane::platform::PreferHugePagesForHeap();
     QApplication app(argc, argv);
-    std::string programFolder;
+    QApplication::setApplicationName(QStringLiteral("corvane"));
+    QApplication::setApplicationVersion(QString::fromStdString(corvane::build::VersionText()));
+    // The desktop entry's name, so desktops match the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("corvane"), QIcon(corvane::ui::ProgramIconPixmap(64, 64))));
+
     std::string executablePath;
+    std::optional<std::string> recentFile;
+    corvane::viewer::StartFolderInputs inputs;
     corvane::ui::Guarded([&] {
-        programFolder = corvane::platform::ProgramFolder(argc, argv);
         executablePath = corvane::platform::ExecutablePath();
+        // Qt has taken its own options out of argv by now.
+        if (argc >= 2 && argv[1] != nullptr) {
+            inputs.argument = std::string(argv[1]);
+        }
+        inputs.executableFolder = corvane::platform::FolderOf(executablePath);
+        recentFile =
+            corvane::viewer::RecentFoldersFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+        if (recentFile) {
+            const auto recent = corvane::viewer::LoadRecentFolders(*recentFile);
+            if (!recent.empty()) {
+                inputs.remembered = recent.front();
+            }
+        }
     });
-    if (programFolder.empty()) {
+    if (executablePath.empty()) {
         return 1;
     }
 
-    corvane::ui::TForm1 form(programFolder, executablePath);
-    corvane::ui::TAboutBox about(form.Model().AboutName(), &form);
-    form.SetAboutBox(&about);
-    corvane::ui::TGeneListDlg geneList(&form);
-    form.SetGeneListDialog(&geneList);
-
-    // Without a window manager (a bare X server) maximising does nothing: fill the screen
-    // ourselves; with one, this is only the size the window returns to when restored.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        form.setGeometry(screen->availableGeometry());
+    corvane::viewer::StartFolderChoice choice = corvane::viewer::ChooseStartFolder(inputs);
+    if (choice.source == corvane::viewer::StartFolderSource::Ask) {
+        const auto chosen =
+            corvane::ui::AskForGenomeFolder(nullptr, ChooserStart(inputs.remembered));
+        if (!chosen) {
+            return 0;  // the user closed the chooser: nothing to show
+        }
+        choice.folder = *chosen;
     }
-    form.showMaximized();
+
+    corvane::ui::GenomeWindows windows(executablePath, recentFile);
+    windows.Open(choice.folder);
     return QApplication::exec();
 }

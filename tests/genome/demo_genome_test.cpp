@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/testing.h"
+#include "demo/demo_genome.h"
 #include "genome/genome.h"
 #include "platform/error.h"
 #include "text/fields.h"
@@ -28,9 +29,7 @@ class DemoGenomeTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         dir_ = new corvane::testing::TempDir();
-        const std::string command =
-            std::string("'") + CORVANE_DEMO_GENOME + "' '" + dir_->Path() + "' 100 > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        demo::WriteDemoGenome(dir_->Path(), 100);
     }
     static void TearDownTestSuite() {
         delete dir_;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "build_info.h"
 #include "fixture.h"
 #include "ui/About.h"
 #include "ui_tests.h"
@@ -21,7 +22,24 @@ void AboutTest::aboutBoxContents() {
     QVERIFY(box.ProductName()->font().bold());
     QCOMPARE(box.ProductName()->font().pixelSize(), 16);
     QCOMPARE(box.ProductName()->pos(), QPoint(143, 24));
-    QCOMPARE(box.Version()->text(), QStringLiteral("Version: 2008.07.15"));
+    // The version of this build and its commit, each whole inside the box's panel.
+    QCOMPARE(box.Version()->text(),
+             QStringLiteral("Version: ") + QString::fromStdString(std::string(build::kVersion)));
+    QCOMPARE(box.Commit()->text(), QStringLiteral("Built from commit ") +
+                                       QString::fromStdString(std::string(build::kCommit)));
+    const QWidget* panel = box.findChild<QWidget*>(QStringLiteral("Panel1"));
+    QVERIFY(box.Version()->geometry().right() < panel->width());
+    QVERIFY(box.Version()->fontMetrics().horizontalAdvance(box.Version()->text()) <=
+            box.Version()->width());
+    // Beside the icon, between the notice and the comments, overlapping none of them, and with
+    // room for all of its text.
+    const QLabel* commit = box.Commit();
+    QVERIFY(commit->geometry().right() < panel->width());
+    QVERIFY(commit->x() >
+            box.findChild<QWidget*>(QStringLiteral("ProgramIcon"))->geometry().right());
+    QVERIFY(commit->y() > box.findChild<QWidget*>(QStringLiteral("Notice"))->geometry().bottom());
+    QVERIFY(commit->geometry().bottom() < box.Comments()->y());
+    QVERIFY(commit->heightForWidth(commit->width()) <= commit->height());
     QCOMPARE(box.Version()->pos(), QPoint(128, 50));
     QVERIFY(box.Comments()->wordWrap());
     QVERIFY(!box.Comments()->text().isEmpty());

@@ -87,4 +87,12 @@ class AboutTest : public RecordingTest {
     void namesFollowTheExecutable();
 };
 
+class GenomeFoldersTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void openingAnotherGenomeStartsAfresh();
+    void recentMenuListsGenomesAndOpensOne();
+    void itemsOnlyWithSomeoneToOpenFolders();
+};
+
 }  // namespace corvane::ui::testing

@@ -1,28 +1,23 @@
-// corvane_demo_genome: writes a small, realistic demo genome folder.
-//
-//   corvane_demo_genome <folder> [divisor]
-//
-// The folder gets _data/ (chromosomes, genes, colors and one FASTA file per chromosome), the
-// empty temp/ folder, and track folders beside them with one file of every track kind. The
-// output depends on nothing but the divisor (default 1; every chromosome length and the number
-// of genes are divided by it, for quick tests): the random numbers come from a fixed-seed
-// generator written out here and all arithmetic is integer, so every build on every machine
-// writes the same bytes.
+#include "demo/demo_genome.h"
+
+// The random numbers come from a fixed-seed generator written out here and all arithmetic is
+// integer, so every build on every machine writes the same bytes.
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/fs.h"
-#include "text/numbers.h"
+
+namespace corvane::demo {
 
 namespace {
 
@@ -134,14 +129,14 @@ class Writer {
     explicit Writer(std::string folder) : folder_(std::move(folder)) {}
 
     void Folder(const std::string& rel) {
-        std::filesystem::create_directories(folder_ + rel);
-        std::printf("folder %s%s\n", folder_.c_str(), rel.c_str());
-    }
-    void File(const std::string& rel, std::string_view data, std::string_view what) {
         const std::string path = folder_ + rel;
-        corvane::platform::WriteFileAtomic(path, data);
-        std::printf("wrote  %s (%zu bytes; %.*s)\n", path.c_str(), data.size(),
-                    static_cast<int>(what.size()), what.data());
+        std::error_code ec;
+        std::filesystem::create_directories(path, ec);
+        if (ec)
+            throw Error("Cannot create folder \"" + path + "\". " + ec.message());
+    }
+    void File(const std::string& rel, std::string_view data) {
+        platform::WriteFileAtomic(folder_ + rel, data);
     }
 
   private:
@@ -281,7 +276,13 @@ void AppendEvalue(std::string& out, Random& rng) {
     }
 }
 
-int Run(const std::string& folderArg, int divisor) {
+}  // namespace
+
+void WriteDemoGenome(const std::string& folderArg, int divisor) {
+    if (folderArg.empty())
+        throw Error("No folder given for the demo genome");
+    if (divisor < 1 || divisor > kMaxDivisor)
+        throw Error("The demo genome's divisor must be a whole number from 1 to 10000");
     std::string folder = folderArg;
     if (folder.back() != '/')
         folder += '/';
@@ -303,16 +304,15 @@ int Run(const std::string& folderArg, int divisor) {
         c.atRichEnd = c.atRichStart + span;
     }
 
-    std::string chromosomes, seqInfo;
+    std::string chromosomes;
     for (std::size_t i = 0; i < cs.size(); ++i) {
         Chromosome& c = cs[i];
         chromosomes += c.name + "=" + std::to_string(c.length) + "\n";
         MakeSequence(c, 1000 + i);
         out.File("_data/" + c.name + ".fasta",
-                 Fasta(c, "demo fungus chromosome " + std::to_string(i + 1)),
-                 std::to_string(c.length) + " nt");
+                 Fasta(c, "demo fungus chromosome " + std::to_string(i + 1)));
     }
-    out.File("_data/chromosomes", chromosomes, std::to_string(cs.size()) + " chromosomes");
+    out.File("_data/chromosomes", chromosomes);
 
     Random geneRng(77);
     const std::vector<Gene> genes = MakeGenes(cs, 14000 / divisor, geneRng);
@@ -331,15 +331,14 @@ int Run(const std::string& folderArg, int divisor) {
             secmet += '\n';
         }
     }
-    out.File("_data/genes", genesFile, std::to_string(genes.size()) + " genes");
+    out.File("_data/genes", genesFile);
     out.File("_data/colors",
              "gene=clNavy\nsecmet=clFuchsia\nup=clRed\ndown=clGreen\nhit=$0080FF\n"
-             "gc=clTeal\nunchanged=clSilver\n",
-             "colour aliases");
+             "gc=clTeal\nunchanged=clSilver\n");
 
     out.Folder("Genes");
-    out.File("Genes/all genes.posn", allGenes, "posn");
-    out.File("Genes/secondary metabolism.posn", secmet, "posn");
+    out.File("Genes/all genes.posn", allGenes);
+    out.File("Genes/secondary metabolism.posn", secmet);
 
     // ESTs: hits on exons of about a third of the genes, some too weak for the threshold.
     Random estRng(4242);
@@ -365,14 +364,13 @@ int Run(const std::string& folderArg, int divisor) {
         ests += '\n';
     }
     out.Folder("Homology");
-    out.File("Homology/ESTs.blast", ests, std::to_string(est) + " hits");
+    out.File("Homology/ESTs.blast", ests);
 
     // Expression on day 3: log2 ratios with a colour per row (aliases, identifiers, integers).
     Random exprRng(303);
     std::string expr =
         "# day 3 leaf infection versus mycelium\n"
         "# chromosome\tstart\tend\tname\tlog2 ratio\tcolour\n";
-    int rows = 0;
     for (const Gene& g : genes) {
         if (!exprRng.Chance(250))
             continue;
@@ -394,15 +392,13 @@ int Run(const std::string& folderArg, int divisor) {
             expr += exprRng.Chance(500) ? "unchanged" : "clGray";
         }
         expr += '\n';
-        ++rows;
     }
     out.Folder("Expression/leaf");
-    out.File("Expression/leaf/day3.expr", expr, std::to_string(rows) + " rows");
+    out.File("Expression/leaf/day3.expr", expr);
 
     // SNP density per 20 kb window, in SNPs per kb, classed silver / yellow / red.
     Random snpRng(5150);
     std::string snp = "#clSilver\t0.5\tclYellow\t0.8\tclRed\n# chromosome\tstart\tend\tSNPs/kb\n";
-    rows = 0;
     for (const Chromosome& c : cs) {
         std::int32_t level = 300;  // thousandths
         for (std::int32_t start = 1; start <= c.length; start += 20000) {
@@ -412,14 +408,12 @@ int Run(const std::string& folderArg, int divisor) {
             snp += '\t';
             AppendFixed(snp, atRich ? level / 4 : level, 3);
             snp += '\n';
-            ++rows;
         }
     }
-    out.File("Expression/SNP density.freq", snp, std::to_string(rows) + " windows");
+    out.File("Expression/SNP density.freq", snp);
 
     // GC content of the generated sequence per 10 kb window, in percent.
     std::string gc = "#gc\n#min\t0\tmax\t70\n";
-    rows = 0;
     for (const Chromosome& c : cs) {
         for (std::int32_t start = 1; start <= c.length; start += 10000) {
             const std::int32_t end = std::min(c.length, start + 9999);
@@ -437,34 +431,10 @@ int Run(const std::string& folderArg, int divisor) {
             gc += '\t';
             AppendFixed(gc, (strong * 1000 + known / 2) / known, 1);
             gc += '\n';
-            ++rows;
         }
     }
     out.Folder("Composition");
-    out.File("Composition/GC content.graph", gc, std::to_string(rows) + " windows");
-    return 0;
+    out.File("Composition/GC content.graph", gc);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || argv[1][0] == '\0') {
-        std::fprintf(stderr, "usage: %s <folder> [divisor]\n", argc > 0 ? argv[0] : "demo");
-        return 2;
-    }
-    int divisor = 1;
-    if (argc == 3) {
-        const auto v = corvane::text::ParseInteger(argv[2]);
-        if (!v || *v < 1 || *v > 10000) {
-            std::fprintf(stderr, "divisor must be a whole number from 1 to 10000\n");
-            return 2;
-        }
-        divisor = *v;
-    }
-    try {
-        return Run(argv[1], divisor);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-}
+}  // namespace corvane::demo
