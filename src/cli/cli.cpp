@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/headless_host.h"
+#include "cli/import_command.h"
 #include "cli/options.h"
 #include "cli/png_image.h"
 #include "genome/check.h"
@@ -52,6 +53,8 @@ constexpr std::string_view kToolHelp =
     "  fragment    the FASTA fragment of a chromosome, into _seqs/ as the dialog's export\n"
     "  search      a gene ID search (quick or list), its track written into temp/\n"
     "  check       start-up and track files: every row not drawn as written, and why\n"
+    "  import      a genome from FASTA and GFF3/GTF, or a track from BED, bedGraph, wiggle,\n"
+    "              GFF3, GTF, VCF or BLAST tabular files\n"
     "\n"
     "Run 'corvane-cli SUBCOMMAND --help' for the options of a subcommand.\n"
     "\n"
@@ -686,6 +689,12 @@ int Check(const ParsedOptions& p, Io io) {
     return kFailure;
 }
 
+// --- import ------------------------------------------------------------------------------------
+
+int Import(const ParsedOptions& p, Io io) {
+    return ImportCommand(p, io.out, io.err);
+}
+
 // --- dispatch ------------------------------------------------------------------------------------
 
 struct Subcommand {
@@ -695,13 +704,14 @@ struct Subcommand {
     int (*run)(const ParsedOptions&, Io);
 };
 
-const std::array<Subcommand, 6> kSubcommands = {{
+const std::array<Subcommand, 7> kSubcommands = {{
     {"render", kRenderHelp, kRenderOptions, Render},
     {"genome-map", kGenomeMapHelp, kGenomeMapOptions, GenomeMap},
     {"search", kSearchHelp, kSearchOptions, Search},
     {"list", kListHelp, kListOptions, List},
     {"fragment", kFragmentHelp, kFragmentOptions, Fragment},
     {"check", kCheckHelp, kCheckOptions, Check},
+    {"import", kImportHelp, ImportOptions(), Import},
 }};
 
 int UsageFailure(Io io, const std::string& message, std::string_view subcommand) {
