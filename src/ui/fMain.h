@@ -31,6 +31,7 @@ class MapMouseWidget;
 class TAboutBox;
 class TGeneListDlg;
 class TFIDs;
+class ImportTrackDialog;
 class ToolPanel;
 struct ExportChoice;
 
@@ -66,6 +67,14 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     // Writes the shown picture, or the whole genome at choice.width, to path as PNG or BMP by
     // the file's extension. A failure is shown in an error box; true when the file was written.
     bool ExportMapImage(const QString& path, const ExportChoice& choice);
+
+    // "Import Track...": converts a file of another tool into a track file of a menu folder,
+    // rebuilds that menu and puts the new track on display.
+    void ImportTrack1Click();
+    // How the import dialog is run: exec() unless replaced (tests drive it without a modal
+    // loop). Returns whether the dialog was accepted.
+    using ImportRunner = std::function<bool(ImportTrackDialog&)>;
+    void SetImportRunner(ImportRunner runner) { importRunner_ = std::move(runner); }
 
     // The status bar's one text panel.
     std::string StatusText() const;
@@ -116,6 +125,7 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     TAboutBox* aboutBox_ = nullptr;
     TGeneListDlg* geneListDlg_ = nullptr;
     DialogRunner geneListRunner_;
+    ImportRunner importRunner_;
     TFIDs* FIDs_ = nullptr;
     TrackClick trackClick_;
     std::vector<QMenu*> folderMenus_;  // the generated top-level entries, as in FolderMenus()

@@ -208,6 +208,9 @@ class Viewer {
     std::string HelpAboutCaption() const;  // "About " + executable base name
     std::string AboutName() const;         // executable file name up to its first '.'
     const std::vector<MenuNode>& FolderMenus() const { return folderMenus_; }
+    // A folder below the program folder gained a track file (an import): its top-level entry is
+    // built again from the disk, or made in its sorted place, and the host told.
+    void FolderMenuRefresh(const std::string& topFolder);
     const genome::Folders& Folders() const { return folders_; }
 
     // --- the map panel -------------------------------------------------------------------------
