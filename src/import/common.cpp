@@ -126,16 +126,20 @@ bool LineReader::Fill() {
 // --- fields and numbers -------------------------------------------------------------------------
 
 void Fields::SplitTabs(std::string_view line) {
+    // One pass over the bytes: rows are short, a search call per field would cost more.
     count = 0;
-    std::size_t start = 0;
-    while (count + 1 < kMax) {
-        const std::size_t tab = line.find('\t', start);
-        if (tab == std::string_view::npos)
-            break;
-        at[count++] = line.substr(start, tab - start);
-        start = tab + 1;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    const char* start = p;
+    for (; p != end; ++p) {
+        if (*p == '\t') {
+            at[count++] = std::string_view(start, static_cast<std::size_t>(p - start));
+            start = p + 1;
+            if (count + 1 == kMax)
+                break;
+        }
     }
-    at[count++] = line.substr(start);
+    at[count++] = std::string_view(start, static_cast<std::size_t>(end - start));
 }
 
 void Fields::SplitBlanks(std::string_view line) {
@@ -197,6 +201,30 @@ void AppendDecimal(std::string& out, std::string_view text, char separator) {
     out.append(text);
     if (separator != '.')
         std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '.', separator);
+}
+
+void AppendPosition(std::string& out, std::string_view text, std::int64_t value, bool plusOne) {
+    // Text as other tools write it (no sign, no leading zero) is copied and, where one is added,
+    // incremented in place; other spellings are written afresh.
+    const bool canonical =
+        !text.empty() && text.front() != '+' && (text.front() != '0' || text.size() == 1);
+    if (!canonical) {
+        AppendInteger(out, value + (plusOne ? 1 : 0));
+        return;
+    }
+    const std::size_t from = out.size();
+    out.append(text);
+    if (!plusOne)
+        return;
+    for (std::size_t i = out.size(); i > from; --i) {
+        char& c = out[i - 1];
+        if (c != '9') {
+            ++c;
+            return;
+        }
+        c = '0';
+    }
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(from), '1');
 }
 
 void AppendInteger(std::string& out, std::int64_t value) {

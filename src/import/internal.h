@@ -117,6 +117,8 @@ bool IsDecimal(std::string_view text);
 // Appends a decimal number checked by IsDecimal with the program's decimal separator.
 void AppendDecimal(std::string& out, std::string_view text, char separator);
 void AppendInteger(std::string& out, std::int64_t value);
+// A position that ParsePosition read from text as value, written with one added when plusOne.
+void AppendPosition(std::string& out, std::string_view text, std::int64_t value, bool plusOne);
 
 // The chromosome a row names: exactly, else ignoring letter case, else with a "chr" prefix added
 // or removed (exactly, then ignoring case), unless a rename table names it first.

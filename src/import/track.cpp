@@ -135,6 +135,20 @@ class TrackImport {
         out_.push_back('\t');
         AppendInteger(out_, end);
     }
+    // A row of BED or bedGraph: the stretch BedStretch made 1-based, written from the fields'
+    // texts where it can (start + 1 by incrementing its digits).
+    void BedRowStart(int chromosome, std::int64_t start, std::int64_t end) {
+        if (!headerDone_)
+            Header();
+        out_.append(matcher_.Name(chromosome));
+        out_.push_back('\t');
+        detail::AppendPosition(out_, f_.at[1], start - 1, true);
+        out_.push_back('\t');
+        if (emptyStretch_)
+            detail::AppendPosition(out_, f_.at[1], start - 1, true);
+        else
+            detail::AppendPosition(out_, f_.at[2], end, false);
+    }
     void EndRow() {
         out_.push_back('\n');
         ++result_->rows;
@@ -175,8 +189,9 @@ class TrackImport {
     std::string out_;
     Fields f_;
     bool headerDone_ = false;
-    std::string trackColour_;  // from the track line's color=
-    std::string viewLimits_;   // from the track line's viewLimits=
+    bool emptyStretch_ = false;  // the last BedStretch was an insertion point
+    std::string trackColour_;    // from the track line's color=
+    std::string viewLimits_;     // from the track line's viewLimits=
     // Wiggle declarations.
     enum class Step { None, Fixed, Variable, Bad } step_ = Step::None;
     int wigChromosome_ = -1;
@@ -249,6 +264,7 @@ bool TrackImport::BedStretch(const Fields& f, std::uint64_t line, std::int64_t& 
     }
     // 0-based half-open to 1-based inclusive; an empty stretch (an insertion point) becomes
     // the one nucleotide after the point.
+    emptyStretch_ = end == start;
     start += 1;
     end = std::max(end, start);
     return true;
@@ -283,7 +299,7 @@ void TrackImport::BedRow(std::string_view line, std::uint64_t number) {
         Unknown(f_.at[0]);
         return;
     }
-    StartRow(chromosome, start, end);
+    BedRowStart(chromosome, start, end);
     if (f_.count >= 4) {
         Field(strand);
         Field(f_.at[3]);
@@ -317,7 +333,7 @@ void TrackImport::BedGraphRow(std::string_view line, std::uint64_t number) {
         Unknown(f_.at[0]);
         return;
     }
-    StartRow(chromosome, start, end);
+    BedRowStart(chromosome, start, end);
     DecimalField(value);
     EndRow();
 }
