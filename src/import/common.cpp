@@ -6,9 +6,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "import/internal.h"
 #include "platform/error.h"
@@ -24,13 +29,80 @@ namespace {
 constexpr std::size_t kReadPiece = std::size_t{1} << 22;          // 4 MiB
 constexpr std::uint64_t kProgressEvery = std::uint64_t{1} << 24;  // 16 MiB
 
-gzFile Gz(void* p) {
-    return static_cast<gzFile>(p);
-}
-
 }  // namespace
 
 // --- input --------------------------------------------------------------------------------------
+
+// The inflating thread: pieces of decompressed bytes handed over through a short queue.
+struct InputFile::Inflater {
+    static constexpr std::size_t kPiece = std::size_t{1} << 22;
+    static constexpr std::size_t kQueued = 3;
+
+    gzFile gz = nullptr;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<char>> full;
+    std::vector<std::vector<char>> spare;
+    bool ended = false;
+    bool stop = false;
+    std::string error;  // the reason a read failed, given to the reader in its turn
+    std::atomic<std::uint64_t> consumed{0};
+    std::vector<char> current;
+    std::size_t offset = 0;
+    std::thread thread;
+
+    void Run() {
+        for (;;) {
+            std::vector<char> piece;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || full.size() < kQueued; });
+                if (stop)
+                    return;
+                if (!spare.empty()) {
+                    piece = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            piece.resize(kPiece);
+            const int got = gzread(gz, piece.data(), static_cast<unsigned>(piece.size()));
+            const auto at = gzoffset(gz);
+            consumed = at < 0 ? 0 : static_cast<std::uint64_t>(at);
+            std::lock_guard lock(mutex);
+            if (got <= 0) {
+                // A file cut short ends without an error from gzread, only with Z_BUF_ERROR
+                // left behind: it is a failure, not the end of the data.
+                int code = 0;
+                const char* message = gzerror(gz, &code);
+                if (got < 0 || code == Z_BUF_ERROR) {
+                    error = code == Z_ERRNO ? SystemReason(errno)
+                            : code == Z_BUF_ERROR
+                                ? std::string("The compressed file ends early")
+                                : std::string("Not a valid gzip file: ") + (message ? message : "");
+                }
+            }
+            if (got <= 0) {
+                ended = true;
+                changed.notify_all();
+                return;
+            }
+            piece.resize(static_cast<std::size_t>(got));
+            full.push_back(std::move(piece));
+            changed.notify_all();
+        }
+    }
+
+    ~Inflater() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        if (thread.joinable())
+            thread.join();
+        gzclose(gz);
+    }
+};
 
 InputFile::InputFile(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -45,38 +117,52 @@ InputFile::InputFile(const std::string& path) : path_(path) {
     }
     size_ = static_cast<std::uint64_t>(st.st_size);
     unsigned char magic[2] = {0, 0};
-    compressed_ = ::pread(fd_, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
-    if (compressed_) {
-        gz_ = gzdopen(fd_, "rb");
-        if (gz_ == nullptr) {
+    if (::pread(fd_, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
+        gzFile gz = gzdopen(fd_, "rb");
+        if (gz == nullptr) {
             ::close(fd_);
             fd_ = -1;
             throw CannotOpenFile(path, SystemReason(ENOMEM));
         }
         fd_ = -1;  // the gzFile owns it now
-        gzbuffer(Gz(gz_), 1U << 20);
+        gzbuffer(gz, 1U << 20);
+        inflater_ = std::make_unique<Inflater>();
+        inflater_->gz = gz;
+        Inflater* inflater = inflater_.get();
+        inflater->thread = std::thread([inflater] { inflater->Run(); });
     }
 }
 
 InputFile::~InputFile() {
-    if (gz_ != nullptr)
-        gzclose(Gz(gz_));
+    inflater_.reset();
     if (fd_ >= 0)
         ::close(fd_);
 }
 
 std::size_t InputFile::Read(char* out, std::size_t n) {
-    if (compressed_) {
-        const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(n, 1U << 30));
-        const int got = gzread(Gz(gz_), out, piece);
-        if (got < 0) {
-            int code = 0;
-            const char* message = gzerror(Gz(gz_), &code);
-            throw CannotOpenFile(path_, code == Z_ERRNO ? SystemReason(errno)
-                                                        : std::string("Not a valid gzip file: ") +
-                                                              (message ? message : ""));
+    if (inflater_) {
+        Inflater& in = *inflater_;
+        if (in.offset == in.current.size()) {
+            std::unique_lock lock(in.mutex);
+            if (!in.current.empty())
+                in.spare.push_back(std::move(in.current));
+            in.current.clear();
+            in.offset = 0;
+            in.changed.notify_all();
+            in.changed.wait(lock, [&] { return !in.full.empty() || in.ended; });
+            if (in.full.empty()) {
+                if (!in.error.empty())
+                    throw CannotOpenFile(path_, in.error);
+                return 0;
+            }
+            in.current = std::move(in.full.front());
+            in.full.pop_front();
+            in.changed.notify_all();
         }
-        return static_cast<std::size_t>(got);
+        const std::size_t take = std::min(n, in.current.size() - in.offset);
+        std::memcpy(out, in.current.data() + in.offset, take);
+        in.offset += take;
+        return take;
     }
     for (;;) {
         const ssize_t got = ::read(fd_, out, n);
@@ -91,11 +177,7 @@ std::size_t InputFile::Read(char* out, std::size_t n) {
 }
 
 std::uint64_t InputFile::Consumed() const {
-    if (compressed_) {
-        const auto at = gzoffset(Gz(gz_));
-        return at < 0 ? 0 : static_cast<std::uint64_t>(at);
-    }
-    return plainConsumed_;
+    return inflater_ ? inflater_->consumed.load() : plainConsumed_;
 }
 
 LineReader::LineReader(const std::string& path, Observer& observer)

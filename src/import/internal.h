@@ -34,12 +34,14 @@ class InputFile {
     const std::string& Path() const { return path_; }
 
   private:
+    struct Inflater;
     std::string path_;
-    void* gz_ = nullptr;  // gzFile
     int fd_ = -1;
-    bool compressed_ = false;
     std::uint64_t size_ = 0;
     std::uint64_t plainConsumed_ = 0;
+    // Compressed input is inflated ahead on a thread of its own, so that the second core
+    // decompresses while this one converts.
+    std::unique_ptr<Inflater> inflater_;
 };
 
 // Calls f(line, number) for every line of the file (1-based numbers), without its line end

@@ -16,6 +16,7 @@
 
 #include "platform/error.h"
 #include "platform/fs.h"
+#include "platform/locale.h"
 #include "ui/colourpicker.h"
 #include "ui/errorguard.h"
 
@@ -216,7 +217,13 @@ void ImportTrackDialog::StartImport() {
     if (Running())
         return;
     const std::string source = source_->text().toStdString();
-    const std::string menu = menu_->currentText().trimmed().toStdString();
+    std::string menu = menu_->currentText().trimmed().toStdString();
+    // An existing menu typed in another letter case is that menu (its folder).
+    for (int i = 0; i < menu_->count(); ++i) {
+        const std::string existing = menu_->itemText(i).toStdString();
+        if (platform::SameText(existing, menu))
+            menu = existing;
+    }
     const std::string name = name_->text().toStdString();
     const std::string kind = kind_->currentText().toStdString();
     std::string problem;

@@ -190,13 +190,26 @@ TEST(TrackImport, RefusalsAndFailuresLeaveNoFile) {
         std::string source;
         TrackOptions options;
     };
-    TrackOptions freqWithoutKey;
+    // A compressed file cut short, and one whose compressed bytes are damaged.
+    std::string rows;
+    for (int i = 0; i < 20000; ++i)
+        rows += "chr1\t" + std::to_string(i) + "\t" + std::to_string(i + 1) + "\n";
+    const std::string whole = g.dir.Path() + "whole.bed.gz";
+    testing::WriteGzip(whole, rows);
+    const std::string gz = ReadBytes(whole);
+    const std::string cut = g.dir.Write("cut.bed.gz", gz.substr(0, gz.size() / 2));
+    std::string damaged = gz;
+    for (std::size_t i = 20; i < damaged.size(); i += 7)
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    const std::string broken = g.dir.Write("broken.bed.gz", damaged);
     const std::vector<Refusal> refusals = {
         {"no row converted", g.program + "New/Sub/x.posn", bad, {}},
         {"kind the format cannot become", g.program + "New/x.posn", graph, {}},
         {"not a track kind", g.program + "New/x.txt", good, {}},
         {"freq without --value", g.program + "New/x.freq", g.dir.Write("a.vcf", ""), {}},
         {"missing input", g.program + "New/x.posn", g.dir.Path() + "absent.bed", {}},
+        {"gzip cut short", g.program + "New/x.posn", cut, {}},
+        {"gzip damaged", g.program + "New/x.posn", broken, {}},
         {"directly in the genome folder", g.program + "x.posn", good, {}},
         {"in a folder that is no menu", g.program + "_hidden/x.posn", good, {}},
         {"outside any genome folder", g.dir.Path() + "elsewhere/x.posn", good, {}},
