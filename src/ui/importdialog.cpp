@@ -77,6 +77,7 @@ ImportTrackDialog::ImportTrackDialog(std::string programFolder,
     : QDialog(parent), programFolder_(std::move(programFolder)) {
     setObjectName(QStringLiteral("ImportTrackDialog"));
     setWindowTitle(QStringLiteral("Import Track"));
+    setMinimumWidth(520);
 
     source_ = new QLineEdit(this);
     source_->setObjectName(QStringLiteral("edSource"));
