@@ -494,8 +494,10 @@ void TrackImport::BlastRow(std::string_view line, std::uint64_t number) {
 }
 
 void TrackImport::Annotation() {
+    // "gene" named as the type is the default: the gene types, and the genes of a GTF without
+    // gene lines.
     std::vector<std::string> types;
-    if (!options_.type.empty())
+    if (!options_.type.empty() && options_.type != "gene")
         types.push_back(options_.type);
     detail::ReadAnnotation(source_, format_, types, options_.idAttribute, matcher_, observer_,
                            counts_, [&](detail::Feature&& feature, std::uint64_t) {

@@ -35,6 +35,8 @@ std::vector<Case> Cases() {
     mrna.type = "mRNA";
     TrackOptions af;
     af.valueKey = "AF";
+    TrackOptions geneType;
+    geneType.type = "gene";
     TrackOptions strict;
     strict.evalue = "1e-5";
     const std::string gff =
@@ -103,6 +105,9 @@ std::vector<Case> Cases() {
          "chr2\ts\tCDS\t10\t20\t.\t-\t.\tgene_id \"G2\";\n"
          "chr1\ts\texon\t5\t6\t.\t+\t.\tgene_id \"G3\";\n",
          std::string(kPosnHead) + "chr2\t10\t40\t-\tG2\nchr1\t5\t6\t+\tG3\n"},
+        {"gtf --type gene is the default", "l2.gtf", "T/l2.posn",
+         "chr1\ts\texon\t5\t6\t.\t+\t.\tgene_id \"G3\";\n",
+         std::string(kPosnHead) + "chr1\t5\t6\t+\tG3\n", geneType},
         {"vcf to posn: POS to POS + length(REF) - 1, ID as name", "m.vcf", "T/m.posn", vcf,
          std::string(kPosnHead) +
              "chr1\t100\t100\t.\trs1\nchr1\t200\t202\t.\t.\nchr2\t5\t5\t.\trs3\n"},
