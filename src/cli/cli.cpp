@@ -14,6 +14,7 @@
 #include "build_info.h"
 #include "cli/demo.h"
 #include "cli/headless_host.h"
+#include "cli/import_command.h"
 #include "cli/options.h"
 #include "genome/check.h"
 #include "genome/genome.h"
@@ -51,6 +52,8 @@ constexpr std::string_view kToolHelp =
     "  search      a gene ID search (quick or list), its track written into temp/\n"
     "  check       start-up and track files: every row not drawn as written, and why\n"
     "  demo        writes the demo genome into a new folder, to try the program on\n"
+    "  import      a genome from FASTA and GFF3/GTF, or a track from BED, bedGraph, wiggle,\n"
+    "              GFF3, GTF, VCF or BLAST tabular files\n"
     "\n"
     "Run 'corvane-cli SUBCOMMAND --help' for the options of a subcommand.\n"
     "\n"
@@ -709,6 +712,12 @@ int Demo(const ParsedOptions& p, Io /*io*/) {
     return kOk;
 }
 
+// --- import ------------------------------------------------------------------------------------
+
+int Import(const ParsedOptions& p, Io io) {
+    return ImportCommand(p, io.out, io.err);
+}
+
 // --- dispatch ------------------------------------------------------------------------------------
 
 struct Subcommand {
@@ -718,7 +727,7 @@ struct Subcommand {
     int (*run)(const ParsedOptions&, Io);
 };
 
-const std::array<Subcommand, 7> kSubcommands = {{
+const std::array<Subcommand, 8> kSubcommands = {{
     {"render", kRenderHelp, kRenderOptions, Render},
     {"genome-map", kGenomeMapHelp, kGenomeMapOptions, GenomeMap},
     {"search", kSearchHelp, kSearchOptions, Search},
@@ -726,6 +735,7 @@ const std::array<Subcommand, 7> kSubcommands = {{
     {"fragment", kFragmentHelp, kFragmentOptions, Fragment},
     {"check", kCheckHelp, kCheckOptions, Check},
     {"demo", kDemoHelp, kDemoOptions, Demo},
+    {"import", kImportHelp, ImportOptions(), Import},
 }};
 
 int UsageFailure(Io io, const std::string& message, std::string_view subcommand) {

@@ -119,7 +119,16 @@ void LoadColours(Genome& genome, const Folders& folders) {
 
 std::int32_t LoadChromosomes(Genome& genome, const Folders& folders) {
     text::TextList file;
-    file.LoadFromFile(folders.data + "chromosomes");
+    const std::string path = folders.data + "chromosomes";
+    try {
+        file.LoadFromFile(path);
+    } catch (const Error& e) {
+        // Without the file there is no genome yet: say how to make one from the user's data.
+        if (platform::FileExists(path))
+            throw;
+        throw Error(std::string(e.what()) + ". To import a genome: corvane-cli import genome \"" +
+                    folders.program + "\" --fasta FILE [--gff3 FILE | --gtf FILE]");
+    }
 
     // Blank lines are dropped; every other line is kept exactly as read, in file order.
     std::vector<std::string> kept;

@@ -28,6 +28,7 @@
 #include "ui/errorguard.h"
 #include "ui/fidlist.h"
 #include "ui/imageexport.h"
+#include "ui/importdialog.h"
 #include "ui/mapwidgets.h"
 #include "ui/menus.h"
 #include "ui/rangespinbox.h"
@@ -345,6 +346,8 @@ void TForm1::CreateDesignMenus() {
     QAction* exportImage =
         NamedAction(file, "ExportMapImage1", QStringLiteral("Export Map Image..."));
     connect(exportImage, &QAction::triggered, this, [this] { ExportMapImage1Click(); });
+    QAction* importTrack = NamedAction(file, "ImportTrack1", QStringLiteral("Import Track..."));
+    connect(importTrack, &QAction::triggered, this, [this] { ImportTrack1Click(); });
     file->addSeparator()->setObjectName(QStringLiteral("N8"));
     exagerate1_ = NamedAction(file, "exagerate1", QStringLiteral("exagerate"));
     exagerate1_->setCheckable(true);
@@ -562,6 +565,33 @@ void TForm1::FolderMenuChanged(std::size_t index, bool created) {
     menuBar()->removeAction(old->menuAction());
     old->deleteLater();
     *at = menu;
+}
+
+// --- Import Track --------------------------------------------------------------------------------
+
+void TForm1::ImportTrack1Click() {
+    // Rows are matched against the genome's chromosomes: without a genome there is nothing to
+    // import into.
+    if (!viewer_->GenomeLoaded()) {
+        return;
+    }
+    std::vector<std::string> folders;
+    for (const viewer::MenuNode& node : viewer_->FolderMenus()) {
+        if (node.caption != "temp") {
+            folders.push_back(node.caption);
+        }
+    }
+    ImportTrackDialog dialog(viewer_->Folders().program, folders, this);
+    const bool accepted =
+        importRunner_ ? importRunner_(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted) {
+        return;
+    }
+    Guarded([&] {
+        viewer_->FolderMenuRefresh(dialog.Parents().front());
+        viewer_->TrackMenuClick(dialog.Parents(), dialog.Caption(), dialog.Hint());
+    });
+    SetStatusText(dialog.Summary());
 }
 
 // --- Export Map Image ----------------------------------------------------------------------------

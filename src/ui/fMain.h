@@ -32,6 +32,7 @@ class MapMouseWidget;
 class TAboutBox;
 class TGeneListDlg;
 class TFIDs;
+class ImportTrackDialog;
 class ToolPanel;
 struct ExportChoice;
 
@@ -75,6 +76,14 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     // True once every folder menu holds its items (they are filled in the background after the
     // first picture, or when a menu is opened first).
     bool FolderMenusFilled() const { return menuFill_ == nullptr || menuFill_->Idle(); }
+
+    // "Import Track...": converts a file of another tool into a track file of a menu folder,
+    // rebuilds that menu and puts the new track on display.
+    void ImportTrack1Click();
+    // How the import dialog is run: exec() unless replaced (tests drive it without a modal
+    // loop). Returns whether the dialog was accepted.
+    using ImportRunner = std::function<bool(ImportTrackDialog&)>;
+    void SetImportRunner(ImportRunner runner) { importRunner_ = std::move(runner); }
 
     // The status bar's one text panel.
     std::string StatusText() const;
@@ -128,6 +137,7 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     TAboutBox* aboutBox_ = nullptr;
     TGeneListDlg* geneListDlg_ = nullptr;
     DialogRunner geneListRunner_;
+    ImportRunner importRunner_;
     TFIDs* FIDs_ = nullptr;
     TrackClick trackClick_;
     MenuSource menuSource_;

@@ -199,6 +199,25 @@ std::size_t Viewer::TempMenuIndex(bool& created) {
     return index;
 }
 
+void Viewer::FolderMenuRefresh(const std::string& topFolder) {
+    MenuNode entry;
+    entry.caption = topFolder;
+    BuildTrackMenu(folders_.program + topFolder + "/", entry);
+    const auto same = std::find_if(folderMenus_.begin(), folderMenus_.end(),
+                                   [&](const MenuNode& n) { return n.caption == topFolder; });
+    if (same != folderMenus_.end()) {
+        *same = std::move(entry);
+        host_.FolderMenuChanged(static_cast<std::size_t>(same - folderMenus_.begin()), false);
+        return;
+    }
+    const auto at = std::find_if(folderMenus_.begin(), folderMenus_.end(), [&](const MenuNode& n) {
+        return MenuOrder(topFolder, n.caption);
+    });
+    const auto index = static_cast<std::size_t>(at - folderMenus_.begin());
+    folderMenus_.insert(at, std::move(entry));
+    host_.FolderMenuChanged(index, true);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Viewer
 

@@ -221,6 +221,9 @@ class Viewer {
     // The items of the folder entry named by captions (the top-level entry's caption, then the
     // captions of the folders inside it); nullptr when there is no such folder entry.
     const std::vector<MenuNode>* MenuItems(const std::vector<std::string>& captions) const;
+    // A folder below the program folder gained a track file (an import): its top-level entry is
+    // built again from the disk, or made in its sorted place, and the host told.
+    void FolderMenuRefresh(const std::string& topFolder);
     const genome::Folders& Folders() const { return folders_; }
 
     // --- the map panel -------------------------------------------------------------------------

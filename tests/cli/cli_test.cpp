@@ -621,7 +621,10 @@ TEST_F(CliTest, CheckReportsStartUp) {
     r = Cli({"check", empty.Path()});
     EXPECT_EQ(r.status, kFailure);
     EXPECT_EQ(r.out, "Cannot open file \"" + empty.Path() +
-                         "_data/chromosomes\". No such file or directory\n"
+                         "_data/chromosomes\". No such file or directory. To import a genome: "
+                         "corvane-cli import genome \"" +
+                         empty.Path() +
+                         "\" --fasta FILE [--gff3 FILE | --gtf FILE]\n"
                          "start-up failed; no track file checked\n");
 }
 

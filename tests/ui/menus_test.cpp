@@ -107,7 +107,7 @@ void MenusTest::folderMenusFollowTheFolders() {
     const QMenu& file = *TopLevel(bar, "File")->menu();
     QCOMPARE(Captions(file),
              (std::vector<std::string>{"Save Genome Map", "Save Screen Map", "Export Map Image...",
-                                       "exagerate", "E&xit"}));
+                                       "Import Track...", "exagerate", "E&xit"}));
     QVERIFY(Named(*form, "exagerate1")->isCheckable());
     QVERIFY(!Named(*form, "exagerate1")->isChecked());
     QCOMPARE(Captions(*TopLevel(bar, "Reset")->menu()),

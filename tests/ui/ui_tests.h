@@ -80,6 +80,15 @@ class CliWindowTest : public RecordingTest {
     void toolDrawsAndListsWhatTheWindowShows();
 };
 
+class ImportDialogTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void formatKindAndNameFollowTheFile();
+    void importPutsTheTrackInItsMenuAndOnDisplay();
+    void cancelWritesNothing();
+    void failureShowsTheReason();
+};
+
 class AboutTest : public RecordingTest {
     Q_OBJECT
   private slots:

@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        corvane::ui::testing::ImportDialogTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         corvane::ui::testing::AboutTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

@@ -78,7 +78,9 @@ TEST(Startup, MissingChromosomesFileStopsBeforeTheTimer) {
     FakeHost host;
     Viewer viewer(host, dir.Path(), "/x/corvane");
     EXPECT_EQ(StartupError(viewer), "Cannot open file \"" + dir.Path() +
-                                        "_data/chromosomes\". No such file or directory");
+                                        "_data/chromosomes\". No such file or directory. To "
+                                        "import a genome: corvane-cli import genome \"" +
+                                        dir.Path() + "\" --fasta FILE [--gff3 FILE | --gtf FILE]");
     EXPECT_EQ(host.timerArms, 0);
     EXPECT_EQ(host.busyDepth, 0) << "busy pointer not restored";
     EXPECT_EQ(host.maxBusyDepth, 1);

@@ -1,0 +1,251 @@
+// Import speed and memory: a bedGraph of 10,000,000 rows (plain and gzip) converted into a graph
+// track against reading the file once (as cat does) and decompressing it (as zcat does), and a
+// genome of 100 Mb FASTA with 30,000 GFF3 genes against reading both files. The number of rows
+// and bases can be scaled with CORVANE_IMPORT_BENCH_SCALE (a divisor, default 1) on a busy
+// machine. The peak resident size of each import is printed: it must not grow with the input.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench_tracks.h"
+#include "import/import.h"
+
+namespace corvane {
+namespace {
+
+class Quiet : public import::Observer {
+  public:
+    void Problem(const import::LineProblem&) override {}
+};
+
+struct Fixture {
+    std::string dir;
+    std::string program;
+    std::string bedGraph;
+    std::string bedGraphGz;
+    std::string fasta;
+    std::string gff3;
+    long rows = 0;
+    long bases = 0;
+    int genes = 30000;
+
+    Fixture() {
+        const char* scaleText = std::getenv("CORVANE_IMPORT_BENCH_SCALE");
+        const long scale =
+            scaleText != nullptr && std::atol(scaleText) > 0 ? std::atol(scaleText) : 1;
+        rows = 10000000 / scale;
+        bases = 100000000 / scale;
+        char pattern[] = "/tmp/corvane-import-bench-XXXXXX";
+        dir = std::string(::mkdtemp(pattern)) + "/";
+        program = dir + "G/";
+        std::filesystem::create_directories(program + "_data");
+        std::ofstream(program + "_data/chromosomes")
+            << "chr1=200000000\nchr2=150000000\nchr3=100000000\n";
+        std::ofstream(program + "_data/colors") << "";
+
+        // bedGraph: steps of 5 to 30 nucleotides over three chromosomes, a handful of values.
+        bedGraph = dir + "cov.bedgraph";
+        bedGraphGz = dir + "cov.bedgraph.gz";
+        {
+            std::FILE* plain = std::fopen(bedGraph.c_str(), "w");
+            gzFile gz = gzopen(bedGraphGz.c_str(), "wb1");
+            static const char* const kValues[] = {"0", "1", "2.5", "13", "7.75", "100", "0.125"};
+            std::string piece = "track type=bedGraph name=coverage\n";
+            unsigned seed = 1;
+            long pos = 0;
+            for (long i = 0; i < rows; ++i) {
+                const char* chr = i < rows * 4 / 10     ? "chr1"
+                                  : i < rows * 75 / 100 ? "chr2"
+                                                        : "chr3";
+                if (i == rows * 4 / 10 || i == rows * 75 / 100)
+                    pos = 0;
+                seed = seed * 1103515245 + 12345;
+                const long step = 5 + (seed >> 16) % 26;
+                char line[96];
+                const int n = std::snprintf(line, sizeof line, "%s\t%ld\t%ld\t%s\n", chr, pos,
+                                            pos + step, kValues[(seed >> 8) % 7]);
+                piece.append(line, static_cast<std::size_t>(n));
+                pos += step;
+                if (piece.size() > (1 << 20)) {
+                    std::fwrite(piece.data(), 1, piece.size(), plain);
+                    gzwrite(gz, piece.data(), static_cast<unsigned>(piece.size()));
+                    piece.clear();
+                }
+            }
+            std::fwrite(piece.data(), 1, piece.size(), plain);
+            gzwrite(gz, piece.data(), static_cast<unsigned>(piece.size()));
+            std::fclose(plain);
+            gzclose(gz);
+        }
+        // FASTA: 8 chromosomes, 80 bases a line; GFF3: genes spread over them, with mRNA and
+        // exon lines as real annotations have.
+        fasta = dir + "genome.fa";
+        gff3 = dir + "genes.gff3";
+        {
+            std::FILE* fa = std::fopen(fasta.c_str(), "w");
+            std::FILE* gff = std::fopen(gff3.c_str(), "w");
+            std::fputs("##gff-version 3\n", gff);
+            const long perChromosome = bases / 8;
+            const int genesPerChromosome = genes / 8;
+            std::string line(80, 'A');
+            static const char kBases[] = "ACGTacgtNACGTTGCA";
+            unsigned seed = 7;
+            for (int c = 1; c <= 8; ++c) {
+                std::fprintf(fa, ">chr%d assembled chromosome %d\n", c, c);
+                for (long at = 0; at < perChromosome; at += 80) {
+                    const long n = std::min<long>(80, perChromosome - at);
+                    for (long k = 0; k < n; ++k) {
+                        seed = seed * 1103515245 + 12345;
+                        line[static_cast<std::size_t>(k)] = kBases[(seed >> 16) % 17];
+                    }
+                    std::fwrite(line.data(), 1, static_cast<std::size_t>(n), fa);
+                    std::fputc('\n', fa);
+                }
+                const long spacing = perChromosome / genesPerChromosome;
+                for (int g = 0; g < genesPerChromosome; ++g) {
+                    const long start = 1 + g * spacing;
+                    const long end = start + spacing / 2;
+                    std::fprintf(
+                        gff,
+                        "chr%d\tbench\tgene\t%ld\t%ld\t.\t+\t.\tID=gene:G%d_%d;Name=n%d\n"
+                        "chr%d\tbench\tmRNA\t%ld\t%ld\t.\t+\t.\tID=t%d_%d;Parent=gene:G%d_%d\n"
+                        "chr%d\tbench\texon\t%ld\t%ld\t.\t+\t.\tParent=t%d_%d\n",
+                        c, start, end, c, g, g, c, start, end, c, g, c, g, c, start, end, c, g);
+                }
+            }
+            std::fclose(fa);
+            std::fclose(gff);
+        }
+    }
+    ~Fixture() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+Fixture* g_fixture = nullptr;
+long g_peakKb[4] = {0, 0, 0, 0};
+
+// cat FILE > /dev/null: the file read once in 128 KiB pieces (cat's buffer).
+void ReadOnce(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    std::vector<char> buffer(128 * 1024);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+void BM_Cat(benchmark::State& state) {
+    for (auto _ : state)
+        ReadOnce(g_fixture->bedGraph);
+}
+BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+void BM_Zcat(benchmark::State& state) {
+    std::vector<char> buffer(128 * 1024);
+    for (auto _ : state) {
+        gzFile gz = gzopen(g_fixture->bedGraphGz.c_str(), "rb");
+        while (gzread(gz, buffer.data(), static_cast<unsigned>(buffer.size())) > 0) {
+        }
+        gzclose(gz);
+    }
+}
+BENCHMARK(BM_Zcat)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+void ImportTrack(benchmark::State& state, const std::string& source, int slot) {
+    import::TrackOptions options;
+    options.force = true;
+    Quiet quiet;
+    bench::ResetPeak();
+    for (auto _ : state) {
+        const auto result =
+            import::ImportTrack(g_fixture->program + "Cov/c.graph", source, options, quiet);
+        benchmark::DoNotOptimize(result.rows);
+    }
+    g_peakKb[slot] = std::max(g_peakKb[slot], bench::StatusKb("VmHWM"));
+}
+
+void BM_ImportBedGraph(benchmark::State& state) {
+    ImportTrack(state, g_fixture->bedGraph, 0);
+}
+BENCHMARK(BM_ImportBedGraph)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+void BM_ImportBedGraphGz(benchmark::State& state) {
+    ImportTrack(state, g_fixture->bedGraphGz, 1);
+}
+BENCHMARK(BM_ImportBedGraphGz)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+void BM_CatFastaAndGff3(benchmark::State& state) {
+    for (auto _ : state) {
+        ReadOnce(g_fixture->fasta);
+        ReadOnce(g_fixture->gff3);
+    }
+}
+BENCHMARK(BM_CatFastaAndGff3)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+void BM_ImportGenome(benchmark::State& state) {
+    import::GenomeOptions options;
+    options.fasta = g_fixture->fasta;
+    options.annotation = g_fixture->gff3;
+    options.force = true;
+    Quiet quiet;
+    bench::ResetPeak();
+    for (auto _ : state) {
+        const auto result = import::ImportGenome(g_fixture->program, options, quiet);
+        benchmark::DoNotOptimize(result.genes);
+    }
+    g_peakKb[2] = std::max(g_peakKb[2], bench::StatusKb("VmHWM"));
+}
+BENCHMARK(BM_ImportGenome)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+}  // namespace
+}  // namespace corvane
+
+int main(int argc, char** argv) {
+    using corvane::g_fixture;
+    benchmark::Initialize(&argc, argv);
+    corvane::Fixture fixture;
+    g_fixture = &fixture;
+    const long baseKb = corvane::bench::StatusKb("VmRSS");
+    corvane::bench::FastestReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto mb = [](const std::string& p) {
+        return static_cast<double>(std::filesystem::file_size(p)) / 1048576.0;
+    };
+    std::printf(
+        "\nbedGraph %ld rows, %.1f MB (gzip %.1f MB); FASTA %ld bases, %.1f MB; GFF3 "
+        "%d genes, %.1f MB\n",
+        fixture.rows, mb(fixture.bedGraph), mb(fixture.bedGraphGz), fixture.bases,
+        mb(fixture.fasta), fixture.genes, mb(fixture.gff3));
+    struct Pair {
+        const char* name;
+        const char* floor;
+        double target;
+    };
+    for (const Pair& p :
+         {Pair{"BM_ImportBedGraph", "BM_Cat", 2.0}, Pair{"BM_ImportBedGraphGz", "BM_Zcat", 1.5},
+          Pair{"BM_ImportGenome", "BM_CatFastaAndGff3", 2.0}}) {
+        const double ms = reporter.ms[p.name];
+        const double floor = reporter.ms[p.floor];
+        const double cpu = reporter.cpuMs[p.name];
+        std::printf(
+            "%s: real %.0f ms (CPU %.0f ms) against %s %.0f ms: ratio %.2f (target <= "
+            "%.1f; the import also writes and syncs its output)\n",
+            p.name, ms, cpu, p.floor, floor, floor > 0 ? ms / floor : 0.0, p.target);
+    }
+    std::printf(
+        "peak resident size above the start (%ld kB): bedGraph %ld kB, gzip %ld kB, "
+        "genome %ld kB\n",
+        baseKb, corvane::g_peakKb[0] - baseKb, corvane::g_peakKb[1] - baseKb,
+        corvane::g_peakKb[2] - baseKb);
+    return 0;
+}

@@ -1,0 +1,203 @@
+#include "cli/import_command.h"
+
+#include <array>
+
+#include "cli/cli.h"
+#include "import/import.h"
+#include "platform/error.h"
+
+namespace corvane::cli {
+
+const std::string_view kImportHelp =
+    "Usage: corvane-cli import genome FOLDER --fasta FILE [--gff3 FILE | --gtf FILE] [--id ATTR]\n"
+    "                                  [--force]\n"
+    "   or: corvane-cli import track FOLDER/MENU/NAME.KIND --from FILE [--format F]\n"
+    "                                [--colour TEXT] [--rename FILE] [--type T] [--id ATTR]\n"
+    "                                [--value KEY] [--evalue E] [--force]\n"
+    "Brings your own data in; input files may be gzip-compressed.\n"
+    "\n"
+    "import genome writes FOLDER/_data: 'chromosomes' (name=length per FASTA record), one\n"
+    "NAME.fasta per record (60 bases a line), 'genes' from the annotation's genes (GFF3 gene,\n"
+    "ncRNA_gene, pseudogene; GTF gene lines, else the span of each gene_id), ordered by\n"
+    "chromosome and start, and 'colors' (kept from an old _data, else a few aliases).\n"
+    "  --fasta FILE      the sequences (.fa, .fasta, .fna, also .gz)\n"
+    "  --gff3 FILE, --gtf FILE  the annotation\n"
+    "  --id ATTR         the attribute that names a gene (default: ID without 'gene:', or\n"
+    "                    gene_id), falling back to the default where a gene lacks it\n"
+    "  --force           replace an existing _data whole (it is built beside and renamed in)\n"
+    "\n"
+    "import track converts FILE into a track of KIND (posn, blast, expr, freq, graph) in the\n"
+    "menu folder MENU of the genome folder:\n"
+    "  BED -> posn, or expr with each row's itemRgb    bedGraph, wiggle -> graph\n"
+    "  GFF3, GTF -> posn (features of --type)          VCF -> posn, or freq with --value\n"
+    "  BLAST tabular (-outfmt 6 or 7) -> blast\n"
+    "  --from FILE       the file to convert\n"
+    "  --format F        bed, bedgraph, wig, gff3, gtf, vcf or blast (default: from the\n"
+    "                    file's name, else its content)\n"
+    "  --colour TEXT     the track colour (an alias of _data/colors, clRed, $00FF8000, ...);\n"
+    "                    default: the track line's color=, else clBlack (freq: clSilver)\n"
+    "  --rename FILE     lines 'name-in-file chromosome' for names that do not match;\n"
+    "                    otherwise a name matches exactly, then ignoring letter case, then\n"
+    "                    with a 'chr' prefix added or removed\n"
+    "  --type T          GFF3/GTF feature type (default: the gene types)\n"
+    "  --id ATTR         GFF3/GTF attribute naming a feature (as for genomes)\n"
+    "  --value KEY       VCF INFO key of a freq track's value, such as AF\n"
+    "  --evalue E        the blast track's e-value threshold (default 1e-10)\n"
+    "  --force           replace an existing track file\n"
+    "  -h, --help        show this help and exit\n"
+    "\n"
+    "Malformed lines are reported on standard error as FILE:LINE: REASON and skipped; a\n"
+    "summary line goes to standard output. Exit status: 0 written; 1 a mistake in the command\n"
+    "line; 2 nothing written (no row could be converted, a refused name, a file that cannot\n"
+    "be read or written, an existing file without --force).\n";
+
+namespace {
+
+constexpr std::array<OptionInfo, 14> kOptions = {{{"fasta", '\0', true, false},
+                                                  {"gff3", '\0', true, false},
+                                                  {"gtf", '\0', true, false},
+                                                  {"id", '\0', true, false},
+                                                  {"force", '\0', false, false},
+                                                  {"from", '\0', true, false},
+                                                  {"format", '\0', true, false},
+                                                  {"colour", '\0', true, false},
+                                                  {"color", '\0', true, false},
+                                                  {"rename", '\0', true, false},
+                                                  {"type", '\0', true, false},
+                                                  {"value", '\0', true, false},
+                                                  {"evalue", '\0', true, false},
+                                                  {"gff", '\0', true, false}}};
+
+// Malformed lines go to standard error as they come.
+class ErrorStream : public import::Observer {
+  public:
+    explicit ErrorStream(std::ostream& err) : err_(err) {}
+    void Problem(const import::LineProblem& p) override {
+        err_ << p.file << ':' << p.line << ": " << p.reason << '\n';
+    }
+
+  private:
+    std::ostream& err_;
+};
+
+std::string RequiredValue(const ParsedOptions& p, std::string_view name) {
+    auto v = p.Last(name);
+    if (!v || v->empty())
+        throw UsageError("missing required option --" + std::string(name));
+    return *v;
+}
+
+void Refuse(const ParsedOptions& p, std::initializer_list<const char*> names, const char* what) {
+    for (const char* name : names) {
+        if (p.Has(name))
+            throw UsageError(std::string("--") + name + " does not go with " + what);
+    }
+}
+
+int Genome(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
+    if (p.operands.size() < 2)
+        throw UsageError("missing FOLDER");
+    if (p.operands.size() > 2)
+        throw UsageError("unexpected operand '" + p.operands[2] + "'");
+    Refuse(p, {"from", "format", "colour", "color", "rename", "type", "value", "evalue"},
+           "import genome");
+    import::GenomeOptions o;
+    o.fasta = RequiredValue(p, "fasta");
+    const int annotations = int{p.Has("gff3")} + int{p.Has("gff")} + int{p.Has("gtf")};
+    if (annotations > 1)
+        throw UsageError("give one annotation: --gff3 or --gtf");
+    if (p.Has("gtf")) {
+        o.annotation = RequiredValue(p, "gtf");
+        o.annotationFormat = import::Format::Gtf;
+    } else if (annotations == 1) {
+        o.annotation = RequiredValue(p, p.Has("gff3") ? "gff3" : "gff");
+        o.annotationFormat = import::Format::Gff3;
+    }
+    if (p.Has("id")) {
+        if (o.annotation.empty())
+            throw UsageError("--id goes with --gff3 or --gtf");
+        o.idAttribute = RequiredValue(p, "id");
+    }
+    o.force = p.Has("force");
+    ErrorStream problems(err);
+    const import::GenomeResult r = import::ImportGenome(p.operands[1], o, problems);
+    out << r.Summary() << '\n';
+    return kOk;
+}
+
+int Track(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
+    if (p.operands.size() < 2)
+        throw UsageError("missing FOLDER/MENU/NAME.KIND");
+    if (p.operands.size() > 2)
+        throw UsageError("unexpected operand '" + p.operands[2] + "'");
+    Refuse(p, {"fasta", "gff3", "gff", "gtf"}, "import track");
+    const std::string destination = p.operands[1];
+    import::TrackOptions o;
+    const std::string source = RequiredValue(p, "from");
+    if (p.Has("format")) {
+        const std::string word = RequiredValue(p, "format");
+        o.format = import::FormatNamed(word);
+        if (o.format == import::Format::Unknown) {
+            throw UsageError("--format '" + word +
+                             "' is none of bed, bedgraph, wig, gff3, gtf, vcf, blast");
+        }
+    }
+    if (p.Has("colour") && p.Has("color"))
+        throw UsageError("give the colour once");
+    if (p.Has("colour") || p.Has("color")) {
+        const std::string colour = RequiredValue(p, p.Has("colour") ? "colour" : "color");
+        // Checked against the genome folder's aliases; a folder that is not found is reported
+        // by the import itself.
+        std::string program;
+        try {
+            program = import::ProgramFolderOfTrack(destination);
+        } catch (const Error&) {
+        }
+        if (!program.empty()) {
+            try {
+                import::CheckColourText(program, colour);
+            } catch (const Error&) {
+                throw UsageError("--colour '" + colour +
+                                 "' is not a colour (an alias of _data/colors, clRed, "
+                                 "$00FF8000, ...)");
+            }
+        }
+        o.colour = colour;
+    }
+    if (p.Has("rename"))
+        o.renameFile = RequiredValue(p, "rename");
+    if (p.Has("type"))
+        o.type = RequiredValue(p, "type");
+    if (p.Has("id"))
+        o.idAttribute = RequiredValue(p, "id");
+    if (p.Has("value"))
+        o.valueKey = RequiredValue(p, "value");
+    if (p.Has("evalue")) {
+        o.evalue = RequiredValue(p, "evalue");
+        if (!import::IsNumberText(o.evalue))
+            throw UsageError("--evalue '" + o.evalue + "' is not a number such as 1e-10");
+    }
+    o.force = p.Has("force");
+    ErrorStream problems(err);
+    const import::TrackResult r = import::ImportTrack(destination, source, o, problems);
+    out << r.destination << ": " << r.Summary() << '\n';
+    return kOk;
+}
+
+}  // namespace
+
+std::span<const OptionInfo> ImportOptions() {
+    return kOptions;
+}
+
+int ImportCommand(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
+    if (p.operands.empty())
+        throw UsageError("missing 'genome' or 'track'");
+    if (p.operands[0] == "genome")
+        return Genome(p, out, err);
+    if (p.operands[0] == "track")
+        return Track(p, out, err);
+    throw UsageError("import what? 'genome' or 'track', not '" + p.operands[0] + "'");
+}
+
+}  // namespace corvane::cli

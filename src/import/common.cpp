@@ -1,0 +1,549 @@
+// The shared pieces of the importers: input stream, fields, numbers, chromosome names.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "import/internal.h"
+#include "platform/error.h"
+#include "platform/locale.h"
+#include "text/fields.h"
+#include "text/numbers.h"
+#include "text/textlist.h"
+
+namespace corvane::import::detail {
+
+namespace {
+
+constexpr std::size_t kReadPiece = std::size_t{1} << 22;          // 4 MiB
+constexpr std::uint64_t kProgressEvery = std::uint64_t{1} << 24;  // 16 MiB
+
+}  // namespace
+
+// --- input --------------------------------------------------------------------------------------
+
+// The inflating thread: pieces of decompressed bytes handed over through a short queue.
+struct InputFile::Inflater {
+    static constexpr std::size_t kPiece = std::size_t{1} << 22;
+    static constexpr std::size_t kQueued = 3;
+
+    gzFile gz = nullptr;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<char>> full;
+    std::vector<std::vector<char>> spare;
+    bool ended = false;
+    bool stop = false;
+    std::string error;  // the reason a read failed, given to the reader in its turn
+    std::atomic<std::uint64_t> consumed{0};
+    std::vector<char> current;
+    std::size_t offset = 0;
+    std::thread thread;
+
+    void Run() {
+        for (;;) {
+            std::vector<char> piece;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || full.size() < kQueued; });
+                if (stop)
+                    return;
+                if (!spare.empty()) {
+                    piece = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            piece.resize(kPiece);
+            const int got = gzread(gz, piece.data(), static_cast<unsigned>(piece.size()));
+            const auto at = gzoffset(gz);
+            consumed = at < 0 ? 0 : static_cast<std::uint64_t>(at);
+            std::lock_guard lock(mutex);
+            if (got <= 0) {
+                // A file cut short ends without an error from gzread, only with Z_BUF_ERROR
+                // left behind: it is a failure, not the end of the data.
+                int code = 0;
+                const char* message = gzerror(gz, &code);
+                if (got < 0 || code == Z_BUF_ERROR) {
+                    error = code == Z_ERRNO ? SystemReason(errno)
+                            : code == Z_BUF_ERROR
+                                ? std::string("The compressed file ends early")
+                                : std::string("Not a valid gzip file: ") + (message ? message : "");
+                }
+            }
+            if (got <= 0) {
+                ended = true;
+                changed.notify_all();
+                return;
+            }
+            piece.resize(static_cast<std::size_t>(got));
+            full.push_back(std::move(piece));
+            changed.notify_all();
+        }
+    }
+
+    ~Inflater() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        if (thread.joinable())
+            thread.join();
+        gzclose(gz);
+    }
+};
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw CannotOpenFile(path, SystemReason(errno));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd_);
+        fd_ = -1;
+        throw CannotOpenFile(path, SystemReason(err));
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    unsigned char magic[2] = {0, 0};
+    if (::pread(fd_, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
+        gzFile gz = gzdopen(fd_, "rb");
+        if (gz == nullptr) {
+            ::close(fd_);
+            fd_ = -1;
+            throw CannotOpenFile(path, SystemReason(ENOMEM));
+        }
+        fd_ = -1;  // the gzFile owns it now
+        gzbuffer(gz, 1U << 20);
+        inflater_ = std::make_unique<Inflater>();
+        inflater_->gz = gz;
+        Inflater* inflater = inflater_.get();
+        inflater->thread = std::thread([inflater] { inflater->Run(); });
+    }
+}
+
+InputFile::~InputFile() {
+    inflater_.reset();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::size_t InputFile::Read(char* out, std::size_t n) {
+    if (inflater_) {
+        Inflater& in = *inflater_;
+        if (in.offset == in.current.size()) {
+            std::unique_lock lock(in.mutex);
+            if (!in.current.empty())
+                in.spare.push_back(std::move(in.current));
+            in.current.clear();
+            in.offset = 0;
+            in.changed.notify_all();
+            in.changed.wait(lock, [&] { return !in.full.empty() || in.ended; });
+            if (in.full.empty()) {
+                if (!in.error.empty())
+                    throw CannotOpenFile(path_, in.error);
+                return 0;
+            }
+            in.current = std::move(in.full.front());
+            in.full.pop_front();
+            in.changed.notify_all();
+        }
+        const std::size_t take = std::min(n, in.current.size() - in.offset);
+        std::memcpy(out, in.current.data() + in.offset, take);
+        in.offset += take;
+        return take;
+    }
+    for (;;) {
+        const ssize_t got = ::read(fd_, out, n);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw CannotOpenFile(path_, SystemReason(errno));
+        }
+        plainConsumed_ += static_cast<std::uint64_t>(got);
+        return static_cast<std::size_t>(got);
+    }
+}
+
+std::uint64_t InputFile::Consumed() const {
+    return inflater_ ? inflater_->consumed.load() : plainConsumed_;
+}
+
+LineReader::LineReader(const std::string& path, Observer& observer)
+    : file_(path), observer_(observer) {
+    buffer_.resize(kReadPiece * 2);
+}
+
+bool LineReader::Fill() {
+    // Keep the unread part (a line begun) at the front, then read behind it.
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (buffer_.size() - end_ < kReadPiece)
+        buffer_.resize(std::max(buffer_.size() * 2, end_ + kReadPiece));
+    const std::size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    end_ += got;
+    sinceProgress_ += got;
+    if (sinceProgress_ >= kProgressEvery || got == 0) {
+        sinceProgress_ = 0;
+        if (!observer_.Progress(file_.Consumed(), file_.Size()))
+            throw Cancelled();
+    }
+    return got > 0;
+}
+
+// --- fields and numbers -------------------------------------------------------------------------
+
+void Fields::SplitTabs(std::string_view line) {
+    // One pass over the bytes: rows are short, a search call per field would cost more.
+    count = 0;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    const char* start = p;
+    for (; p != end; ++p) {
+        if (*p == '\t') {
+            at[count++] = std::string_view(start, static_cast<std::size_t>(p - start));
+            start = p + 1;
+            if (count + 1 == kMax)
+                break;
+        }
+    }
+    at[count++] = std::string_view(start, static_cast<std::size_t>(end - start));
+}
+
+void Fields::SplitBlanks(std::string_view line) {
+    count = 0;
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n && count < kMax) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i == n)
+            break;
+        std::size_t j = i;
+        if (count + 1 == kMax) {
+            j = n;
+        } else {
+            while (j < n && line[j] != ' ' && line[j] != '\t')
+                ++j;
+        }
+        at[count++] = line.substr(i, j - i);
+        i = j;
+    }
+}
+
+void Fields::SplitWhitespace(std::string_view line) {
+    if (line.find('\t') != std::string_view::npos)
+        SplitTabs(line);
+    else
+        SplitBlanks(line);
+}
+
+bool ParsePosition(std::string_view text, std::int64_t& out) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > 18)
+        return false;
+    std::int64_t v = 0;
+    for (const char c : text) {
+        const auto d = static_cast<unsigned>(c - '0');
+        if (d > 9)
+            return false;
+        v = v * 10 + static_cast<std::int64_t>(d);
+    }
+    out = v;
+    return true;
+}
+
+bool IsDecimal(std::string_view text) {
+    text::detail::QuickDecimalParts parts;
+    if (text::detail::SplitQuickDecimal(text, '.', parts))
+        return true;
+    // The full rule also takes blanks around the number; a field of other tools has none.
+    if (text.empty() || text.front() == ' ' || text.back() == ' ')
+        return false;
+    return text::ParseDecimal(text, '.').has_value();
+}
+
+void AppendDecimal(std::string& out, std::string_view text, char separator) {
+    const std::size_t from = out.size();
+    out.append(text);
+    if (separator != '.')
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '.', separator);
+}
+
+void AppendPosition(std::string& out, std::string_view text, std::int64_t value, bool plusOne) {
+    // Text as other tools write it (no sign, no leading zero) is copied and, where one is added,
+    // incremented in place; other spellings are written afresh.
+    const bool canonical =
+        !text.empty() && text.front() != '+' && (text.front() != '0' || text.size() == 1);
+    if (!canonical) {
+        AppendInteger(out, value + (plusOne ? 1 : 0));
+        return;
+    }
+    const std::size_t from = out.size();
+    out.append(text);
+    if (!plusOne)
+        return;
+    for (std::size_t i = out.size(); i > from; --i) {
+        char& c = out[i - 1];
+        if (c != '9') {
+            ++c;
+            return;
+        }
+        c = '0';
+    }
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(from), '1');
+}
+
+void AppendInteger(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, r.ptr);
+}
+
+// --- chromosome names ---------------------------------------------------------------------------
+
+namespace {
+
+bool StartsWithChr(std::string_view name) {
+    return name.size() > 3 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'h' &&
+           (name[2] | 0x20) == 'r';
+}
+
+}  // namespace
+
+ChromosomeMatcher::ChromosomeMatcher(std::vector<std::string> names, const std::string& renameFile)
+    : names_(std::move(names)) {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        exact_.emplace(names_[i], static_cast<int>(i));
+        lower_.emplace(platform::LowerCase(names_[i]), static_cast<int>(i));
+    }
+    if (renameFile.empty())
+        return;
+    text::TextList lines;
+    lines.LoadFromFile(renameFile);
+    for (int k = 0; k < lines.Count(); ++k) {
+        const std::string_view line = lines[k];
+        if (text::IsBlankLine(line) || line.front() == '#')
+            continue;
+        Fields f;
+        f.SplitWhitespace(line);
+        if (f.count < 2 || f.at[0].empty() || f.at[1].empty()) {
+            throw Error(renameFile + ":" + std::to_string(k + 1) +
+                        ": a rename line needs two columns: the name in the file, then the "
+                        "chromosome's name");
+        }
+        int index = Exact(f.at[1]);
+        if (index < 0)
+            index = IgnoringCase(f.at[1]);
+        if (index < 0) {
+            throw Error(renameFile + ":" + std::to_string(k + 1) + ": '" + std::string(f.at[1]) +
+                        "' is not a chromosome of _data/chromosomes");
+        }
+        renamed_.emplace(std::string(f.at[0]), index);
+    }
+}
+
+int ChromosomeMatcher::Exact(std::string_view name) const {
+    const auto it = exact_.find(std::string(name));
+    return it == exact_.end() ? -1 : it->second;
+}
+
+int ChromosomeMatcher::IgnoringCase(std::string_view name) const {
+    const auto it = lower_.find(platform::LowerCase(name));
+    return it == lower_.end() ? -1 : it->second;
+}
+
+int ChromosomeMatcher::Lookup(std::string_view name) const {
+    if (const auto it = renamed_.find(std::string(name)); it != renamed_.end())
+        return it->second;
+    int index = Exact(name);
+    if (index < 0)
+        index = IgnoringCase(name);
+    if (index >= 0)
+        return index;
+    const std::string other =
+        StartsWithChr(name) ? std::string(name.substr(3)) : "chr" + std::string(name);
+    index = Exact(other);
+    return index >= 0 ? index : IgnoringCase(other);
+}
+
+int ChromosomeMatcher::Match(std::string_view name) {
+    // Rows come in runs of one chromosome: the last answer first.
+    if (haveLast_ && name == last_)
+        return lastIndex_;
+    int index;
+    if (const auto it = cache_.find(std::string(name)); it != cache_.end()) {
+        index = it->second;
+    } else {
+        index = Lookup(name);
+        // Files with millions of distinct names (hits on other genomes) keep the cache small.
+        if (cache_.size() > 100000)
+            cache_.clear();
+        cache_.emplace(std::string(name), index);
+    }
+    last_.assign(name);
+    lastIndex_ = index;
+    haveLast_ = true;
+    return index;
+}
+
+ChromosomeList ReadChromosomeList(const std::string& programFolder) {
+    text::TextList lines;
+    lines.LoadFromFile(programFolder + "_data/chromosomes");
+    ChromosomeList list;
+    for (int k = 0; k < lines.Count(); ++k) {
+        const std::string_view line = lines[k];
+        if (text::IsBlankLine(line))
+            continue;
+        const std::size_t eq = line.find('=');
+        list.names.emplace_back(line.substr(0, eq == std::string_view::npos ? 0 : eq));
+        list.lengths.push_back(
+            eq == std::string_view::npos ? 0 : text::IntegerOr(line.substr(eq + 1), 0));
+    }
+    return list;
+}
+
+void AnnotationCounts::Unknown(std::string_view name) {
+    ++unknownRows;
+    const auto it = unknownIndex.find(std::string(name));
+    if (it != unknownIndex.end()) {
+        ++unknownNames[it->second].second;
+    } else if (unknownNames.size() < 1000) {
+        unknownIndex.emplace(std::string(name), unknownNames.size());
+        unknownNames.emplace_back(std::string(name), 1);
+    }
+}
+
+// --- attributes ---------------------------------------------------------------------------------
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string PercentDecoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+            HexDigit(text[i + 2]) >= 0) {
+            const int c = HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]);
+            // A TAB, line end or other control character would break the output's rows.
+            if (c >= 32 && c != 127) {
+                out.push_back(static_cast<char>(c));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::string Gff3Attribute(std::string_view attributes, std::string_view key) {
+    std::size_t start = 0;
+    while (start <= attributes.size()) {
+        std::size_t semi = attributes.find(';', start);
+        if (semi == std::string_view::npos)
+            semi = attributes.size();
+        const std::string_view pair = TrimBlanks(attributes.substr(start, semi - start));
+        const std::size_t eq = pair.find('=');
+        if (eq != std::string_view::npos && pair.substr(0, eq) == key) {
+            std::string_view value = pair.substr(eq + 1);
+            // Several values: the first.
+            value = value.substr(0, value.find(','));
+            return PercentDecoded(value);
+        }
+        start = semi + 1;
+    }
+    return {};
+}
+
+std::string GtfAttribute(std::string_view attributes, std::string_view key) {
+    std::size_t i = 0;
+    const std::size_t n = attributes.size();
+    while (i < n) {
+        while (i < n && (attributes[i] == ' ' || attributes[i] == ';' || attributes[i] == '\t'))
+            ++i;
+        const std::size_t keyStart = i;
+        while (i < n && attributes[i] != ' ' && attributes[i] != ';')
+            ++i;
+        const std::string_view name = attributes.substr(keyStart, i - keyStart);
+        while (i < n && attributes[i] == ' ')
+            ++i;
+        std::string_view value;
+        if (i < n && attributes[i] == '"') {
+            const std::size_t close = attributes.find('"', i + 1);
+            const std::size_t stop = close == std::string_view::npos ? n : close;
+            value = attributes.substr(i + 1, stop - i - 1);
+            i = stop == n ? n : stop + 1;
+        } else {
+            const std::size_t valueStart = i;
+            while (i < n && attributes[i] != ';')
+                ++i;
+            value = TrimBlanks(attributes.substr(valueStart, i - valueStart));
+        }
+        if (name == key && !name.empty())
+            return std::string(value);
+        while (i < n && attributes[i] != ';')
+            ++i;
+    }
+    return {};
+}
+
+// --- folders ------------------------------------------------------------------------------------
+
+void CreatedFolders::MakeParents(const std::string& base, const std::string& path) {
+    std::size_t at = base.size();
+    for (;;) {
+        const std::size_t slash = path.find('/', at);
+        if (slash == std::string::npos)
+            return;
+        const std::string folder = path.substr(0, slash);
+        at = slash + 1;
+        if (folder.size() < base.size() || platform::FolderExists(folder))
+            continue;
+        if (!platform::CreateFolder(folder))
+            throw CannotCreateFile(path, SystemReason(errno));
+        made_.push_back(folder);
+    }
+}
+
+CreatedFolders::~CreatedFolders() {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+        ::rmdir(it->c_str());
+}
+
+}  // namespace corvane::import::detail

@@ -1,0 +1,454 @@
+// Genome import: a FASTA file and an optional GFF3/GTF annotation become a _data folder, built
+// beside the old one and renamed into its place.
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+
+#include "import/internal.h"
+#include "platform/error.h"
+#include "platform/locale.h"
+
+namespace corvane::import {
+
+namespace {
+
+constexpr std::size_t kLineWidth = 60;
+constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+constexpr std::size_t kShownReasons = 5;
+
+constexpr std::string_view kDefaultColours =
+    "gene=clNavy\nexon=clBlue\nrepeat=clGray\nsnp=clRed\nhit=clGreen\ncoverage=clPurple\n"
+    "up=clRed\ndown=clGreen\n";
+
+// A folder made beside the target, removed with everything in it unless it was renamed away.
+class BuildFolder {
+  public:
+    explicit BuildFolder(const std::string& parent) {
+        std::string pattern = parent + ".corvane-import-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw CannotCreateFile(parent + "_data", SystemReason(errno));
+        path_ = pattern + "/";
+        // mkdtemp makes it private; the _data it becomes is an ordinary folder.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(pattern.c_str(), 0777 & ~mask);
+    }
+    ~BuildFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    BuildFolder(const BuildFolder&) = delete;
+    BuildFolder& operator=(const BuildFolder&) = delete;
+    const std::string& Path() const { return path_; }
+    // The folder without its trailing '/'.
+    std::string Name() const { return path_.substr(0, path_.size() - 1); }
+
+  private:
+    std::string path_;
+};
+
+// One FASTA record written as the program's FASTA file: ">name", 60 bases a line, LF.
+class RecordWriter {
+  public:
+    RecordWriter(const std::string& path, const std::string& name) : writer_(path) {
+        out_ = ">" + name + "\n";
+        out_.reserve(kFlushAt + kLineWidth + 2);
+    }
+    void Append(const char* p, std::size_t n) {
+        length_ += n;
+        while (n > 0) {
+            const std::size_t take = std::min(n, kLineWidth - column_);
+            out_.append(p, take);
+            p += take;
+            n -= take;
+            column_ += take;
+            if (column_ == kLineWidth) {
+                out_.push_back('\n');
+                column_ = 0;
+                if (out_.size() >= kFlushAt) {
+                    writer_.Write(out_);
+                    out_.clear();
+                }
+            }
+        }
+    }
+    std::uint64_t Length() const { return length_; }
+    void Finish() {
+        if (column_ > 0)
+            out_.push_back('\n');
+        writer_.Write(out_);
+        writer_.Commit();
+    }
+
+  private:
+    platform::AtomicFileWriter writer_;
+    std::string out_;
+    std::size_t column_ = 0;
+    std::uint64_t length_ = 0;
+};
+
+// True when a piece of a sequence line holds a blank, CR or other control character, which are
+// no bases. Written without an early exit so that it runs over whole vectors.
+bool HasBlank(const char* p, std::size_t n) {
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        any |= static_cast<unsigned char>(static_cast<unsigned char>(p[i]) <= ' ');
+    return any != 0;
+}
+
+struct Fasta {
+    std::vector<std::string> names;
+    std::vector<std::int64_t> lengths;
+    std::uint64_t bases = 0;
+};
+
+// Streams the FASTA file into one file per record in folder. Names are checked as their header
+// lines come; a bad one throws, and the caller's build folder goes with everything in it.
+Fasta ReadFasta(const std::string& path, const std::string& folder, Observer& observer) {
+    Fasta fasta;
+    detail::InputFile in(path);
+    std::vector<char> buffer(std::size_t{1} << 22);
+    std::unordered_set<std::string> lowerNames;
+    std::unique_ptr<RecordWriter> record;
+    std::string header;
+    bool inHeader = false;
+    bool lineStart = true;
+    std::uint64_t line = 1;
+    std::uint64_t sinceProgress = 0;
+
+    auto finishRecord = [&] {
+        if (!record)
+            return;
+        const std::string& name = fasta.names.back();
+        if (record->Length() == 0)
+            throw Error(path + ": record '" + name + "' holds no sequence");
+        if (record->Length() > static_cast<std::uint64_t>(INT32_MAX))
+            throw Error(path + ": record '" + name + "' is longer than 2147483647 bases");
+        fasta.lengths.push_back(static_cast<std::int64_t>(record->Length()));
+        fasta.bases += record->Length();
+        record->Finish();
+        record.reset();
+    };
+    auto startRecord = [&] {
+        std::string_view text(header);
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        std::size_t b = 0;
+        while (b < text.size() && (text[b] == ' ' || text[b] == '\t'))
+            ++b;
+        std::size_t e = b;
+        while (e < text.size() && text[e] != ' ' && text[e] != '\t')
+            ++e;
+        const std::string name(text.substr(b, e - b));
+        const std::string where = path + ":" + std::to_string(line) + ": record " +
+                                  std::to_string(fasta.names.size() + 1) + " '" + name + "'";
+        if (auto reason = BadSequenceName(name))
+            throw Error(where + ": " + *reason + "; nothing was written");
+        if (!lowerNames.insert(platform::LowerCase(name)).second) {
+            throw Error(where +
+                        ": a record of this name (letter case ignored) came before; "
+                        "nothing was written");
+        }
+        fasta.names.push_back(name);
+        record = std::make_unique<RecordWriter>(folder + name + ".fasta", name);
+    };
+
+    for (;;) {
+        const std::size_t got = in.Read(buffer.data(), buffer.size());
+        sinceProgress += got;
+        if (sinceProgress >= (std::size_t{1} << 24) || got == 0) {
+            sinceProgress = 0;
+            if (!observer.Progress(in.Consumed(), in.Size()))
+                throw Cancelled();
+        }
+        if (got == 0)
+            break;
+        const char* p = buffer.data();
+        const char* end = p + got;
+        while (p < end) {
+            if (inHeader) {
+                const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+                const char* stop = nl ? nl : end;
+                header.append(p, stop);
+                if (header.size() > (std::size_t{1} << 20))
+                    throw Error(path + ":" + std::to_string(line) + ": a header line above 1 MiB");
+                p = stop;
+                if (nl) {
+                    startRecord();
+                    inHeader = false;
+                    lineStart = true;
+                    ++line;
+                    ++p;
+                }
+                continue;
+            }
+            if (lineStart && *p == '>') {
+                finishRecord();
+                header.clear();
+                inHeader = true;
+                lineStart = false;
+                ++p;
+                continue;
+            }
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            const char* stop = nl ? nl : end;
+            const std::size_t n = static_cast<std::size_t>(stop - p);
+            if (n > 0) {
+                if (!record) {
+                    if (std::any_of(p, stop,
+                                    [](char c) { return static_cast<unsigned char>(c) > ' '; })) {
+                        throw Error(path + ":" + std::to_string(line) +
+                                    ": sequence before the first '>' header line");
+                    }
+                } else if (!HasBlank(p, n)) {
+                    record->Append(p, n);
+                } else {
+                    for (const char* q = p; q < stop; ++q) {
+                        if (static_cast<unsigned char>(*q) > ' ')
+                            record->Append(q, 1);
+                    }
+                }
+            }
+            p = stop;
+            lineStart = nl != nullptr;
+            if (nl) {
+                ++line;
+                ++p;
+            }
+        }
+    }
+    if (inHeader)
+        startRecord();
+    finishRecord();
+    if (fasta.names.empty())
+        throw Error(path + ": no FASTA record (a line beginning with '>')");
+    return fasta;
+}
+
+std::string Absolute(const std::string& path) {
+    std::filesystem::path p(path);
+    if (p.is_relative())
+        p = std::filesystem::current_path() / p;
+    std::string s = p.lexically_normal().string();
+    if (s.empty() || s.back() != '/')
+        s.push_back('/');
+    return s;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Puts the built folder in place of data: an atomic exchange where the file system offers one,
+// so that an interruption leaves either the old or the new folder under the name.
+void PutInPlace(const std::string& built, const std::string& data, const std::string& parent) {
+    if (!PathExists(data)) {
+        if (::rename(built.c_str(), data.c_str()) != 0)
+            throw CannotCreateFile(data, SystemReason(errno));
+        return;
+    }
+    if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, data.c_str(), RENAME_EXCHANGE) == 0)
+        return;  // the old folder now has the built one's name and goes with it
+    if (errno != EINVAL && errno != ENOSYS)
+        throw CannotCreateFile(data, SystemReason(errno));
+    // Without the exchange: move the old one aside, the new one in, then drop the old one.
+    std::string aside = parent + ".corvane-old-XXXXXX";
+    if (::mkdtemp(aside.data()) == nullptr)
+        throw CannotCreateFile(data, SystemReason(errno));
+    ::rmdir(aside.c_str());
+    if (::rename(data.c_str(), aside.c_str()) != 0)
+        throw CannotCreateFile(data, SystemReason(errno));
+    if (::rename(built.c_str(), data.c_str()) != 0) {
+        const int err = errno;
+        ::rename(aside.c_str(), data.c_str());
+        throw CannotCreateFile(data, SystemReason(err));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(aside, ignored);
+}
+
+}  // namespace
+
+std::optional<std::string> BadSequenceName(std::string_view name) {
+    if (name.empty())
+        return "the name is empty";
+    if (name == "." || name == "..")
+        return "the name cannot be \".\" or \"..\"";
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\')
+            return "the name holds a '/' or '\\', which cannot be in a file name";
+        if (c == '=')
+            return "the name holds '=', which ends a name in _data/chromosomes";
+        if (u < 32 || u == 127)
+            return "the name holds a control character";
+    }
+    return std::nullopt;
+}
+
+GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& options,
+                          Observer& observer) {
+    const std::string folder = Absolute(folderText);
+    // A new genome folder is made (its parent must exist), and removed again on failure.
+    bool madeFolder = false;
+    if (!platform::FolderExists(folder)) {
+        if (!platform::CreateFolder(folder))
+            throw CannotCreateFile(folder, SystemReason(errno));
+        madeFolder = true;
+    }
+    struct RemoveUnlessKept {
+        std::string path;
+        bool remove;
+        ~RemoveUnlessKept() {
+            if (remove)
+                ::rmdir(path.c_str());
+        }
+    } made{folder, madeFolder};
+    GenomeResult result;
+    const std::string data = folder + "_data";
+    result.dataFolder = data + "/";
+    const bool hadData = PathExists(data);
+    if (hadData && !options.force)
+        throw Error("\"" + data + "\" exists already; it is replaced whole only when forced");
+    Format annotationFormat = options.annotationFormat;
+    if (!options.annotation.empty()) {
+        if (annotationFormat == Format::Unknown)
+            annotationFormat = FormatFromName(options.annotation);
+        if (annotationFormat != Format::Gff3 && annotationFormat != Format::Gtf)
+            throw Error("\"" + options.annotation + "\" is no GFF3 or GTF file");
+        detail::InputFile probe(options.annotation);  // unreadable: stop before writing
+    }
+
+    BuildFolder build(folder);
+    const Fasta fasta = ReadFasta(options.fasta, build.Path(), observer);
+    result.sequences = fasta.names.size();
+    result.bases = fasta.bases;
+
+    std::string chromosomes;
+    for (std::size_t i = 0; i < fasta.names.size(); ++i) {
+        chromosomes += fasta.names[i] + "=";
+        detail::AppendInteger(chromosomes, fasta.lengths[i]);
+        chromosomes += '\n';
+    }
+    platform::WriteFileAtomic(build.Path() + "chromosomes", chromosomes);
+
+    if (!options.annotation.empty()) {
+        struct Gene {
+            detail::Feature feature;
+            std::uint64_t order;
+        };
+        std::vector<Gene> genes;
+        detail::ChromosomeMatcher matcher(fasta.names);
+        detail::AnnotationCounts counts;
+        auto reason = [&](std::string text) {
+            if (result.skipReasons.size() < kShownReasons)
+                result.skipReasons.push_back(std::move(text));
+        };
+        // Malformed lines count among the skipped genes, with their reasons.
+        class Counting : public Observer {
+          public:
+            Counting(Observer& inner, const std::function<void(std::string)>& note)
+                : inner_(inner), note_(note) {}
+            void Problem(const LineProblem& p) override {
+                note_("line " + std::to_string(p.line) + ": " + p.reason);
+                inner_.Problem(p);
+            }
+            bool Progress(std::uint64_t done, std::uint64_t total) override {
+                return inner_.Progress(done, total);
+            }
+
+          private:
+            Observer& inner_;
+            const std::function<void(std::string)>& note_;
+        };
+        const std::function<void(std::string)> note = reason;
+        Counting counting(observer, note);
+        detail::ReadAnnotation(
+            options.annotation, annotationFormat, {}, options.idAttribute, matcher, counting,
+            counts, [&](detail::Feature&& f, std::uint64_t line) {
+                const std::int64_t length = fasta.lengths[static_cast<std::size_t>(f.chromosome)];
+                if (f.end > length) {
+                    ++result.skippedGenes;
+                    reason("line " + std::to_string(line) + ": gene " + f.id + " ends at " +
+                           std::to_string(f.end) + ", past the end of " +
+                           fasta.names[static_cast<std::size_t>(f.chromosome)] + " (" +
+                           std::to_string(length) + ")");
+                    return;
+                }
+                genes.push_back(Gene{std::move(f), genes.size()});
+            });
+        result.skippedGenes += counts.malformed + counts.unknownRows;
+        for (const auto& [name, count] : counts.unknownNames)
+            reason(std::to_string(count) + (count == 1 ? " gene" : " genes") + " on " + name +
+                   ", which is not in the FASTA");
+        std::stable_sort(genes.begin(), genes.end(), [](const Gene& a, const Gene& b) {
+            if (a.feature.chromosome != b.feature.chromosome)
+                return a.feature.chromosome < b.feature.chromosome;
+            return a.feature.start < b.feature.start;
+        });
+        platform::AtomicFileWriter writer(build.Path() + "genes");
+        std::string out = "# chromosome\tstart\tend\tstrand\tname\n";
+        for (const Gene& g : genes) {
+            out += fasta.names[static_cast<std::size_t>(g.feature.chromosome)];
+            out += '\t';
+            detail::AppendInteger(out, g.feature.start);
+            out += '\t';
+            detail::AppendInteger(out, g.feature.end);
+            out += '\t';
+            out += g.feature.strand;
+            out += '\t';
+            out += g.feature.id;
+            out += '\n';
+            if (out.size() >= kFlushAt) {
+                writer.Write(out);
+                out.clear();
+            }
+        }
+        writer.Write(out);
+        writer.Commit();
+        result.genes = genes.size();
+    }
+
+    // The colour aliases: the old folder's, else a few useful ones.
+    const std::string oldColours = data + "/colors";
+    if (hadData && platform::FileExists(oldColours)) {
+        platform::WriteFileAtomic(build.Path() + "colors", platform::ReadFile(oldColours));
+    } else {
+        platform::WriteFileAtomic(build.Path() + "colors", kDefaultColours);
+        result.coloursWritten = true;
+    }
+    if (!observer.Progress(1, 1))
+        throw Cancelled();
+    PutInPlace(build.Name(), data, folder);
+    made.remove = false;
+    return result;
+}
+
+std::string GenomeResult::Summary() const {
+    std::string s = std::to_string(sequences) + (sequences == 1 ? " sequence, " : " sequences, ") +
+                    std::to_string(bases) + (bases == 1 ? " base, " : " bases, ") +
+                    std::to_string(genes) + (genes == 1 ? " gene" : " genes") + " written to " +
+                    dataFolder;
+    if (skippedGenes > 0) {
+        s += "; " + std::to_string(skippedGenes) + " skipped (";
+        for (std::size_t i = 0; i < skipReasons.size(); ++i)
+            s += (i ? "; " : "") + skipReasons[i];
+        if (skippedGenes > skipReasons.size())
+            s += "; ...";
+        s += ")";
+    }
+    return s;
+}
+
+}  // namespace corvane::import

@@ -1,0 +1,146 @@
+#pragma once
+// Bringing a user's own data in: a genome (FASTA and an optional GFF3 or GTF annotation) becomes
+// the _data folder, and the files of other tools (BED, bedGraph, wiggle, GFF3, GTF, VCF, BLAST
+// tabular) become track files of this program's kinds.
+//
+// Input is read as a stream (gzip-compressed or plain, told apart by the file's first bytes), so
+// memory does not grow with the input; only the gene list of a genome import is held and sorted.
+// Output goes through the project's atomic writers: a failed, refused or cancelled import leaves
+// no file behind and an existing file as it was.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace corvane::import {
+
+enum class Format { Unknown, Bed, BedGraph, Wiggle, Gff3, Gtf, Vcf, Blast };
+
+// The names accepted by --format and shown by the dialog: bed, bedgraph, wig, gff3, gtf, vcf,
+// blast.
+std::string_view FormatName(Format format);
+// A --format word (letter case ignored; also "wiggle", "gff", "bdg" and "blast6"/"blast7").
+Format FormatNamed(std::string_view word);
+// The format a file's name gives (".gz" looked through): .bed, .bedgraph/.bdg, .wig, .gff3/.gff,
+// .gtf, .vcf, .blast/.blastn/.tsv/.outfmt6/.m8. Unknown otherwise.
+Format FormatFromName(std::string_view fileName);
+// The format of a file from its name, else from its first lines (a "track type=bedGraph" line,
+// fixedStep/variableStep, "##gff-version", "##fileformat=VCF", "# BLAST" comments, the shape of
+// the first data rows). Unknown when neither tells; a file that cannot be read is Unknown too.
+Format DetectFormat(const std::string& path);
+// The track kinds (extensions) a format can become, the usual one first.
+std::vector<std::string_view> KindsFor(Format format);
+// For BED: whether the first data rows carry an itemRgb colour (then "expr" is the better kind).
+bool BedHasItemRgb(const std::string& path);
+
+// A malformed line: "file:line: reason".
+struct LineProblem {
+    std::string file;
+    std::uint64_t line = 0;
+    std::string reason;
+};
+
+// What an import tells while it runs.
+class Observer {
+  public:
+    virtual ~Observer() = default;
+    // A line that was skipped because it is malformed.
+    virtual void Problem(const LineProblem& problem) = 0;
+    // Bytes of the input read so far (of the file on disk, compressed or not) and the file's
+    // size. Returning false cancels the import: nothing is written.
+    virtual bool Progress(std::uint64_t done, std::uint64_t total) {
+        (void)done;
+        (void)total;
+        return true;
+    }
+};
+
+// Thrown when the observer cancelled an import.
+class Cancelled : public std::exception {
+  public:
+    const char* what() const noexcept override { return "The import was cancelled"; }
+};
+
+// --- tracks -------------------------------------------------------------------------------------
+
+struct TrackOptions {
+    Format format = Format::Unknown;  // Unknown: from the source's name, then its content
+    std::string colour;               // header colour text; empty: the track line's, else black
+    std::string renameFile;           // two columns: name in the file, chromosome name
+    std::string type;                 // GFF3/GTF feature type; empty: the gene types
+    std::string idAttribute;          // GFF3/GTF attribute for the name; empty: ID / gene_id
+    std::string valueKey;             // VCF INFO key of a freq track's value
+    std::string evalue = "1e-10";     // blast threshold, as written in header 2
+    bool force = false;               // replace an existing track file
+};
+
+struct TrackResult {
+    std::string destination;  // the file written
+    std::string kind;
+    Format format = Format::Unknown;
+    std::uint64_t rows = 0;       // rows written
+    std::uint64_t malformed = 0;  // lines reported and skipped
+    std::uint64_t unknownRows = 0;
+    // Rows skipped per chromosome name that matched none (the first 1000 names; the rest are
+    // counted in unknownRows only).
+    std::vector<std::pair<std::string, std::uint64_t>> unknownNames;
+    std::uint64_t withoutValue = 0;  // VCF rows without the --value key (freq tracks)
+    // One line for the user: what was written and what was skipped.
+    std::string Summary() const;
+};
+
+// The program folder (holding _data/chromosomes) that a track destination lies in: the nearest
+// folder above the destination's own folder that holds _data/chromosomes. Throws corvane::Error
+// when there is none.
+std::string ProgramFolderOfTrack(const std::string& destination);
+
+// A decimal number as other tools write it ('.' as separator, optional exponent), as the
+// --evalue option takes it.
+bool IsNumberText(std::string_view text);
+
+// Throws corvane::Error "'<text>' is not a valid integer value" unless colour is a colour text
+// of the program folder (an alias of its _data/colors, an identifier or a number).
+void CheckColourText(const std::string& programFolder, std::string_view colour);
+
+// Converts source into the track file destination (its extension is the kind). Throws
+// corvane::Error with the user's message for what stops the import (a file that cannot be read
+// or written, an existing destination without force, a kind the format cannot become, no row
+// converted), Cancelled when the observer cancelled. Folders on the way to the destination are
+// created, and removed again when nothing was written.
+TrackResult ImportTrack(const std::string& destination, const std::string& source,
+                        const TrackOptions& options, Observer& observer);
+
+// --- genomes ------------------------------------------------------------------------------------
+
+struct GenomeOptions {
+    std::string fasta;
+    std::string annotation;                     // empty: no genes file
+    Format annotationFormat = Format::Unknown;  // Gff3 or Gtf; Unknown: from the name
+    std::string idAttribute;
+    bool force = false;  // replace an existing _data whole
+};
+
+struct GenomeResult {
+    std::string dataFolder;
+    std::size_t sequences = 0;
+    std::uint64_t bases = 0;
+    std::size_t genes = 0;
+    std::uint64_t skippedGenes = 0;
+    std::vector<std::string> skipReasons;  // the first few
+    bool coloursWritten = false;
+    std::string Summary() const;
+};
+
+// A name that cannot be a chromosome name of this program: the reason, or nothing when it can.
+std::optional<std::string> BadSequenceName(std::string_view name);
+
+// Builds folder/_data from a FASTA file and an optional annotation, beside the old one, and
+// renames it into place. Throws corvane::Error (nothing changed) for an existing _data without
+// force, a refused sequence name, unreadable input or a folder that cannot be written.
+GenomeResult ImportGenome(const std::string& folder, const GenomeOptions& options,
+                          Observer& observer);
+
+}  // namespace corvane::import

@@ -1,0 +1,204 @@
+#pragma once
+// The pieces the importers share: a streaming reader of plain or gzip-compressed files, field
+// splitting of input rows, the chromosome-name matcher and the output buffer.
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "import/import.h"
+#include "platform/fs.h"
+
+namespace corvane::import::detail {
+
+// Reads a file from its start, decompressing it when it starts with the gzip magic bytes.
+class InputFile {
+  public:
+    // Throws corvane::Error "Cannot open file ..." for a missing file or one that is no regular
+    // file.
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Up to n bytes into out; 0 at the end. Throws corvane::Error on a read or format error.
+    std::size_t Read(char* out, std::size_t n);
+    // Bytes of the file on disk consumed so far, and its size.
+    std::uint64_t Consumed() const;
+    std::uint64_t Size() const { return size_; }
+    const std::string& Path() const { return path_; }
+
+  private:
+    struct Inflater;
+    std::string path_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::uint64_t plainConsumed_ = 0;
+    // Compressed input is inflated ahead on a thread of its own, so that the second core
+    // decompresses while this one converts.
+    std::unique_ptr<Inflater> inflater_;
+};
+
+// Calls f(line, number) for every line of the file (1-based numbers), without its line end
+// (LF, CR LF or a lone CR at the end of the file); f returns false to stop. The observer's
+// Progress is asked every few megabytes; a false answer throws Cancelled.
+class LineReader {
+  public:
+    LineReader(const std::string& path, Observer& observer);
+    template <typename F>
+    void ForEach(F&& f);
+    InputFile& File() { return file_; }
+
+  private:
+    bool Fill();  // reads more behind the unread part; false at the end
+    InputFile file_;
+    Observer& observer_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t sinceProgress_ = 0;
+};
+
+template <typename F>
+void LineReader::ForEach(F&& f) {
+    std::uint64_t number = 0;
+    std::size_t scan = begin_;
+    for (;;) {
+        const char* base = buffer_.data();
+        const void* nl = scan < end_ ? std::memchr(base + scan, '\n', end_ - scan) : nullptr;
+        if (nl == nullptr) {
+            scan = end_ - begin_;
+            if (Fill()) {
+                scan += begin_;
+                continue;
+            }
+            if (begin_ == end_)
+                return;
+            // A last line without a line end.
+            std::string_view line(buffer_.data() + begin_, end_ - begin_);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            f(line, ++number);
+            begin_ = end_;
+            return;
+        }
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(nl) - base);
+        std::string_view line(base + begin_, at - begin_);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        begin_ = at + 1;
+        scan = begin_;
+        if (!f(line, ++number))
+            return;
+    }
+}
+
+// Fields of an input row split at every TAB (an empty column stays an empty field), or, for a
+// line without a TAB where allowed, at runs of blanks.
+struct Fields {
+    static constexpr std::size_t kMax = 16;
+    std::string_view at[kMax];
+    std::size_t count = 0;  // fields found, at most kMax (the last one holds the rest)
+    void SplitTabs(std::string_view line);
+    void SplitBlanks(std::string_view line);
+    // TABs when the line has one, else blanks (BED and bedGraph allow either).
+    void SplitWhitespace(std::string_view line);
+};
+
+// A whole number of decimal digits (an optional leading '+'), as 64 bits; false otherwise or
+// above 2^62.
+bool ParsePosition(std::string_view text, std::int64_t& out);
+// A decimal number as other tools write it ('.' as separator, optional exponent) that this
+// program reads back exactly once the '.' is its decimal separator.
+bool IsDecimal(std::string_view text);
+// Appends a decimal number checked by IsDecimal with the program's decimal separator.
+void AppendDecimal(std::string& out, std::string_view text, char separator);
+void AppendInteger(std::string& out, std::int64_t value);
+// A position that ParsePosition read from text as value, written with one added when plusOne.
+void AppendPosition(std::string& out, std::string_view text, std::int64_t value, bool plusOne);
+
+// The chromosome a row names: exactly, else ignoring letter case, else with a "chr" prefix added
+// or removed (exactly, then ignoring case), unless a rename table names it first.
+class ChromosomeMatcher {
+  public:
+    // names: the chromosomes in order. renameFile: empty, or two columns per line (TAB or
+    // blanks), name in the files then a chromosome's name; throws corvane::Error for a line whose
+    // second column is no chromosome.
+    ChromosomeMatcher(std::vector<std::string> names, const std::string& renameFile = {});
+    // The chromosome's index in names, or -1.
+    int Match(std::string_view name);
+    const std::string& Name(int index) const { return names_[static_cast<std::size_t>(index)]; }
+    std::size_t Count() const { return names_.size(); }
+
+  private:
+    int Lookup(std::string_view name) const;  // the rules, without the cache
+    int Exact(std::string_view name) const;
+    int IgnoringCase(std::string_view name) const;
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, int> exact_;
+    std::unordered_map<std::string, int> lower_;
+    std::unordered_map<std::string, int> renamed_;
+    std::unordered_map<std::string, int> cache_;
+    std::string last_;
+    int lastIndex_ = -1;
+    bool haveLast_ = false;
+};
+
+// Chromosome names and lengths of a program folder's _data/chromosomes, in file order.
+struct ChromosomeList {
+    std::vector<std::string> names;
+    std::vector<std::int64_t> lengths;
+};
+ChromosomeList ReadChromosomeList(const std::string& programFolder);
+
+// Attributes of GFF3 (key=value;...) and GTF (key "value"; ...) column 9.
+// The value of key, percent-decoded for GFF3 (escapes that would give a control character are
+// kept as written); empty when absent.
+std::string Gff3Attribute(std::string_view attributes, std::string_view key);
+std::string GtfAttribute(std::string_view attributes, std::string_view key);
+
+// A gene (or feature) as the genes file and posn tracks hold it.
+struct Feature {
+    int chromosome = -1;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    std::string strand;
+    std::string id;
+};
+
+// Reads the features of a GFF3 or GTF file that have one of types (none: gene, ncRNA_gene and
+// pseudogene), with their identifiers (idAttribute first, then ID without "gene:" / gene_id).
+// A GTF read for genes without any gene line gives each gene_id the span of its features.
+// Calls onFeature for each in file order (for the aggregated GTF genes, the order of their first
+// feature). Reports malformed lines to the observer and counts them in malformed; rows whose
+// sequence matches none are counted in unknown (per name, see TrackResult).
+struct AnnotationCounts {
+    std::uint64_t malformed = 0;
+    std::uint64_t unknownRows = 0;
+    std::vector<std::pair<std::string, std::uint64_t>> unknownNames;
+    std::unordered_map<std::string, std::size_t> unknownIndex;
+    void Unknown(std::string_view name);
+};
+void ReadAnnotation(const std::string& path, Format format, const std::vector<std::string>& types,
+                    const std::string& idAttribute, ChromosomeMatcher& matcher, Observer& observer,
+                    AnnotationCounts& counts,
+                    const std::function<void(Feature&&, std::uint64_t line)>& onFeature);
+
+// Folders created on the way to a file, removed again (deepest first) unless kept.
+class CreatedFolders {
+  public:
+    // Creates the missing folders of path's folder below base (which must exist).
+    void MakeParents(const std::string& base, const std::string& path);
+    void Keep() { made_.clear(); }
+    ~CreatedFolders();
+
+  private:
+    std::vector<std::string> made_;
+};
+
+}  // namespace corvane::import::detail

@@ -1,0 +1,338 @@
+#include "ui/importdialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/error.h"
+#include "platform/fs.h"
+#include "platform/locale.h"
+#include "ui/colourpicker.h"
+#include "ui/errorguard.h"
+
+namespace corvane::ui {
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr std::size_t kShownProblems = 5;
+
+struct FormatChoice {
+    import::Format format;
+    const char* caption;
+};
+
+constexpr FormatChoice kFormats[] = {
+    {import::Format::Bed, "BED"},
+    {import::Format::BedGraph, "bedGraph"},
+    {import::Format::Wiggle, "wiggle"},
+    {import::Format::Gff3, "GFF3"},
+    {import::Format::Gtf, "GTF"},
+    {import::Format::Vcf, "VCF"},
+    {import::Format::Blast, "BLAST tabular"},
+};
+
+// The track name a file suggests: its name without ".gz" and without its extension.
+QString SuggestedName(const QString& path) {
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive))
+        name.chop(3);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+}  // namespace
+
+// Reports the worker's progress to the dialog and answers its Cancel.
+class ImportTrackDialog::Reporter : public import::Observer {
+  public:
+    explicit Reporter(ImportTrackDialog& d) : d_(d) {}
+    void Problem(const import::LineProblem& p) override {
+        std::lock_guard lock(d_.mutex_);
+        if (d_.problems_.size() < kShownProblems)
+            d_.problems_.push_back(p.file + ":" + std::to_string(p.line) + ": " + p.reason);
+    }
+    bool Progress(std::uint64_t done, std::uint64_t total) override {
+        d_.doneBytes_ = done;
+        d_.totalBytes_ = total;
+        return !d_.cancelled_;
+    }
+
+  private:
+    ImportTrackDialog& d_;
+};
+
+ImportTrackDialog::ImportTrackDialog(std::string programFolder,
+                                     const std::vector<std::string>& menuFolders, QWidget* parent)
+    : QDialog(parent), programFolder_(std::move(programFolder)) {
+    setObjectName(QStringLiteral("ImportTrackDialog"));
+    setWindowTitle(QStringLiteral("Import Track"));
+    setMinimumWidth(520);
+
+    source_ = new QLineEdit(this);
+    source_->setObjectName(QStringLiteral("edSource"));
+    auto* browse = new QPushButton(QStringLiteral("Browse..."), this);
+    browse->setObjectName(QStringLiteral("btnBrowse"));
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(source_, 1);
+    sourceRow->addWidget(browse);
+
+    format_ = new QComboBox(this);
+    format_->setObjectName(QStringLiteral("cbFormat"));
+    for (const FormatChoice& f : kFormats)
+        format_->addItem(QString::fromLatin1(f.caption), static_cast<int>(f.format));
+    kind_ = new QComboBox(this);
+    kind_->setObjectName(QStringLiteral("cbKind"));
+    menu_ = new QComboBox(this);
+    menu_->setObjectName(QStringLiteral("cbMenu"));
+    menu_->setEditable(true);
+    for (const std::string& folder : menuFolders)
+        menu_->addItem(QString::fromStdString(folder));
+    if (menuFolders.empty())
+        menu_->setEditText(QStringLiteral("Imported"));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("edName"));
+    colour_ = new ColourPicker(this);
+    colour_->setObjectName(QStringLiteral("ColorBox1"));
+    valueKey_ = new QLineEdit(QStringLiteral("AF"), this);
+    valueKey_->setObjectName(QStringLiteral("edValueKey"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("File:"), sourceRow);
+    form->addRow(QStringLiteral("Format:"), format_);
+    form->addRow(QStringLiteral("Track kind:"), kind_);
+    form->addRow(QStringLiteral("Menu:"), menu_);
+    form->addRow(QStringLiteral("Name:"), name_);
+    form->addRow(QStringLiteral("Colour:"), colour_);
+    form->addRow(QStringLiteral("Value (INFO key):"), valueKey_);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("ProgressBar1"));
+    progress_->setRange(0, 1000);
+    progress_->setValue(0);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("labStatus"));
+    status_->setWordWrap(true);
+
+    import_ = new QPushButton(QStringLiteral("Import"), this);
+    import_->setObjectName(QStringLiteral("btnImport"));
+    import_->setDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(import_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel_, QDialogButtonBox::RejectRole);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(progress_);
+    layout->addWidget(status_);
+    layout->addWidget(buttons);
+
+    poll_ = new QTimer(this);
+    poll_->setInterval(kPollMs);
+
+    connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
+    connect(source_, &QLineEdit::editingFinished, this, [this] {
+        if (!Running())
+            SetSource(source_->text());
+    });
+    connect(format_, &QComboBox::currentIndexChanged, this, [this] { FillKinds(); });
+    connect(kind_, &QComboBox::currentIndexChanged, this,
+            [this] { valueKey_->setEnabled(kind_->currentText() == QStringLiteral("freq")); });
+    connect(import_, &QPushButton::clicked, this, [this] { StartImport(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+    connect(poll_, &QTimer::timeout, this, [this] { Poll(); });
+    confirmReplace = [this](const QString& path) {
+        return QMessageBox::question(
+                   this, QStringLiteral("Import Track"),
+                   QStringLiteral("\"%1\" exists already. Replace it?").arg(path)) ==
+               QMessageBox::Yes;
+    };
+    FillKinds();
+}
+
+ImportTrackDialog::~ImportTrackDialog() {
+    if (worker_.joinable()) {
+        cancelled_ = true;
+        worker_.join();
+    }
+}
+
+void ImportTrackDialog::Browse() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Import Track"), QString(),
+        QStringLiteral("Track sources (*.bed *.bedgraph *.bdg *.wig *.gff *.gff3 *.gtf *.vcf "
+                       "*.blast *.m8 *.tsv *.txt *.gz);;All files (*)"));
+    if (!path.isEmpty())
+        SetSource(path);
+}
+
+void ImportTrackDialog::SetSource(const QString& path) {
+    source_->setText(path);
+    const std::string file = path.toStdString();
+    const import::Format format = import::DetectFormat(file);
+    const int at = format_->findData(static_cast<int>(format));
+    if (at >= 0)
+        format_->setCurrentIndex(at);
+    FillKinds();
+    // A BED file whose rows carry their own colours is best an expr track.
+    if (format == import::Format::Bed && import::BedHasItemRgb(file))
+        kind_->setCurrentText(QStringLiteral("expr"));
+    name_->setText(SuggestedName(path));
+    status_->setText(at >= 0 ? QString()
+                             : QStringLiteral("The format is not known from the file's name or "
+                                              "content: choose it."));
+}
+
+void ImportTrackDialog::FillKinds() {
+    const auto format = static_cast<import::Format>(format_->currentData().toInt());
+    const QString before = kind_->currentText();
+    kind_->clear();
+    for (const std::string_view k : import::KindsFor(format))
+        kind_->addItem(QString::fromLatin1(k.data(), static_cast<qsizetype>(k.size())));
+    if (kind_->findText(before) >= 0)
+        kind_->setCurrentText(before);
+    valueKey_->setEnabled(kind_->currentText() == QStringLiteral("freq"));
+}
+
+void ImportTrackDialog::SetRunning(bool running) {
+    for (QWidget* w : std::initializer_list<QWidget*>{source_, format_, kind_, menu_, name_,
+                                                      colour_, valueKey_, import_})
+        w->setEnabled(!running);
+    if (!running)
+        valueKey_->setEnabled(kind_->currentText() == QStringLiteral("freq"));
+}
+
+void ImportTrackDialog::StartImport() {
+    if (Running())
+        return;
+    const std::string source = source_->text().toStdString();
+    std::string menu = menu_->currentText().trimmed().toStdString();
+    // An existing menu typed in another letter case is that menu (its folder).
+    for (int i = 0; i < menu_->count(); ++i) {
+        const std::string existing = menu_->itemText(i).toStdString();
+        if (platform::SameText(existing, menu))
+            menu = existing;
+    }
+    const std::string name = name_->text().toStdString();
+    const std::string kind = kind_->currentText().toStdString();
+    std::string problem;
+    if (source.empty())
+        problem = "Choose the file to import.";
+    else if (menu.empty() || !platform::IsSafeFileName(menu) || menu[0] == '.' || menu[0] == '_')
+        problem =
+            "A menu is a folder name that does not begin with \".\" or \"_\" and holds "
+            "no \"/\" or \"\\\".";
+    else if (!platform::IsSafeFileName(name))
+        problem = "A track name may not be empty, \".\" or \"..\", nor hold \"/\" or \"\\\".";
+    else if (kind.empty())
+        problem = "Choose the track kind.";
+    if (!problem.empty()) {
+        ShowMessage(MessageKind::Error, problem);
+        return;
+    }
+    const std::string destination = programFolder_ + menu + "/" + name + "." + kind;
+
+    import::TrackOptions options;
+    options.format = static_cast<import::Format>(format_->currentData().toInt());
+    options.colour = colour_->currentText().toStdString();
+    options.valueKey = valueKey_->text().trimmed().toStdString();
+    if (platform::FileExists(destination)) {
+        if (!confirmReplace(QString::fromStdString(destination)))
+            return;
+        options.force = true;
+    }
+
+    cancelled_ = false;
+    done_ = false;
+    doneBytes_ = 0;
+    totalBytes_ = 0;
+    error_.clear();
+    wasCancelled_ = false;
+    problems_.clear();
+    progress_->setValue(0);
+    status_->setText(QStringLiteral("Importing..."));
+    SetRunning(true);
+    parents_ = {menu};
+    caption_ = name;
+    hint_ = kind;
+    worker_ = std::thread([this, destination, source, options] {
+        Reporter progress(*this);
+        import::TrackResult result;
+        std::string error;
+        bool cancelled = false;
+        try {
+            result = import::ImportTrack(destination, source, options, progress);
+        } catch (const import::Cancelled&) {
+            cancelled = true;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            result_ = std::move(result);
+            error_ = std::move(error);
+            wasCancelled_ = cancelled;
+        }
+        done_ = true;
+    });
+    poll_->start();
+}
+
+void ImportTrackDialog::Poll() {
+    const std::uint64_t total = totalBytes_;
+    if (total > 0)
+        progress_->setValue(
+            static_cast<int>(std::min<std::uint64_t>(1000, doneBytes_ * 1000 / total)));
+    if (done_)
+        Finish();
+}
+
+void ImportTrackDialog::Finish() {
+    poll_->stop();
+    worker_.join();
+    SetRunning(false);
+    std::string problems;
+    {
+        std::lock_guard lock(mutex_);
+        for (const std::string& p : problems_)
+            problems += "\n" + p;
+    }
+    if (wasCancelled_) {
+        progress_->setValue(0);
+        status_->setText(QStringLiteral("Cancelled; nothing was written."));
+        return;
+    }
+    if (!error_.empty()) {
+        progress_->setValue(0);
+        status_->clear();
+        ShowMessage(MessageKind::Error, error_ + problems);
+        return;
+    }
+    progress_->setValue(1000);
+    summary_ = result_.Summary();
+    status_->setText(QString::fromStdString(summary_));
+    accept();
+}
+
+void ImportTrackDialog::reject() {
+    // While converting, Cancel stops the conversion; the dialog stays to say so.
+    if (Running()) {
+        cancelled_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+}  // namespace corvane::ui

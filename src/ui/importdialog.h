@@ -1,0 +1,108 @@
+#pragma once
+// File > Import Track...: a file of another tool (BED, bedGraph, wiggle, GFF3, GTF, VCF, BLAST
+// tabular) converted into a track file of a menu folder, with a progress bar and Cancel.
+
+#include <QDialog>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "import/import.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace corvane::ui {
+
+class ColourPicker;
+
+class ImportTrackDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // programFolder: native, ending in '/'. menuFolders: the captions of the existing top-level
+    // track folders, offered as destinations (a new name may be typed).
+    ImportTrackDialog(std::string programFolder, const std::vector<std::string>& menuFolders,
+                      QWidget* parent = nullptr);
+    ~ImportTrackDialog() override;
+
+    // The file to convert: shows its format (from its name and content), the kinds it can
+    // become and a track name from the file's name.
+    void SetSource(const QString& path);
+
+    // Starts the conversion off the interface thread; the progress bar follows it, Cancel stops
+    // it. On success the dialog is accepted; a failure shows its reason and the dialog stays.
+    void StartImport();
+    bool Running() const { return worker_.joinable(); }
+
+    // Asked before an existing track file is replaced (a yes/no box unless replaced by a test).
+    std::function<bool(const QString& path)> confirmReplace;
+
+    // After acceptance: the new track as a menu click names it, and the import's summary.
+    const std::vector<std::string>& Parents() const { return parents_; }
+    const std::string& Caption() const { return caption_; }
+    const std::string& Hint() const { return hint_; }
+    const std::string& Summary() const { return summary_; }
+
+    QLineEdit* SourceEdit() const { return source_; }
+    QComboBox* FormatBox() const { return format_; }
+    QComboBox* KindBox() const { return kind_; }
+    QComboBox* MenuBox() const { return menu_; }
+    QLineEdit* NameEdit() const { return name_; }
+    ColourPicker* ColourBox() const { return colour_; }
+    QLineEdit* ValueKeyEdit() const { return valueKey_; }
+    QProgressBar* ProgressBar() const { return progress_; }
+    QPushButton* ImportButton() const { return import_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+  protected:
+    void reject() override;
+
+  private:
+    class Reporter;
+    void Browse();
+    void FillKinds();
+    void Poll();
+    void Finish();
+    void SetRunning(bool running);
+
+    std::string programFolder_;
+    QLineEdit* source_ = nullptr;
+    QComboBox* format_ = nullptr;
+    QComboBox* kind_ = nullptr;
+    QComboBox* menu_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    ColourPicker* colour_ = nullptr;
+    QLineEdit* valueKey_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* import_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QTimer* poll_ = nullptr;
+
+    // Shared with the worker thread.
+    std::thread worker_;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> done_{false};
+    std::atomic<std::uint64_t> doneBytes_{0};
+    std::atomic<std::uint64_t> totalBytes_{0};
+    std::mutex mutex_;  // guards what follows until done_
+    std::string error_;
+    bool wasCancelled_ = false;
+    import::TrackResult result_;
+    std::vector<std::string> problems_;  // the first few malformed lines
+
+    std::vector<std::string> parents_;
+    std::string caption_;
+    std::string hint_;
+    std::string summary_;
+};
+
+}  // namespace corvane::ui

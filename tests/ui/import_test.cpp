@@ -1,0 +1,183 @@
+// File > Import Track...: the dialog, its progress and Cancel, and the window's menus afterwards.
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "fixture.h"
+#include "platform/fs.h"
+#include "ui/colourpicker.h"
+#include "ui/importdialog.h"
+#include "ui_tests.h"
+
+namespace corvane::ui::testing {
+
+namespace {
+
+using corvane::testing::ReadBytes;
+
+std::vector<std::string> Kinds(const ImportTrackDialog& d) {
+    std::vector<std::string> kinds;
+    for (int i = 0; i < d.KindBox()->count(); ++i)
+        kinds.push_back(d.KindBox()->itemText(i).toStdString());
+    return kinds;
+}
+
+}  // namespace
+
+void ImportDialogTest::formatKindAndNameFollowTheFile() {
+    ProgramDir dir;
+    dir.WriteGenome({5000});
+    ImportTrackDialog d(dir.Path(), {"Genes"});
+    // Format from the content when the name says nothing.
+    d.SetSource(QString::fromStdString(dir.Write("calls.txt", "chr1\t0\t10\t2.5\n")));
+    QCOMPARE(d.FormatBox()->currentText(), QStringLiteral("bedGraph"));
+    QCOMPARE(Kinds(d), (std::vector<std::string>{"graph"}));
+    QCOMPARE(d.NameEdit()->text(), QStringLiteral("calls"));
+    // A BED file with colours of its own becomes an expr track; it may still be a posn one.
+    d.SetSource(QString::fromStdString(
+        dir.Write("peaks.bed.gz", "chr1\t0\t10\tp\t0\t+\t0\t10\t255,0,0\n")));
+    QCOMPARE(d.FormatBox()->currentText(), QStringLiteral("BED"));
+    QCOMPARE(Kinds(d), (std::vector<std::string>{"posn", "expr"}));
+    QCOMPARE(d.KindBox()->currentText(), QStringLiteral("expr"));
+    QCOMPARE(d.NameEdit()->text(), QStringLiteral("peaks"));
+    // The format can be changed: VCF offers freq, whose INFO key is then asked for.
+    d.FormatBox()->setCurrentText(QStringLiteral("VCF"));
+    QCOMPARE(Kinds(d), (std::vector<std::string>{"posn", "freq"}));
+    QVERIFY(!d.ValueKeyEdit()->isEnabled());
+    d.KindBox()->setCurrentText(QStringLiteral("freq"));
+    QVERIFY(d.ValueKeyEdit()->isEnabled());
+    QCOMPARE(d.MenuBox()->currentText(), QStringLiteral("Genes"));
+}
+
+void ImportDialogTest::importPutsTheTrackInItsMenuAndOnDisplay() {
+    ProgramDir dir;
+    dir.WriteGenome({5000, 3000});
+    dir.Write("Genes/genes.posn", "#clNavy\nchr1\t1\t100\n");
+    dir.Write("Zebra/z.posn", "#clNavy\nchr1\t1\t100\n");
+    const std::string source = dir.Write("cov.bedgraph", "chr1\t0\t100\t2\nchr2\t10\t20\t5\n");
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    bool ran = false;
+    auto first = [&](ImportTrackDialog& d) {
+        ran = true;
+        d.SetSource(QString::fromStdString(source));
+        d.MenuBox()->setEditText(QStringLiteral("Coverage"));
+        d.ColourBox()->SelectColour("clRed");
+        QTest::mouseClick(d.ImportButton(), Qt::LeftButton);
+        QTRY_VERIFY(!d.Running());
+        QCOMPARE(d.ProgressBar()->value(), d.ProgressBar()->maximum());
+    };
+    form->SetImportRunner([&](ImportTrackDialog& d) {
+        first(d);
+        return d.result() == QDialog::Accepted;
+    });
+    Find<QAction>(*form, "ImportTrack1")->trigger();
+    QVERIFY(ran);
+    QVERIFY(recorder_->messages.empty());
+    QCOMPARE(ReadBytes(dir.Path() + "Coverage/cov.graph"),
+             std::string("#clRed\nchr1\t1\t100\t2\nchr2\t11\t20\t5\n"));
+    // The new menu at its sorted place, the track in it and on display.
+    const std::vector<std::string> tops = TopLevelCaptions(*form->menuBar());
+    const auto at = std::find(tops.begin(), tops.end(), "Coverage");
+    QVERIFY(at != tops.end());
+    QCOMPARE(*(at + 1), std::string("Genes"));
+    QAction* coverage = TopLevel(*form->menuBar(), "Coverage");
+    QVERIFY(FindByCaption(coverage->menu()->actions(), "cov") != nullptr);
+    QCOMPARE(form->Model().DisplayList(), (tracks::DisplayList{"Coverage\\cov.graph"}));
+    QCOMPARE(QString::fromStdString(form->StatusText()), QStringLiteral("2 rows written"));
+
+    // Into an existing menu: the menu is built again, sorted.
+    dir.Write("Genes/aaa.posn", "#clNavy\n");
+    bool replace = false;
+    int asked = 0;
+    auto second = [&](ImportTrackDialog& d) {
+        d.confirmReplace = [&](const QString&) {
+            ++asked;
+            return replace;
+        };
+        d.SetSource(QString::fromStdString(source));
+        d.MenuBox()->setCurrentText(QStringLiteral("Genes"));
+        d.NameEdit()->setText(QStringLiteral("b"));
+        d.StartImport();
+        QTRY_VERIFY(!d.Running());
+    };
+    form->SetImportRunner([&](ImportTrackDialog& d) {
+        second(d);
+        return d.result() == QDialog::Accepted;
+    });
+    QAction* importTrack = Find<QAction>(*form, "ImportTrack1");
+    importTrack->trigger();
+    QCOMPARE(asked, 0);
+    QMenu* genes = TopLevel(*form->menuBar(), "Genes")->menu();
+    std::vector<std::string> items;
+    for (const QAction* a : genes->actions())
+        items.push_back(CaptionOf(*a));
+    QCOMPARE(items, (std::vector<std::string>{"aaa", "b", "genes"}));
+    QCOMPARE(form->Model().DisplayList(),
+             (tracks::DisplayList{"Coverage\\cov.graph", "Genes\\b.graph"}));
+    // Again: replaced only when the user agrees.
+    dir.Write("Genes/b.graph", "old");
+    importTrack->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(ReadBytes(dir.Path() + "Genes/b.graph"), std::string("old"));
+    replace = true;
+    importTrack->trigger();
+    QCOMPARE(asked, 2);
+    QCOMPARE(ReadBytes(dir.Path() + "Genes/b.graph"),
+             std::string("#clBlack\nchr1\t1\t100\t2\nchr2\t11\t20\t5\n"));
+    QVERIFY(recorder_->messages.empty());
+}
+
+void ImportDialogTest::cancelWritesNothing() {
+    ProgramDir dir;
+    dir.WriteGenome({5000});
+    // Large enough that Cancel comes long before the end of the file.
+    std::string rows;
+    rows.reserve(40 << 20);
+    while (rows.size() < (40 << 20))
+        rows += "chr1\t0\t100\t1.25\n";
+    const std::string source = dir.Write("big.bedgraph", rows);
+    ImportTrackDialog d(dir.Path(), {});
+    d.SetSource(QString::fromStdString(source));
+    d.StartImport();
+    QVERIFY(d.Running());
+    QVERIFY(!d.SourceEdit()->isEnabled());
+    QTest::mouseClick(d.CancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!d.Running());
+    QCOMPARE(d.findChild<QLabel*>(QStringLiteral("labStatus"))->text(),
+             QStringLiteral("Cancelled; nothing was written."));
+    QVERIFY(!platform::FolderExists(dir.Path() + "Imported"));
+    QVERIFY(recorder_->messages.empty());
+    QVERIFY(d.SourceEdit()->isEnabled());
+}
+
+void ImportDialogTest::failureShowsTheReason() {
+    ProgramDir dir;
+    dir.WriteGenome({5000});
+    const std::string source = dir.Write("bad.bed", "chr1\tx\t5\n");
+    ImportTrackDialog d(dir.Path(), {"Genes"});
+    d.SetSource(QString::fromStdString(source));
+    d.StartImport();
+    QTRY_VERIFY(!d.Running());
+    QCOMPARE(recorder_->messages.size(), std::size_t{1});
+    QCOMPARE(recorder_->messages[0].first, MessageKind::Error);
+    const std::string& text = recorder_->messages[0].second;
+    QVERIFY(text.find("could be converted; nothing was written") != std::string::npos);
+    QVERIFY(text.find(source + ":1: start 'x' or end '5' is not a whole number") !=
+            std::string::npos);
+    QVERIFY(!platform::FileExists(dir.Path() + "Genes/bad.posn"));
+    QVERIFY(d.result() != QDialog::Accepted);
+    // Names that cannot be a menu or a file are refused before anything starts.
+    d.NameEdit()->setText(QStringLiteral("a/b"));
+    d.StartImport();
+    QVERIFY(!d.Running());
+    QCOMPARE(recorder_->messages.size(), std::size_t{2});
+}
+
+}  // namespace corvane::ui::testing
