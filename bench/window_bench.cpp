@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "demo/demo_genome.h"
 #include "ui/fMain.h"
 #include "ui/menus.h"
 
