@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "platform/error.h"
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
@@ -12,7 +13,7 @@ namespace corvane::genome {
 std::string QuotedWord(std::string_view word) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out = "'";
-    for (char c : word) {
+    for (char c : MessageText(word)) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '\t') {
             out += "\\t";
