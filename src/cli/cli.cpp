@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -349,9 +350,11 @@ ViewOptions ReadViewOptions(const ParsedOptions& p) {
     return o;
 }
 
+enum class Picture { Drawn, NotNeeded };
+
 // Brings a started viewer to the view the options describe, as the window's events would, and
-// shows it once.
-void ShowView(viewer::Viewer& v, const ViewOptions& o) {
+// shows it once; or only lays it out, for a job that needs the layout but not the picture.
+void ShowView(viewer::Viewer& v, const ViewOptions& o, Picture picture = Picture::Drawn) {
     // Lay the map out for the panel first: the range controls couple through the map width,
     // which in the window is known before anyone can type into them.
     v.LayoutMap();
@@ -368,7 +371,10 @@ void ShowView(viewer::Viewer& v, const ViewOptions& o) {
         v.LeaveLast();
     }
     // The start-up timer's expiry: the one layout, redraw and show of the finished view.
-    v.Timer1Timer();
+    if (picture == Picture::Drawn)
+        v.Timer1Timer();
+    else
+        v.StartWithoutPicture();
     if (!v.MapReady())
         throw Error("The map could not be drawn");
 }
@@ -446,11 +452,13 @@ int Search(const ParsedOptions& p, Io io) {
     const std::string listName = quick ? std::string() : Required(p, "name");
     RequireFolder(folder);
     // The pasted text of the list dialog: the file's bytes, read before anything is written.
-    const std::string pasted = quick ? std::string() : platform::ReadFile(Required(p, "ids"));
+    const std::string pasted = quick ? std::string() : platform::ReadTextFile(Required(p, "ids"));
 
     HeadlessHost host(kNoDrawingWidth, io.err);
     auto v = NewViewer(host, folder);
     v->FormCreate();
+    // Start-up's warnings (a chromosome the map cannot use) do not fail the search.
+    const int startupWarnings = host.Warnings();
     if (!host.SearchEnabled())
         throw Error("The searches need the genes file \"" + v->Folders().data + "genes\"");
     if (quick) {
@@ -460,7 +468,7 @@ int Search(const ParsedOptions& p, Io io) {
     } else {
         v->ListSearch(pasted, colour, listName);
     }
-    return host.Errors() + host.Warnings() > 0 ? kFailure : kOk;
+    return host.Errors() + host.Warnings() - startupWarnings > 0 ? kFailure : kOk;
 }
 
 // --- list ----------------------------------------------------------------------------------------
@@ -477,7 +485,7 @@ std::pair<std::int32_t, std::int32_t> SelectionRange(std::int32_t a, std::int32_
 int ChromosomeNamed(const genome::Genome& g, const std::string& name) {
     const int n = g.ChromosomeNumber(name);
     if (n < 1 || n > g.chromosomeIndex.Count())
-        throw Error("Chromosome not found: \"" + name + "\"");
+        throw Error("Chromosome not found: \"" + MessageText(name) + "\"");
     return n;
 }
 
@@ -522,6 +530,13 @@ std::array<int, 4> SelectCorners(const std::string& text) {
     return corners;
 }
 
+// A listing's pieces written to out as they come.
+std::function<void(std::string_view)> ToStream(std::ostream& out) {
+    return [&out](std::string_view piece) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    };
+}
+
 int List(const ParsedOptions& p, Io io) {
     const std::string folder = FolderOperand(p);
     const bool byNames = p.Has("chromosomes");
@@ -549,7 +564,7 @@ int List(const ParsedOptions& p, Io io) {
         v->FormCreate();
         for (const TrackItem& t : tracks)
             v->TrackMenuClick(t.parents, t.caption, t.hint);
-        io.out << v->ListRegion(RegionOfNames(v->Genome(), names, a, b));
+        v->WriteRegionListing(RegionOfNames(v->Genome(), names, a, b), ToStream(io.out));
         return host.Errors() > 0 ? kFailure : kOk;
     }
     const std::array<int, 4> corners = SelectCorners(Required(p, "select"));
@@ -558,16 +573,18 @@ int List(const ParsedOptions& p, Io io) {
     HeadlessHost host(view.width, io.err);
     auto v = NewViewer(host, folder);
     v->FormCreate();
-    ShowView(*v, view);
-    // A left drag over the map, as the window receives it; a drag that crosses no chromosome
-    // block shows no dialog and lists nothing.
+    // A drag needs the map's layout, not its picture: a track that cannot be drawn (its colour
+    // cannot be converted) is still listed, as the window lists it after the failed redraw.
+    ShowView(*v, view, Picture::NotNeeded);
+    // A left press and a move over the map, as the window receives them. The release would
+    // list the selection into the dialog; here the same listing goes out as it is made. A drag
+    // that crosses no chromosome block lists nothing.
     viewer::ShiftState held;
     held.left = true;
     v->ImageMouseDown(viewer::MouseButton::Left, held, corners[0], corners[1]);
     v->ImageMouseMove(held, corners[2], corners[3]);
-    v->ImageMouseUp(viewer::MouseButton::Left, viewer::ShiftState{}, corners[2], corners[3]);
-    if (host.Listing())
-        io.out << *host.Listing();
+    if (const auto region = v->SelectedRegion(v->SelectionStart(), v->SelectionEnd()))
+        v->WriteRegionListing(*region, ToStream(io.out));
     return host.Errors() > 0 ? kFailure : kOk;
 }
 
@@ -582,10 +599,11 @@ int Fragment(const ParsedOptions& p, Io io) {
     HeadlessHost host(kNoDrawingWidth, io.err);
     auto v = NewViewer(host, folder);
     v->FormCreate();
+    const int startupWarnings = host.Warnings();
     const int n = ChromosomeNamed(v->Genome(), operands[1]);
     v->SaveSequences({ChromosomeName(v->Genome(), n)}, a, b);
     // A missing FASTA file is the dialog's warning; here nothing was written, so it fails.
-    return host.Errors() + host.Warnings() > 0 ? kFailure : kOk;
+    return host.Errors() + host.Warnings() - startupWarnings > 0 ? kFailure : kOk;
 }
 
 // --- check -------------------------------------------------------------------------------------
@@ -639,7 +657,7 @@ int Check(const ParsedOptions& p, Io io) {
     const std::string chromosomesPath = v->Folders().data + "chromosomes";
     try {
         for (const genome::LineProblem& problem :
-             genome::CheckChromosomesText(platform::ReadFile(chromosomesPath))) {
+             genome::CheckChromosomesText(platform::ReadTextFile(chromosomesPath))) {
             io.out << chromosomesPath << ':' << problem.line << ": " << problem.reason << '\n';
             ++startupProblems;
         }

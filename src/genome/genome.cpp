@@ -1,5 +1,8 @@
 #include "genome/genome.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -113,6 +116,19 @@ std::int32_t ChromosomeLookup::Length(int n) const {
     return lengths_[static_cast<std::size_t>(n)];
 }
 
+bool IsGenomeFolder(const Folders& folders) {
+    return platform::FileExists(folders.data + "chromosomes");
+}
+
+void RequireGenomeFolder(const Folders& folders) {
+    const std::string path = folders.data + "chromosomes";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw CannotOpenFile(path, SystemReason(errno));
+    if (S_ISDIR(st.st_mode))
+        throw CannotOpenFile(path, SystemReason(EISDIR));
+}
+
 void LoadColours(Genome& genome, const Folders& folders) {
     genome.colourTable.LoadFromFile(folders.data + "colors");
 }
@@ -160,6 +176,52 @@ std::int32_t LoadChromosomes(Genome& genome, const Folders& folders) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     genome.genomeSpan = text::Wrap32(span > kMax ? kMax : span);
     return genome.genomeSpan;
+}
+
+namespace {
+
+// A length written as a whole decimal number (blanks before it, an optional '+') that the
+// integer rule refuses only because it is too large.
+bool TooLargeLength(std::string_view text) {
+    if (text::ParseInteger(text))
+        return false;
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return false;
+    text.remove_prefix(start);
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    return text::IsDigitString(text);
+}
+
+}  // namespace
+
+std::optional<std::string> UnusableLengthsMessage(const Genome& genome) {
+    constexpr int kNamed = 10;
+    std::string names;
+    int count = 0;
+    std::unordered_map<std::string, bool> seen;
+    for (int n = 1; n <= genome.chromosomeCount; ++n) {
+        const std::string& line = genome.chromosomeTable[n];
+        if (!text::HasName(line) || !seen.emplace(platform::LowerCase(LineName(line)), true).second)
+            continue;
+        const std::string_view length = text::ValuePart(line);
+        if (!TooLargeLength(length))
+            continue;
+        if (++count > kNamed)
+            continue;
+        if (count > 1)
+            names += ", ";
+        names += MessageText(LineName(line)) + " (" + MessageText(length) + ")";
+    }
+    if (count == 0)
+        return std::nullopt;
+    if (count > kNamed)
+        names += " and " + std::to_string(count - kNamed) + " more";
+    const bool one = count == 1;
+    return std::string(one ? "This chromosome is" : "These chromosomes are") +
+           " longer than 2147483647 nt, the longest length the map can use, so " +
+           (one ? "it is" : "they are") + " drawn without a backbone: " + names;
 }
 
 bool LoadGeneTable(Genome& genome, const Folders& folders) {
