@@ -178,11 +178,7 @@ std::int32_t LoadChromosomes(Genome& genome, const Folders& folders) {
     return genome.genomeSpan;
 }
 
-namespace {
-
-// A length written as a whole decimal number (blanks before it, an optional '+') that the
-// integer rule refuses only because it is too large.
-bool TooLargeLength(std::string_view text) {
+bool IsTooLongLength(std::string_view text) {
     if (text::ParseInteger(text))
         return false;
     const std::size_t start = text.find_first_not_of(' ');
@@ -194,8 +190,6 @@ bool TooLargeLength(std::string_view text) {
     return text::IsDigitString(text);
 }
 
-}  // namespace
-
 std::optional<std::string> UnusableLengthsMessage(const Genome& genome) {
     constexpr int kNamed = 10;
     std::string names;
@@ -206,7 +200,7 @@ std::optional<std::string> UnusableLengthsMessage(const Genome& genome) {
         if (!text::HasName(line) || !seen.emplace(platform::LowerCase(LineName(line)), true).second)
             continue;
         const std::string_view length = text::ValuePart(line);
-        if (!TooLargeLength(length))
+        if (!IsTooLongLength(length))
             continue;
         if (++count > kNamed)
             continue;

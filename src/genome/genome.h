@@ -92,6 +92,10 @@ void LoadColours(Genome& genome, const Folders& folders);
 // read; genomeSpan is the next multiple of 1000 above the longest length (1000 when there is
 // none), held at INT32_MAX when that multiple would not fit. Returns genomeSpan.
 std::int32_t LoadChromosomes(Genome& genome, const Folders& folders);
+// Whether a length text is a whole decimal number (blanks before it, an optional '+') that the
+// integer rule refuses only because it is above 2147483647: a real length the map cannot use.
+bool IsTooLongLength(std::string_view length);
+
 // The chromosomes whose length is a whole number too large for the map (above 2147483647 nt):
 // each is drawn without a backbone, which the map alone does not explain. A message that names
 // them (the first ten, then how many more), or nullopt when there are none. Only the first line
