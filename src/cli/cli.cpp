@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -368,10 +369,13 @@ ViewOptions ReadViewOptions(const ParsedOptions& p) {
     return o;
 }
 
+// What a job needs of the view: the picture drawn and shown once; the view set up for a
+// picture drawn into a file band by band; or the layout alone (a listing).
+enum class Picture { Drawn, InBands, NotNeeded };
+
 // Brings a started viewer to the view the options describe, as the window's events would, and
-// shows it once (unless show is false: then the view is only set up, for a picture drawn into
-// a file band by band).
-void ShowView(viewer::Viewer& v, const ViewOptions& o, bool show = true) {
+// shows it once, or prepares it as picture says.
+void ShowView(viewer::Viewer& v, const ViewOptions& o, Picture picture = Picture::Drawn) {
     // Lay the map out for the panel first: the range controls couple through the map width,
     // which in the window is known before anyone can type into them.
     v.LayoutMap();
@@ -387,10 +391,13 @@ void ShowView(viewer::Viewer& v, const ViewOptions& o, bool show = true) {
         v.SetLastText(*o.last);
         v.LeaveLast();
     }
-    if (!show)
+    if (picture == Picture::InBands)
         return;
     // The start-up timer's expiry: the one layout, redraw and show of the finished view.
-    v.Timer1Timer();
+    if (picture == Picture::Drawn)
+        v.Timer1Timer();
+    else
+        v.StartWithoutPicture();
     if (!v.MapReady())
         throw Error("The map could not be drawn");
 }
@@ -407,7 +414,7 @@ int Render(const ParsedOptions& p, Io io) {
     HeadlessHost host(view.width, io.err);
     auto v = NewViewer(host, folder);
     v->FormCreate();
-    ShowView(*v, view, false);
+    ShowView(*v, view, Picture::InBands);
     // The picture the start-up timer's redraw would show, as "Save Screen Map" writes it, drawn
     // band by band: its memory does not grow with the number of chromosomes.
     map::PictureFileWriter out(output, PictureFormatFor(format));
@@ -465,11 +472,13 @@ int Search(const ParsedOptions& p, Io io) {
     const std::string listName = quick ? std::string() : Required(p, "name");
     RequireFolder(folder);
     // The pasted text of the list dialog: the file's bytes, read before anything is written.
-    const std::string pasted = quick ? std::string() : platform::ReadFile(Required(p, "ids"));
+    const std::string pasted = quick ? std::string() : platform::ReadTextFile(Required(p, "ids"));
 
     HeadlessHost host(kNoDrawingWidth, io.err);
     auto v = NewViewer(host, folder);
     v->FormCreate();
+    // Start-up's warnings (a chromosome the map cannot use) do not fail the search.
+    const int startupWarnings = host.Warnings();
     if (!host.SearchEnabled())
         throw Error("The searches need the genes file \"" + v->Folders().data + "genes\"");
     if (quick) {
@@ -479,7 +488,7 @@ int Search(const ParsedOptions& p, Io io) {
     } else {
         v->ListSearch(pasted, colour, listName);
     }
-    return host.Errors() + host.Warnings() > 0 ? kFailure : kOk;
+    return host.Errors() + host.Warnings() - startupWarnings > 0 ? kFailure : kOk;
 }
 
 // --- list ----------------------------------------------------------------------------------------
@@ -496,7 +505,7 @@ std::pair<std::int32_t, std::int32_t> SelectionRange(std::int32_t a, std::int32_
 int ChromosomeNamed(const genome::Genome& g, const std::string& name) {
     const int n = g.ChromosomeNumber(name);
     if (n < 1 || n > g.chromosomeIndex.Count())
-        throw Error("Chromosome not found: \"" + name + "\"");
+        throw Error("Chromosome not found: \"" + MessageText(name) + "\"");
     return n;
 }
 
@@ -541,6 +550,13 @@ std::array<int, 4> SelectCorners(const std::string& text) {
     return corners;
 }
 
+// A listing's pieces written to out as they come.
+std::function<void(std::string_view)> ToStream(std::ostream& out) {
+    return [&out](std::string_view piece) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    };
+}
+
 int List(const ParsedOptions& p, Io io) {
     const std::string folder = FolderOperand(p);
     const bool byNames = p.Has("chromosomes");
@@ -568,7 +584,7 @@ int List(const ParsedOptions& p, Io io) {
         v->FormCreate();
         for (const TrackItem& t : tracks)
             v->TrackMenuClick(t.parents, t.caption, t.hint);
-        io.out << v->ListRegion(RegionOfNames(v->Genome(), names, a, b));
+        v->WriteRegionListing(RegionOfNames(v->Genome(), names, a, b), ToStream(io.out));
         return host.Errors() > 0 ? kFailure : kOk;
     }
     const std::array<int, 4> corners = SelectCorners(Required(p, "select"));
@@ -577,16 +593,18 @@ int List(const ParsedOptions& p, Io io) {
     HeadlessHost host(view.width, io.err);
     auto v = NewViewer(host, folder);
     v->FormCreate();
-    ShowView(*v, view);
-    // A left drag over the map, as the window receives it; a drag that crosses no chromosome
-    // block shows no dialog and lists nothing.
+    // A drag needs the map's layout, not its picture: a track that cannot be drawn (its colour
+    // cannot be converted) is still listed, as the window lists it after the failed redraw.
+    ShowView(*v, view, Picture::NotNeeded);
+    // A left press and a move over the map, as the window receives them. The release would
+    // list the selection into the dialog; here the same listing goes out as it is made. A drag
+    // that crosses no chromosome block lists nothing.
     viewer::ShiftState held;
     held.left = true;
     v->ImageMouseDown(viewer::MouseButton::Left, held, corners[0], corners[1]);
     v->ImageMouseMove(held, corners[2], corners[3]);
-    v->ImageMouseUp(viewer::MouseButton::Left, viewer::ShiftState{}, corners[2], corners[3]);
-    if (host.Listing())
-        io.out << *host.Listing();
+    if (const auto region = v->SelectedRegion(v->SelectionStart(), v->SelectionEnd()))
+        v->WriteRegionListing(*region, ToStream(io.out));
     return host.Errors() > 0 ? kFailure : kOk;
 }
 
@@ -601,10 +619,11 @@ int Fragment(const ParsedOptions& p, Io io) {
     HeadlessHost host(kNoDrawingWidth, io.err);
     auto v = NewViewer(host, folder);
     v->FormCreate();
+    const int startupWarnings = host.Warnings();
     const int n = ChromosomeNamed(v->Genome(), operands[1]);
     v->SaveSequences({ChromosomeName(v->Genome(), n)}, a, b);
     // A missing FASTA file is the dialog's warning; here nothing was written, so it fails.
-    return host.Errors() + host.Warnings() > 0 ? kFailure : kOk;
+    return host.Errors() + host.Warnings() - startupWarnings > 0 ? kFailure : kOk;
 }
 
 // --- check -------------------------------------------------------------------------------------
@@ -658,7 +677,7 @@ int Check(const ParsedOptions& p, Io io) {
     const std::string chromosomesPath = v->Folders().data + "chromosomes";
     try {
         for (const genome::LineProblem& problem :
-             genome::CheckChromosomesText(platform::ReadFile(chromosomesPath))) {
+             genome::CheckChromosomesText(platform::ReadTextFile(chromosomesPath))) {
             io.out << chromosomesPath << ':' << problem.line << ": " << problem.reason << '\n';
             ++startupProblems;
         }

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "genome/genome.h"
+#include "platform/error.h"
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
@@ -12,7 +14,7 @@ namespace corvane::genome {
 std::string QuotedWord(std::string_view word) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out = "'";
-    for (char c : word) {
+    for (char c : MessageText(word)) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '\t') {
             out += "\\t";
@@ -54,7 +56,12 @@ std::vector<LineProblem> CheckChromosomesText(std::string_view text) {
         }
         const std::string_view length = text::ValuePart(l);
         const auto v = text::ParseInteger(length);
-        if (!v) {
+        if (!v && IsTooLongLength(length)) {
+            out.push_back({line, "length " + QuotedWord(length) +
+                                     " is above 2147483647, the longest length the map can use: "
+                                     "block " +
+                                     n + " has no backbone"});
+        } else if (!v) {
             out.push_back({line, "length " + QuotedWord(length) + " is not an integer: block " + n +
                                      " has no backbone"});
         } else if (*v < 1) {

@@ -22,7 +22,7 @@ struct LineProblem {
 std::vector<LineProblem> CheckChromosomesText(std::string_view text);
 
 // A word of a data file in single quotes for a one-line message: TAB as \t, other control bytes
-// as \xHH.
+// as \xHH; a long word shortened by MessageText first.
 std::string QuotedWord(std::string_view word);
 
 }  // namespace corvane::genome

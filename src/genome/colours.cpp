@@ -116,7 +116,7 @@ Colour ResolveColour(const text::TextList& colourTable, std::string_view word) {
     }
     if (auto v = text::ParseInteger(word))
         return static_cast<Colour>(*v);
-    throw Error("'" + std::string(word) + "' is not a valid integer value");
+    throw Error("'" + MessageText(word) + "' is not a valid integer value");
 }
 
 Colour ColourResolver::Resolve(std::string_view word) {

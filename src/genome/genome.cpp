@@ -1,5 +1,8 @@
 #include "genome/genome.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -113,6 +116,30 @@ std::int32_t ChromosomeLookup::Length(int n) const {
     return lengths_[static_cast<std::size_t>(n)];
 }
 
+bool IsGenomeFolder(const Folders& folders) {
+    return platform::FileExists(folders.data + "chromosomes");
+}
+
+namespace {
+
+// Without a chromosomes file there is no genome yet: the message says how to make one from the
+// user's data.
+Error WithImportHint(const Error& e, const Folders& folders) {
+    return Error(std::string(e.what()) + ". To import a genome: corvane-cli import genome \"" +
+                 folders.program + "\" --fasta FILE [--gff3 FILE | --gtf FILE]");
+}
+
+}  // namespace
+
+void RequireGenomeFolder(const Folders& folders) {
+    const std::string path = folders.data + "chromosomes";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw WithImportHint(CannotOpenFile(path, SystemReason(errno)), folders);
+    if (S_ISDIR(st.st_mode))
+        throw CannotOpenFile(path, SystemReason(EISDIR));
+}
+
 void LoadColours(Genome& genome, const Folders& folders) {
     genome.colourTable.LoadFromFile(folders.data + "colors");
 }
@@ -123,11 +150,9 @@ std::int32_t LoadChromosomes(Genome& genome, const Folders& folders) {
     try {
         file.LoadFromFile(path);
     } catch (const Error& e) {
-        // Without the file there is no genome yet: say how to make one from the user's data.
         if (platform::FileExists(path))
             throw;
-        throw Error(std::string(e.what()) + ". To import a genome: corvane-cli import genome \"" +
-                    folders.program + "\" --fasta FILE [--gff3 FILE | --gtf FILE]");
+        throw WithImportHint(e, folders);
     }
 
     // Blank lines are dropped; every other line is kept exactly as read, in file order.
@@ -169,6 +194,46 @@ std::int32_t LoadChromosomes(Genome& genome, const Folders& folders) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     genome.genomeSpan = text::Wrap32(span > kMax ? kMax : span);
     return genome.genomeSpan;
+}
+
+bool IsTooLongLength(std::string_view text) {
+    if (text::ParseInteger(text))
+        return false;
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return false;
+    text.remove_prefix(start);
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    return text::IsDigitString(text);
+}
+
+std::optional<std::string> UnusableLengthsMessage(const Genome& genome) {
+    constexpr int kNamed = 10;
+    std::string names;
+    int count = 0;
+    std::unordered_map<std::string, bool> seen;
+    for (int n = 1; n <= genome.chromosomeCount; ++n) {
+        const std::string& line = genome.chromosomeTable[n];
+        if (!text::HasName(line) || !seen.emplace(platform::LowerCase(LineName(line)), true).second)
+            continue;
+        const std::string_view length = text::ValuePart(line);
+        if (!IsTooLongLength(length))
+            continue;
+        if (++count > kNamed)
+            continue;
+        if (count > 1)
+            names += ", ";
+        names += MessageText(LineName(line)) + " (" + MessageText(length) + ")";
+    }
+    if (count == 0)
+        return std::nullopt;
+    if (count > kNamed)
+        names += " and " + std::to_string(count - kNamed) + " more";
+    const bool one = count == 1;
+    return std::string(one ? "This chromosome is" : "These chromosomes are") +
+           " longer than 2147483647 nt, the longest length the map can use, so " +
+           (one ? "it is" : "they are") + " drawn without a backbone: " + names;
 }
 
 bool LoadGeneTable(Genome& genome, const Folders& folders) {

@@ -77,6 +77,14 @@ class ChromosomeLookup {
     std::vector<std::int32_t> lengths_;  // index n: chromosome n's length
 };
 
+// Whether folders describe a genome folder: its data folder holds the file "chromosomes" (not a
+// folder of that name). Working folders are created only in such a folder, so a folder given by
+// mistake is left as it was.
+bool IsGenomeFolder(const Folders& folders);
+// Throws the file error of the chromosomes file, "Cannot open file "<data>chromosomes".
+// <reason>" with the system's reason, unless IsGenomeFolder(folders).
+void RequireGenomeFolder(const Folders& folders);
+
 // Step 10 of start-up: ColourTable := the lines of data + "colors".
 void LoadColours(Genome& genome, const Folders& folders);
 // Reads data + "chromosomes" and fills chromosomeTable, chromosomeCount, chromosomeIndex and
@@ -84,6 +92,16 @@ void LoadColours(Genome& genome, const Folders& folders);
 // read; genomeSpan is the next multiple of 1000 above the longest length (1000 when there is
 // none), held at INT32_MAX when that multiple would not fit. Returns genomeSpan.
 std::int32_t LoadChromosomes(Genome& genome, const Folders& folders);
+// Whether a length text is a whole decimal number (blanks before it, an optional '+') that the
+// integer rule refuses only because it is above 2147483647: a real length the map cannot use.
+bool IsTooLongLength(std::string_view length);
+
+// The chromosomes whose length is a whole number too large for the map (above 2147483647 nt):
+// each is drawn without a backbone, which the map alone does not explain. A message that names
+// them (the first ten, then how many more), or nullopt when there are none. Only the first line
+// of a name counts, as for ChromosomeLength.
+std::optional<std::string> UnusableLengthsMessage(const Genome& genome);
+
 // If data + "genes" exists, loads it into geneTable and returns true; false when it does not.
 bool LoadGeneTable(Genome& genome, const Folders& folders);
 // Fills chromosomeGeneLists[1..200] from geneTable. Returns the sample gene identifier, or

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/byte_order_mark.h"
 #include "platform/error.h"
 
 namespace corvane::platform {
@@ -28,17 +29,26 @@ ByteSource ByteSource::OpenFile(const std::string& path) {
         ::close(fd);
         throw CannotOpenFile(path, "Not a regular file");
     }
-    const auto size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    return ByteSource(fd, {}, size, path);
+    auto size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    ByteSource source(fd, {}, 0, size, path);
+    char head[kUtf8ByteOrderMark.size()];
+    const std::size_t got = source.ReadAt(0, head, sizeof head);
+    if (StartsWithByteOrderMark(std::string_view(head, got))) {
+        source.base_ = sizeof head;
+        source.size_ = size >= sizeof head ? size - sizeof head : 0;
+    }
+    return source;
 }
 
 ByteSource ByteSource::InMemory(std::string_view memory, std::string path) {
-    return ByteSource(-1, memory, memory.size(), std::move(path));
+    memory = WithoutByteOrderMark(memory);
+    return ByteSource(-1, memory, 0, memory.size(), std::move(path));
 }
 
 ByteSource::ByteSource(ByteSource&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       memory_(other.memory_),
+      base_(other.base_),
       size_(other.size_),
       path_(std::move(other.path_)) {}
 
@@ -57,7 +67,7 @@ std::size_t ByteSource::ReadAt(std::uint64_t offset, char* out, std::size_t n) c
         return k;
     }
     while (true) {
-        const ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(offset));
+        const ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(offset + base_));
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)

@@ -7,6 +7,10 @@
 // of the same source at the same time. A file that shrinks or changes while it is read is no
 // fault: reading ends where the file now ends and returns what the file held when each piece was
 // read (unlike a mapping, whose vanished pages would kill the process).
+//
+// The sources are text files: a UTF-8 byte-order mark at the start is no part of the text, so a
+// source that starts with one leaves it out. Offset 0 is the first byte after the mark, Size()
+// does not count it, and every offset a reader finds and reads again refers to the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,10 +44,12 @@ class ByteSource {
     std::size_t ReadAt(std::uint64_t offset, char* out, std::size_t n) const;
 
   private:
-    ByteSource(int fd, std::string_view memory, std::uint64_t size, std::string path)
-        : fd_(fd), memory_(memory), size_(size), path_(std::move(path)) {}
+    ByteSource(int fd, std::string_view memory, std::uint64_t base, std::uint64_t size,
+               std::string path)
+        : fd_(fd), memory_(memory), base_(base), size_(size), path_(std::move(path)) {}
     int fd_ = -1;              // the file; -1 for memory
-    std::string_view memory_;  // the bytes when fd_ is -1
+    std::string_view memory_;  // the bytes when fd_ is -1, after any byte-order mark
+    std::uint64_t base_ = 0;   // the file offset of offset 0: 3 after a byte-order mark, else 0
     std::uint64_t size_ = 0;
     std::string path_;
 };

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/byte_order_mark.h"
 #include "platform/error.h"
 #include "platform/locale.h"
 
@@ -203,6 +204,13 @@ std::string ReadFile(const std::string& path) {
         data.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    return data;
+}
+
+std::string ReadTextFile(const std::string& path) {
+    std::string data = ReadFile(path);
+    if (StartsWithByteOrderMark(data))
+        data.erase(0, kUtf8ByteOrderMark.size());
     return data;
 }
 

@@ -59,6 +59,9 @@ bool IsSafeFileName(std::string_view name);
 
 // Reads a whole file. Throws corvane::Error "Cannot open file ..." on failure.
 std::string ReadFile(const std::string& path);
+// Reads a whole text file: ReadFile without a leading UTF-8 byte-order mark. Every text file the
+// program reads is read this way (or through ByteSource, which leaves the mark out too).
+std::string ReadTextFile(const std::string& path);
 // Writes a whole file atomically (see AtomicFileWriter): a failed or interrupted write never
 // leaves a truncated file or destroys the old one. Throws corvane::Error
 // "Cannot create file ..." on failure.

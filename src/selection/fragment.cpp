@@ -137,7 +137,7 @@ std::string FragmentText(const FastaCut& cut) {
 }
 
 std::string FastaNotFoundMessage(std::string_view chromosome) {
-    return "Fasta file not found: " + std::string(chromosome) + ".fasta";
+    return "Fasta file not found: " + MessageText(chromosome) + ".fasta";
 }
 
 FragmentResult SaveFragment(const genome::Folders& folders, std::string_view chromosome,

@@ -92,8 +92,12 @@ class TrackFile {
     tracks::LineChunks lines_;
 };
 
-// Files of at least this size are listed in two halves on two threads.
+// Files of at least this size are listed on two threads, in pairs of stretches: the first of a
+// pair is written as it is listed, the second is gathered meanwhile and written after it. A
+// stretch is at most kStretch bytes of the file, so the memory a listing takes does not grow
+// with the file.
 constexpr std::uint64_t kSplitFrom = std::uint64_t{4} << 20;
+constexpr std::uint64_t kStretch = std::uint64_t{16} << 20;
 
 std::int32_t IntegerField(std::string_view field, const char* readableEnd) {
     std::int32_t v;
@@ -111,7 +115,7 @@ class Staging {
 
     // Room for about rangeBytes of listed lines, at most kSize; a fuller buffer is flushed, so
     // the room only decides how often. Left unwritten until used: a short range touches little.
-    Staging(std::string& out, std::uint64_t rangeBytes)
+    Staging(const ListingWriter& out, std::uint64_t rangeBytes)
         : out_(out),
           size_(static_cast<std::size_t>(
               std::min<std::uint64_t>(kSize, rangeBytes + rangeBytes / 2 + 64))),
@@ -128,10 +132,12 @@ class Staging {
         if (used_ + most > size_) {
             Flush();
             if (most > size_) {  // a line longer than the whole buffer
-                out_.append(line.substr(0, tab)).push_back('\t');
-                char digits[16];
-                out_.append(digits, std::to_chars(digits, digits + sizeof digits, length).ptr);
-                out_.append(line.substr(tab)).push_back('\n');
+                char digits[16] = {'\t'};
+                out_(line.substr(0, tab));
+                out_(std::string_view(
+                    digits, std::to_chars(digits + 1, digits + sizeof digits, length).ptr));
+                out_(line.substr(tab));
+                out_("\n");
                 return;
             }
         }
@@ -144,7 +150,8 @@ class Staging {
         used_ = static_cast<std::size_t>(d - buffer_.get());
     }
     void Flush() {
-        out_.append(buffer_.get(), used_);
+        if (used_ > 0)
+            out_(std::string_view(buffer_.get(), used_));
         used_ = 0;
     }
 
@@ -161,7 +168,7 @@ class Staging {
         return d + n;
     }
 
-    std::string& out_;
+    const ListingWriter& out_;
     std::size_t size_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
@@ -189,21 +196,39 @@ class NameCache {
 
 }  // namespace
 
-void ListTrackRegion(const std::string& programFolder, const std::string& entry,
-                     std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
-                     std::string& out) {
+namespace {
+
+// The file of an entry, opened, or the error of one that is missing or cannot be read.
+platform::ByteSource OpenTrack(const std::string& programFolder, const std::string& entry) {
     auto path = platform::ResolveEntry(programFolder, entry);
     if (!path) {
         // Deleted or renamed since it was put on display.
         throw CannotOpenFile(platform::EntryPath(programFolder, entry), SystemReason(ENOENT));
     }
-    ListTrackSource(platform::ByteSource::OpenFile(*path), entry, names, a, b, decimalSeparator,
-                    out);
+    return platform::ByteSource::OpenFile(*path);
+}
+
+ListingWriter AppendTo(std::string& out) {
+    return [&out](std::string_view piece) { out.append(piece); };
+}
+
+}  // namespace
+
+void ListTrackRegion(const std::string& programFolder, const std::string& entry,
+                     std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
+                     std::string& out) {
+    ListTrackSource(OpenTrack(programFolder, entry), entry, names, a, b, decimalSeparator, out);
 }
 
 void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      std::string& out) {
+    ListTrackSource(source, entry, names, a, b, decimalSeparator, AppendTo(out));
+}
+
+void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
+                     std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
+                     const ListingWriter& write) {
     const std::string kind = platform::LowerCase(text::PathExtension(entry));
 
     // The header lines are those before the first data line: read them first, then the data
@@ -237,26 +262,29 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
         });
     }
 
-    out.append(kind).push_back('\t');
-    out.append(text::PathDirectory(entry)).push_back('\\');
-    out.append(text::PathBaseName(entry));
+    std::string title;
+    title.append(kind).push_back('\t');
+    title.append(text::PathDirectory(entry)).push_back('\\');
+    title.append(text::PathBaseName(entry));
     if (kind == "posn") {
-        out.push_back('\t');
-        out.append(colHeader);
+        title.push_back('\t');
+        title.append(colHeader);
     } else if (kind == "blast") {
-        out.push_back('\t');
-        out.append(colHeader);
-        out.append("\t< ");
-        out.append(text::FormatGeneral(threshold, decimalSeparator));
+        title.push_back('\t');
+        title.append(colHeader);
+        title.append("\t< ");
+        title.append(text::FormatGeneral(threshold, decimalSeparator));
     }
-    out.push_back('\n');
+    title.push_back('\n');
     if (!begin) {
-        out.push_back('\n');  // every line a header line or empty
+        title.push_back('\n');  // every line a header line or empty
+        write(title);
         return;
     }
+    write(title);
 
-    // The listed lines of the data lines from offset from to offset to, appended to into.
-    const auto listRange = [&](std::uint64_t from, std::uint64_t to, std::string& into) {
+    // The listed lines of the data lines from offset from to offset to, handed to into.
+    const auto listRange = [&](std::uint64_t from, std::uint64_t to, const ListingWriter& into) {
         TrackFile file(source, from, to);
         const std::uint64_t end = std::min(to, source.Size());
         Staging staging(into, end > from ? end - from : 0);
@@ -286,32 +314,49 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
             [&] { staging.Flush(); });
     };
 
-    // A large file is listed in two halves on two threads, split at a line start; the second
-    // half's lines follow the first's.
+    // A large file is listed on two threads, a pair of stretches at a time, each split at a line
+    // start; the second stretch's lines follow the first's. The last stretch reads to the end
+    // of the file as it is then.
     const std::uint64_t size = source.Size();
-    std::uint64_t middle = 0;
-    if (size > *begin && size - *begin >= kSplitFrom && std::thread::hardware_concurrency() >= 2)
-        middle = tracks::LineStartFrom(source, *begin + (size - *begin) / 2);
-    if (middle <= *begin || middle >= size) {
-        listRange(*begin, tracks::LineChunks::kToEnd, out);
-    } else {
-        std::string second;
+    const bool twoThreads = std::thread::hardware_concurrency() >= 2;
+    std::string second;
+    const ListingWriter intoSecond = AppendTo(second);
+    std::uint64_t at = *begin;
+    while (true) {
+        const std::uint64_t remaining = size > at ? size - at : 0;
+        if (!twoThreads || remaining < kSplitFrom) {
+            listRange(at, tracks::LineChunks::kToEnd, write);
+            break;
+        }
+        const std::uint64_t stretch = std::min(kStretch, remaining / 2);
+        const std::uint64_t middle = tracks::LineStartFrom(source, at + stretch);
+        if (middle <= at || middle >= size) {
+            listRange(at, tracks::LineChunks::kToEnd, write);
+            break;
+        }
+        std::uint64_t next = tracks::LineChunks::kToEnd;
+        if (size - middle > stretch) {
+            next = tracks::LineStartFrom(source, middle + stretch);
+            if (next >= size)
+                next = tracks::LineChunks::kToEnd;
+        }
+        second.clear();
+        // Room for the stretch with its length columns, taken once for every pair.
+        const std::size_t room = static_cast<std::size_t>(stretch) / 2 * 3 + 4096;
+        if (second.capacity() < room) {
+            second.reserve(room);
+            platform::PreferHugePages(second.data(), room);
+        }
         std::exception_ptr secondError;
         std::thread worker([&] {
             try {
-                // Room for the whole half with its length columns, taken at once and in huge
-                // pages where the kernel offers them: fresh memory is touched on this thread,
-                // while the first half is listed.
-                const std::size_t room = static_cast<std::size_t>(size - middle) / 2 * 3 + 4096;
-                second.reserve(room);
-                platform::PreferHugePages(second.data(), room);
-                listRange(middle, tracks::LineChunks::kToEnd, second);
+                listRange(middle, next, intoSecond);
             } catch (...) {
                 secondError = std::current_exception();
             }
         });
         try {
-            listRange(*begin, middle, out);
+            listRange(at, middle, write);
         } catch (...) {
             worker.join();
             throw;
@@ -319,9 +364,12 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
         worker.join();
         if (secondError)
             std::rethrow_exception(secondError);
-        out.append(second);
+        write(second);
+        if (next == tracks::LineChunks::kToEnd)
+            break;
+        at = next;
     }
-    out.push_back('\n');
+    write("\n");
 }
 
 std::string ListTracks(const std::string& programFolder, const std::vector<std::string>& entries,
@@ -343,6 +391,19 @@ std::string ListTracks(const std::string& programFolder, const std::vector<std::
     for (const auto& entry : entries)
         ListTrackRegion(programFolder, entry, names, a, b, decimalSeparator, listing);
     return listing;
+}
+
+void WriteListing(const std::string& programFolder, const std::vector<std::string>& entries,
+                  std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
+                  const ListingWriter& write) {
+    // Every file is opened before anything is written: a missing or unreadable track fails the
+    // listing before its first line, as it does when the whole text is made first.
+    std::vector<platform::ByteSource> sources;
+    sources.reserve(entries.size());
+    for (const auto& entry : entries)
+        sources.push_back(OpenTrack(programFolder, entry));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        ListTrackSource(sources[i], entries[i], names, a, b, decimalSeparator, write);
 }
 
 }  // namespace corvane::selection

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,10 +51,27 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      std::string& out);
 
+// Where a listing goes while it is made: its text in pieces, in order.
+using ListingWriter = std::function<void(std::string_view)>;
+
+// The same, handing the block to write in pieces as it is made; the memory it takes does not
+// grow with the file or the listing.
+void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
+                     std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
+                     const ListingWriter& write);
+
 // The listing of every entry in order: ListTrackRegion for each, into one text whose room is
 // taken at once.
 std::string ListTracks(const std::string& programFolder, const std::vector<std::string>& entries,
                        std::string_view names, std::int32_t a, std::int32_t b,
                        char decimalSeparator);
+
+// The same listing handed to write as it is made, for a caller that passes it on (standard
+// output) instead of holding it. Every file is opened first: a track that is missing or cannot
+// be opened throws corvane::Error before anything is written; one that fails while it is read
+// throws after the lines listed so far.
+void WriteListing(const std::string& programFolder, const std::vector<std::string>& entries,
+                  std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
+                  const ListingWriter& write);
 
 }  // namespace corvane::selection

@@ -114,7 +114,7 @@ std::string TextList::Text() const {
 }
 
 void TextList::LoadFromFile(const std::string& path) {
-    SetText(platform::ReadFile(path));
+    SetText(platform::ReadTextFile(path));
 }
 
 void TextList::SaveToFile(const std::string& path) const {

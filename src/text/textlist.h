@@ -2,7 +2,8 @@
 // TextList: an ordered list of text lines, the table type of the whole program.
 //
 // Loading splits at CR LF, CR or LF; a last line without a line end counts, and a final line end
-// does not add an empty line. Saving writes every line followed by CR LF and replaces the file
+// does not add an empty line. A file that starts with a UTF-8 byte-order mark is loaded without
+// it. Saving writes every line followed by CR LF and replaces the file
 // atomically. Keyed lines are name=value: the name is the text before the first '=', the value
 // the text after it; a line without '=' has no name and never matches a name lookup.
 // Lookups compare with platform::CompareText (letter case ignored) unless the list is

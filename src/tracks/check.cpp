@@ -273,7 +273,7 @@ class Checker {
 std::optional<platform::ByteSource> OpenEntry(const std::string& programFolder,
                                               const std::string& entry, TrackCheck& result) {
     auto path = platform::ResolveEntry(programFolder, entry);
-    result.path = path ? *path : platform::EntryPath(programFolder, entry);
+    result.path = MessagePath(path ? *path : platform::EntryPath(programFolder, entry));
     if (!path) {
         result.problems.push_back({0, "File not found: \"" + result.path + "\""});
         return std::nullopt;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
 #include "platform/memory.h"
@@ -65,8 +66,8 @@ namespace {
 std::optional<platform::ByteSource> OpenTrack(TrackContext& ctx, const std::string& entry) {
     auto path = platform::ResolveEntry(ctx.programFolder, entry);
     if (!path) {
-        ctx.host.ShowWarning("File not found: \"" + platform::EntryPath(ctx.programFolder, entry) +
-                             "\"");
+        ctx.host.ShowWarning("File not found: \"" +
+                             MessagePath(platform::EntryPath(ctx.programFolder, entry)) + "\"");
         return std::nullopt;
     }
     return platform::ByteSource::OpenFile(*path);

@@ -161,6 +161,13 @@ std::string Viewer::ListRegion(const SelectionRegion& region) const {
                                  region.selFirstNt, region.selLastNt, platform::DecimalSeparator());
 }
 
+void Viewer::WriteRegionListing(const SelectionRegion& region,
+                                const std::function<void(std::string_view)>& write) const {
+    selection::WriteListing(folders_.program, displayList_, region.selectedChromosomes,
+                            region.selFirstNt, region.selLastNt, platform::DecimalSeparator(),
+                            write);
+}
+
 void Viewer::ListSelection() {
     auto region = SelectedRegion(selectionStart_, selectionEnd_);
     if (!region)

@@ -247,6 +247,10 @@ void Viewer::CreateWorkingFolder(const std::string& folder, const char* message)
 void Viewer::FormCreate() {
     mapReady_ = false;
     folderMenus_ = BuildMainMenu(folders_.program);
+    // Working folders are made only in a genome folder. Any other folder (a wrong one, given by
+    // mistake) is left as it was: start-up stops at its missing chromosomes file, with that
+    // file's error, before anything is created.
+    genome::RequireGenomeFolder(folders_);
     CreateWorkingFolder(folders_.data, "Could not create missing Data Folder!");
     CreateWorkingFolder(folders_.temp, "Could not create missing Temp Folder!");
     CreateWorkingFolder(folders_.stats, "Could not create missing Stats Folder!");
@@ -262,6 +266,9 @@ void Viewer::FormCreate() {
 void Viewer::LoadGenome() {
     BusyScope busy(host_);
     const std::int32_t span = genome::LoadChromosomes(genome_, folders_);
+    // Said once, at start-up: the map alone shows such a chromosome as an empty block.
+    if (const auto unusable = genome::UnusableLengthsMessage(genome_))
+        host_.ShowWarning(*unusable);
     // The tables do not change after loading: one lookup serves every redraw.
     chromosomes_.emplace(genome_);
     geometry_.chromosomeCount = genome_.chromosomeCount;
@@ -367,15 +374,26 @@ void Viewer::RedrawMap() {
     } while (redrawAgain_);
 }
 
-void Viewer::DrawMapOnce() {
+void Viewer::SettleView() {
     geometry_.first = seFirstnt_.Value();
     geometry_.last = seLastnt_.Value();
     geometry_.scale = map::ScaleFor(geometry_.first, geometry_.last, imageWidth_);
     host_.SetScaleCaption(map::ScaleCaption(geometry_.scale));
-
-    mapBitmap_.SetBrush(map::kWhite);
-    mapBitmap_.FillRect(0, 0, mapBitmap_.Width(), mapBitmap_.Height());
     LayoutMap();
+}
+
+void Viewer::StartWithoutPicture() {
+    if (!timerArmed_ || mapReady_)
+        return;
+    timerArmed_ = false;
+    mapReady_ = true;
+    // The panel resize handler's layout pass, then the redraw's own, without the drawing.
+    LayoutMap();
+    SettleView();
+}
+
+void Viewer::DrawMapOnce() {
+    SettleView();
     const std::int64_t height = map::MapHeightWide(geometry_.chromosomeCount, geometry_.laneCount);
     std::optional<std::string> problem = ShownPictureProblem(geometry_.width, height);
     if (!problem) {
@@ -392,6 +410,8 @@ void Viewer::DrawMapOnce() {
         host_.ShowMap(shown_);
         throw Error(*problem);
     }
+    mapBitmap_.SetBrush(map::kWhite);
+    mapBitmap_.FillRect(0, 0, mapBitmap_.Width(), mapBitmap_.Height());
     DrawMapContent(mapBitmap_, geometry_, host_, graphMin_, graphMax_);
 }
 

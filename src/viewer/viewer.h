@@ -203,12 +203,20 @@ class Viewer {
     Viewer(ViewerHost& host, std::string programFolder, std::string executablePath);
 
     // --- start-up and shut-down ---------------------------------------------------------------
-    // The window's creation handler. Folder creation failures are shown through the host and
-    // start-up goes on; a file error (missing colours or chromosomes file, a derived file that
-    // cannot be written) is thrown after the steps done so far, and the timer stays unarmed.
+    // The window's creation handler. A folder without the file _data/chromosomes is no genome
+    // folder: its file error is thrown once the menus are built, and nothing is created in it.
+    // Folder creation failures are shown through the host and start-up goes on; a file error
+    // (missing colours or chromosomes file, a derived file that cannot be written) is thrown
+    // after the steps done so far, and the timer stays unarmed. Chromosomes whose length is too
+    // large for the map are named in one warning (genome::UnusableLengthsMessage).
     void FormCreate();
     // The start-up timer's expiry: sets MapReady and shows the first picture.
     void Timer1Timer();
+    // The start-up timer's expiry for a caller that needs the map's layout but no picture (the
+    // tool's listing of a drag): sets MapReady and lays the map out as the first redraw does,
+    // without reading a track file or drawing. A track that cannot be drawn (a colour that
+    // cannot be converted) does not stop what needs no picture.
+    void StartWithoutPicture();
     bool MapReady() const { return mapReady_; }
     // True once the genome tables are complete (FormCreate ran to its end).
     bool GenomeLoaded() const { return genomeLoaded_; }
@@ -305,6 +313,9 @@ class Viewer {
     std::optional<SelectionRegion> SelectedRegion(Point start, Point end) const;
     // The listing of every track on display for a region (see selection::ListTrackRegion).
     std::string ListRegion(const SelectionRegion& region) const;
+    // The same listing handed to write as it is made (see selection::WriteListing).
+    void WriteRegionListing(const SelectionRegion& region,
+                            const std::function<void(std::string_view)>& write) const;
     // The inputs of the last gene list dialog shown.
     const SelectionRegion& GeneListRegion() const { return geneList_; }
     // The dialog's "Save Chromosome Sequence(s)": SaveSequences for its inputs.
@@ -386,6 +397,8 @@ class Viewer {
     void CreateWorkingFolder(const std::string& folder, const char* message);
     void LoadGenome();
     void DrawMapOnce();
+    // The range and scale of the next picture from the range controls, and its layout.
+    void SettleView();
     // Backbones, displayed tracks and separators over a cleared canvas (the bitmap, or a band of
     // a picture for a file), warnings of the tracks shown through host.
     void DrawMapContent(map::MapCanvas& canvas, const map::Geometry& geometry,

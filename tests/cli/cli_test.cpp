@@ -291,7 +291,7 @@ TEST_F(CliTest, FailuresAndTheirStatuses) {
          false},
         {{"render", empty.Path(), "-o", out, "--width", "100"},
          kFailure,
-         "Cannot open file \"" + empty.Path() + "_data/colors\". No such file or directory\n",
+         "Cannot open file \"" + empty.Path() + "_data/chromosomes\". No such file or directory\n",
          false},
         {{"render", F, "-o", F + "no/such/map.png", "--width", "100"},
          kFailure,
@@ -626,6 +626,191 @@ TEST_F(CliTest, CheckReportsStartUp) {
                          empty.Path() +
                          "\" --fasta FILE [--gff3 FILE | --gtf FILE]\n"
                          "start-up failed; no track file checked\n");
+}
+
+// A UTF-8 byte-order mark at the start of any text file the program reads is no part of its
+// text: every output is the same, byte for byte, as without it. One file at a time gets the mark.
+TEST_F(CliTest, ByteOrderMarksAreNoPartOfAnyTextFile) {
+    const std::string F = dir.Path();
+    dir.Write("_data/chr1.fasta", ">chr1 the first chromosome\nACGTACGTAC\nGGGGCCCCAA\nTTTT\n");
+    dir.Write("tracks/genes.posn", "#gene\nchr1\t100\t400\n");  // the alias of _data/colors
+    dir.Write("tracks/hits.blast",
+              "#clGreen\n#1e-5\nchr1\t10\t600\tq\t1\t1\t1e-9\nchr2\t5\t50\tq\t1\t1\t1e-3\n");
+    dir.Write("tracks/levels.expr", "chr1\t200\t700\tclRed\nchr3\t10\t900\tclBlue\n");
+    dir.Write("tracks/density.freq", "#clBlack\t100\tclRed\nchr1\t1\t300\t150\nchr3\t1\t99\t50\n");
+    dir.Write("tracks/gc.graph", "#clPurple\n#min 0 max 10\nchr1\t1\t500\t5\nchr3\t1\t900\t9\n");
+    // Large enough to be read and listed on two threads in pieces.
+    std::string big = "#clRed\n";
+    for (int i = 0; big.size() < (std::size_t{5} << 20); ++i)
+        big += "chr3\t" + std::to_string(1 + i % 1900) + "\t" + std::to_string(2 + i % 1900) +
+               "\tsome words after the row to make it longer\n";
+    dir.Write("tracks/big.posn", big);
+    dir.Write("ids.txt", "fg00002\nfg00001\n");
+    const std::vector<std::string> tracks = {"tracks/genes.posn",  "tracks/hits.blast",
+                                             "tracks/levels.expr", "tracks/density.freq",
+                                             "tracks/gc.graph",    "tracks/big.posn"};
+
+    // Every output of every subcommand, and the files start-up writes.
+    const auto outputs = [&] {
+        std::vector<std::string> o;
+        const auto run = [&](std::vector<std::string> args, bool withTracks) {
+            if (withTracks) {
+                for (const std::string& t : tracks) {
+                    args.push_back("--track");
+                    args.push_back(t);
+                }
+            }
+            const Result r = Cli(args);
+            o.push_back(std::to_string(r.status) + "\n" + r.out + "\n" + r.err);
+        };
+        run({"render", F, "-o", out, "--width", "300"}, true);
+        o.push_back(ReadBytes(out));
+        run({"list", F, "--chromosomes", "chr1,chr2,chr3", "--from", "1", "--to", "3000"}, true);
+        run({"list", F, "--select", "0,25,299,90", "--width", "300"}, true);
+        run({"fragment", F, "chr1", "3", "22"}, false);
+        o.push_back(ReadBytes(F + "_seqs/chr1_fragment.fasta"));
+        run({"search", F, "--id", "fg00001", "--colour", "clRed"}, false);
+        o.push_back(ReadBytes(F + "temp/temp.posn"));
+        run({"search", F, "--ids", F + "ids.txt", "--name", "mine", "--colour", "clRed"}, false);
+        o.push_back(ReadBytes(F + "temp/mine.posn"));
+        run({"check", F}, true);
+        o.push_back(ReadBytes(F + "_stats/stats"));
+        o.push_back(ReadBytes(F + "_stats/chr1.genes.txt"));
+        return o;
+    };
+    const std::vector<std::string> plain = outputs();
+    ASSERT_NE(plain[0].substr(0, 2), "2\n") << plain[0];
+    EXPECT_EQ(plain[5],
+              ">chr1 the first chromosome  -> Selected Nucleotides: 3 - 22\r\n"
+              "GTACGTACGGGGCCCCAATT\r\n");
+
+    for (const char* file :
+         {"_data/colors", "_data/chromosomes", "_data/genes", "_data/chr1.fasta",
+          "tracks/genes.posn", "tracks/hits.blast", "tracks/levels.expr", "tracks/density.freq",
+          "tracks/gc.graph", "tracks/big.posn", "ids.txt"}) {
+        SCOPED_TRACE(file);
+        const std::string bytes = ReadBytes(F + file);
+        dir.Write(file, "\xEF\xBB\xBF" + bytes);
+        const std::vector<std::string> marked = outputs();
+        ASSERT_EQ(marked.size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            EXPECT_EQ(marked[i], plain[i]) << "output " << i;
+        dir.Write(file, bytes);
+    }
+}
+
+// A folder that is no genome folder (no _data/chromosomes) gets nothing from any subcommand:
+// each says which file is missing and leaves the folder as it was.
+TEST_F(CliTest, AFolderWithoutAGenomeIsLeftAsItWas) {
+    for (const bool withColours : {false, true}) {
+        TempDir wrong;
+        if (withColours)
+            wrong.Write("_data/colors", "");
+        const std::string W = wrong.Path();
+        const std::string message =
+            "Cannot open file \"" + W + "_data/chromosomes\". No such file or directory\n";
+        const std::vector<std::vector<std::string>> calls = {
+            {"render", W, "-o", W + "x.png", "--width", "100"},
+            {"genome-map", W, "-o", W + "x.bmp"},
+            {"list", W, "--chromosomes", "chr1", "--from", "1", "--to", "9"},
+            {"list", W, "--select", "1,1,5,5", "--width", "100"},
+            {"fragment", W, "chr1", "1", "9"},
+            {"search", W, "--id", "fg00001", "--colour", "clRed"},
+            {"check", W},
+        };
+        for (const auto& call : calls) {
+            SCOPED_TRACE(call[0] + (withColours ? " with colours" : " empty"));
+            const Result r = Cli(call);
+            EXPECT_EQ(r.status, kFailure);
+            if (call[0] == "check")
+                EXPECT_EQ(r.out, message + "start-up failed; no track file checked\n");
+            else
+                EXPECT_EQ(r.err, message);
+            std::vector<std::string> names;
+            for (const auto& e : platform::ListFolder(W))
+                names.push_back(e.name);
+            EXPECT_EQ(names,
+                      withColours ? std::vector<std::string>{"_data"} : std::vector<std::string>{});
+        }
+    }
+}
+
+// A drag needs the layout, not the picture: a track whose colour cannot be converted is listed
+// as the window's drag lists it, and the listing is the one of the same rows in a good colour.
+TEST_F(CliTest, ListByADragDoesNotNeedThePicture) {
+    dir.Write("tracks/hit.posn", "#hit\nchr3\t1500\t1600\tfg1\n");
+    dir.Write("tracks/good.posn", "#clRed\nchr3\t1500\t1600\tfg1\n");
+    const auto list = [&](const std::string& track) {
+        // Two lanes: chromosome 3's block spans rows 100 to 139.
+        return Cli({"list", dir.Path(), "--select", "0,105,99,110", "--width", "100", "--track",
+                    "tracks/genes.posn", "--track", track});
+    };
+    const Result bad = list("tracks/hit.posn");
+    const Result good = list("tracks/good.posn");
+    EXPECT_EQ(bad.status, kOk);
+    EXPECT_EQ(bad.err, "");
+    EXPECT_EQ(bad.out,
+              "posn\ttracks\\genes\tclRed\nchr3\t101\t1500\t1600\n\n"
+              "posn\ttracks\\hit\thit\nchr3\t101\t1500\t1600\tfg1\n\n");
+    ASSERT_EQ(good.status, kOk);
+    std::string expected = good.out;
+    expected.replace(expected.find("good\tclRed"), 10, "hit\thit");
+    EXPECT_EQ(bad.out, expected);
+    // Drawing it still fails, as in the window.
+    EXPECT_EQ(Cli({"render", dir.Path(), "-o", out, "--width", "100", "--track", "tracks/hit.posn"})
+                  .status,
+              kFailure);
+}
+
+// A text of a data file enters a message as a readable prefix with its length, however long it
+// is; short texts stay whole.
+TEST_F(CliTest, LongTextsEnterMessagesAsAPrefix) {
+    const std::string word(1 << 20, 'w');
+    dir.Write("tracks/huge.expr", "chr1\t1\t2\t" + word + "\nchr3\t1\t2\tnocolour\n");
+    const std::string shown = std::string(100, 'w') + "... (1048576 bytes)";
+    Result r =
+        Cli({"render", dir.Path(), "-o", out, "--width", "100", "--track", "tracks/huge.expr"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.err, "'" + shown + "' is not a valid integer value\n");
+    r = Cli({"check", dir.Path(), "--track", "tracks/huge.expr"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_NE(r.out.find(dir.Path() + "tracks/huge.expr:1: '" + shown +
+                         "' is not a valid integer value ("),
+              std::string::npos)
+        << r.out.substr(0, 400);
+    EXPECT_NE(r.out.find("tracks/huge.expr:2: 'nocolour' is not a valid integer value ("),
+              std::string::npos);
+    EXPECT_LT(r.out.size(), 1000u);
+    // A chromosome name as long becomes part of a file name that cannot be made.
+    TempDir g;
+    g.Write("_data/colors", "");
+    g.Write("_data/chromosomes", std::string(300, 'c') + "=1000\n");
+    g.Write("_data/genes", std::string(300, 'c') + "\t1\t9\t+\tfg1\n");
+    r = Cli({"render", g.Path(), "-o", g.Path() + "x.png", "--width", "100"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.err, "Cannot create file \"" + g.Path() + "_stats/" + std::string(100, 'c') +
+                         "... (310 bytes)\". File name too long\n");
+}
+
+// A chromosome longer than the map can use is named once on standard error; the rest works and
+// no subcommand fails for it.
+TEST_F(CliTest, ChromosomeTooLongForTheMapIsNamedOnce) {
+    dir.Write("_data/chromosomes", "chr1=1000\nchr2=500\nchr3=2000\nhuman1=3000000000\n");
+    dir.Write("_data/chr1.fasta", ">chr1\nACGT\n");
+    const std::string warning =
+        "This chromosome is longer than 2147483647 nt, the longest length the map can use, so "
+        "it is drawn without a backbone: human1 (3000000000)\n";
+    for (const std::vector<std::string>& call : std::vector<std::vector<std::string>>{
+             {"render", dir.Path(), "-o", out, "--width", "100", "--track", "tracks/genes.posn"},
+             {"genome-map", dir.Path(), "-o", out},
+             {"list", dir.Path(), "--chromosomes", "chr3", "--from", "1", "--to", "3000"},
+             {"fragment", dir.Path(), "chr1", "1", "2"},
+             {"search", dir.Path(), "--id", "fg00001", "--colour", "clRed"}}) {
+        SCOPED_TRACE(call[0]);
+        const Result r = Cli(call);
+        EXPECT_EQ(r.status, kOk);
+        EXPECT_EQ(r.err, warning);
+    }
 }
 
 // The executable itself: the same statuses through main, standard output and standard error.

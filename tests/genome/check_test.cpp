@@ -31,6 +31,14 @@ TEST(CheckChromosomes, ProblemsAndTheirEffectOnTheBlocks) {
          {"1: length '100 ' is not an integer: block 1 has no backbone",
           "2: length '2e3' is not an integer: block 2 has no backbone"},
          {{0, 1}, {0, 2}}},
+        {"length too long for the map",
+         "chr1=2147483648\nchr2= +99999999999\nchr3=-2147483649\n",
+         {"1: length '2147483648' is above 2147483647, the longest length the map can use: block "
+          "1 has no backbone",
+          "2: length ' +99999999999' is above 2147483647, the longest length the map can use: "
+          "block 2 has no backbone",
+          "3: length '-2147483649' is not an integer: block 3 has no backbone"},
+         {{0, 1}, {0, 2}, {0, 3}}},
         {"length not above 0",
          "chr1=0\nchr2=-5\n",
          {"1: length 0 is not above 0: block 1 has no backbone",

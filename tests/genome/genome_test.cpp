@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,42 @@ TEST(LoadChromosomesTest, NamesAndLengthsFollowTheFirstEqualsSign) {
         EXPECT_EQ(g.ChromosomeLength(1), c.length) << c.line;
         EXPECT_EQ(g.chromosomeIndex[0], c.name + "=1") << c.line;
         EXPECT_EQ(ChromosomeLookup(g).Length(1), c.length) << c.line;
+    }
+}
+
+// Lengths too large for the map are named, so that an empty block is explained; every other
+// line says nothing here (check explains them).
+TEST(UnusableLengthsMessageTest, NamesChromosomesLongerThanTheMapCanUse) {
+    const std::string one =
+        "This chromosome is longer than 2147483647 nt, the longest length the map can use, so it "
+        "is drawn without a backbone: ";
+    const std::string many =
+        "These chromosomes are longer than 2147483647 nt, the longest length the map can use, so "
+        "they are drawn without a backbone: ";
+    std::string twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve += "s" + std::to_string(i) + "=3000000000\n";
+    const std::string longName(1000, 'n');
+    struct Case {
+        std::string file;
+        std::optional<std::string> message;
+    } cases[] = {
+        {"chr1=2147483647\nchr2=-2147483648\nchr3=12k\nchr4=0\nchr5\n", std::nullopt},
+        {"chr1=1000\nbig=2147483648\n", one + "big (2147483648)"},
+        {"big=3000000000\nhuge=  +99999999999\nBIG=5\nbig=4000000000\nneg=-3000000000\n",
+         many + "big (3000000000), huge (  +99999999999)"},
+        {"big=5\nBIG=3000000000\n", std::nullopt},  // the first line of a name gives its length
+        {twelve, many + "s1 (3000000000), s2 (3000000000), s3 (3000000000), s4 (3000000000), s5 "
+                        "(3000000000), s6 (3000000000), s7 (3000000000), s8 (3000000000), s9 "
+                        "(3000000000), s10 (3000000000) and 2 more"},
+        {longName + "=3000000000\n", one + std::string(100, 'n') + "... (1000 bytes) (3000000000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 80));
+        GenomeFolder folder;
+        folder.WriteData("chromosomes", c.file);
+        const Genome g = folder.Load();
+        EXPECT_EQ(UnusableLengthsMessage(g), c.message);
     }
 }
 

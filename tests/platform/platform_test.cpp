@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/testing.h"
+#include "platform/byte_source.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
@@ -420,6 +421,101 @@ TEST(IsSafeFileName, RefusesNamesThatLeaveTheFolder) {
 TEST(Error, ShowsNulBytesInsteadOfEndingTheMessageThere) {
     const Error e("'a" + std::string(1, '\0') + "b' is not a valid integer value");
     EXPECT_STREQ(e.what(), "'a\\0b' is not a valid integer value");
+}
+
+// Texts from files enter messages whole while short, else as their first 100 characters, "..."
+// and their length in bytes; a UTF-8 sequence is one character and never cut.
+TEST(MessageText, ShortTextsWholeLongOnesAsAPrefixWithTheirLength) {
+    const std::string a100(100, 'a');
+    const std::string e3 = "\xC3\xA9";            // é, 2 bytes
+    const std::string euro = "\xE2\x82\xAC";      // €, 3 bytes
+    const std::string clef = "\xF0\x9D\x84\x9E";  // 𝄞, 4 bytes
+    std::string accents;
+    for (int i = 0; i < 100; ++i)
+        accents += e3;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"empty", "", ""},
+        {"short", "clRedd", "clRedd"},
+        {"exactly 100", a100, a100},
+        {"101", a100 + "b", a100 + "... (101 bytes)"},
+        {"100 two-byte characters stay whole", accents, accents},
+        {"101 two-byte characters", accents + e3, accents + "... (202 bytes)"},
+        {"the sequence at the cut is not split", std::string(99, 'a') + clef + "z",
+         std::string(99, 'a') + clef + "... (104 bytes)"},
+        {"three-byte characters", std::string(99, 'a') + euro + euro,
+         std::string(99, 'a') + euro + "... (105 bytes)"},
+        // Bytes that form no sequence count one each: Latin-1, a lone continuation byte, a cut
+        // sequence, an overlong form, a surrogate.
+        {"latin-1", std::string(99, 'a') + "\xE9\xE9",
+         std::string(99, 'a') + "\xE9... (101 bytes)"},
+        {"broken sequences", std::string(98, 'a') + "\x80\xE2\x82" + "\xC0\xAF\xED\xA0\x80",
+         std::string(98, 'a') + "\x80\xE2... (106 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MessageText(c.text), c.shown);
+    }
+    const std::string huge(50 << 20, 'x');
+    EXPECT_EQ(MessageText(huge), std::string(100, 'x') + "... (52428800 bytes)");
+}
+
+TEST(MessagePath, PathsOfRealFilesWholeLongNamesShortened) {
+    const std::string real =
+        "/home/user/genomes/" + std::string(255, 'n') + "/_stats/chr1.genes.txt";
+    EXPECT_EQ(MessagePath(real), real);
+    EXPECT_EQ(MessagePath("/g/_stats/" + std::string(256, 'c') + ".genes.txt"),
+              "/g/_stats/" + std::string(100, 'c') + "... (266 bytes)");
+    // Many short parts that no system path could hold: the whole is shortened.
+    std::string deep;
+    for (int i = 0; i < 2000; ++i)
+        deep += "/ab";
+    EXPECT_EQ(MessagePath(deep), deep.substr(0, 100) + "... (6000 bytes)");
+    const Error e = CannotOpenFile("/g/_data/" + std::string(1 << 20, 'c') + ".fasta", "Why");
+    EXPECT_EQ(std::string(e.what()), "Cannot open file \"/g/_data/" + std::string(100, 'c') +
+                                         "... (1048582 bytes)\". Why");
+    EXPECT_EQ(std::string(CannotCreateFile("/g/x.png", "No space left on device").what()),
+              "Cannot create file \"/g/x.png\". No space left on device");
+}
+
+// A UTF-8 byte-order mark at the start of a text file is no part of its text, for whole-file
+// reads and for reads in pieces at offsets alike.
+TEST(ByteOrderMark, IsLeftOutOfEveryTextRead) {
+    testing::TempDir dir;
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"marked", mark + ">chr1\nACGT\n", ">chr1\nACGT\n"},
+        {"unmarked", ">chr1\nACGT\n", ">chr1\nACGT\n"},
+        {"only the mark", mark, ""},
+        {"a mark later on stays", "a" + mark, "a" + mark},
+        {"two marks: the second is text", mark + mark + "x", mark + "x"},
+        {"part of a mark", "\xEF\xBB", "\xEF\xBB"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("f", c.bytes);
+        EXPECT_EQ(ReadTextFile(path), c.text);
+        EXPECT_EQ(ReadFile(path), c.bytes) << "ReadFile gives the bytes as they are";
+        const ByteSource file = ByteSource::OpenFile(path);
+        const ByteSource memory = ByteSource::InMemory(c.bytes);
+        for (const ByteSource* source : {&file, &memory}) {
+            EXPECT_EQ(source->Size(), c.text.size());
+            // Every offset names the same byte of the text, whatever the piece size.
+            for (std::size_t at = 0; at <= c.text.size(); ++at) {
+                char buf[64] = {};
+                const std::size_t got = source->ReadAt(at, buf, 2);
+                EXPECT_EQ(std::string(buf, got), c.text.substr(at, 2)) << at;
+            }
+        }
+    }
 }
 
 TEST(CompareText, IgnoresAsciiCaseOnly) {

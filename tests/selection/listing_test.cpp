@@ -150,9 +150,10 @@ TEST(ListTrackRegion, HeaderScanStopsAtTheFirstDataLine) {
               "blast\tb\\h\tclGreen\t< 10\nchr1\t11\t10\t20\nchr1\t11\t30\t40\tq\t1\t2\t5\n\n");
 }
 
-// A file large enough to be listed in two halves on two threads lists its lines in file order,
-// as the small file it repeats does, whatever line ends meet at the split (CR LF included).
-TEST(ListTrackRegion, LargeFileInHalvesListsInFileOrder) {
+// A file large enough to be listed on two threads, in several pairs of stretches, lists its lines
+// in file order, as the small file it repeats does, whatever line ends meet at the splits (CR LF
+// included); the same listing written as it is made comes in pieces far smaller than itself.
+TEST(ListTrackRegion, LargeFileOnTwoThreadsListsInFileOrder) {
     const std::string block =
         "chr1\t150\t300\tq\t1\t2\t1e-6\r\n"
         "chr2\t150\t300\tq\t1\t2\t1e-6\n"
@@ -171,7 +172,7 @@ TEST(ListTrackRegion, LargeFileInHalvesListsInFileOrder) {
               "chr1\t802\t199\t1000\tq\t1\t2\t1e-7\n");
     std::string big = head;
     std::string expected = "blast\tt\\big" + title.substr(title.find("\tclGreen"));
-    while (big.size() < (std::size_t{9} << 20)) {
+    while (big.size() < (std::size_t{40} << 20)) {
         big += block;
         expected += body;
     }
@@ -183,6 +184,18 @@ TEST(ListTrackRegion, LargeFileInHalvesListsInFileOrder) {
     EXPECT_TRUE(got == expected) << "first difference at " << (diff.first - got.begin()) << ": "
                                  << got.substr(static_cast<std::size_t>(diff.first - got.begin()),
                                                80);
+
+    std::string written;
+    std::size_t largest = 0;
+    WriteListing(dir.Path(), {"t\\big.blast", "t\\small.blast"}, " chr1 ", 100, 200, '.',
+                 [&](std::string_view piece) {
+                     written.append(piece);
+                     largest = std::max(largest, piece.size());
+                 });
+    EXPECT_TRUE(written == expected + small);
+    EXPECT_LT(largest, expected.size() / 2);
+    EXPECT_TRUE(ListTracks(dir.Path(), {"t\\big.blast", "t\\small.blast"}, " chr1 ", 100, 200,
+                           '.') == expected + small);
 }
 
 TEST(ListTrackRegion, ChromosomesMatchWholeIgnoringCase) {
@@ -256,6 +269,19 @@ TEST(ListTrackRegion, LineLongerThanTheBuffers) {
 
 TEST(ListTrackRegion, TrackThatCannotBeReadThrows) {
     TempDir dir;
+    // A listing written as it is made opens every file first: nothing is written before the
+    // error of a missing one.
+    dir.Write("t/here.posn", "chr1\t1\t50\n");
+    std::string written;
+    try {
+        WriteListing(dir.Path(), {"t\\here.posn", "t\\gone.posn"}, " chr1 ", 1, 100, '.',
+                     [&](std::string_view piece) { written.append(piece); });
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + dir.Path() + "t/gone.posn\". No such file or directory");
+    }
+    EXPECT_EQ(written, "");
     try {
         List(dir, "t\\gone.posn", " chr1 ", 1, 100);
         FAIL() << "no error";

@@ -27,6 +27,7 @@ class WindowTest : public RecordingTest {
     void exagerateToggles();
     void scrollBarMovesPictureAndOverlay();
     void failedStartUpKeepsWindowUsable();
+    void chromosomeTooLongIsNamedInOneBox();
     void errorGuardShowsEachErrorOnce();
     void failingRedrawDuringResizesIsShownOnceAfterwards();
 };

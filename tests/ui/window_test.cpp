@@ -286,14 +286,15 @@ void WindowTest::scrollBarMovesPictureAndOverlay() {
 }
 
 void WindowTest::failedStartUpKeepsWindowUsable() {
-    ProgramDir dir;  // nothing in it: no colours file
+    ProgramDir dir;  // nothing in it: no genome folder
     auto form = ShowForm(dir);
     QCOMPARE(recorder_->messages.size(), std::size_t{1});
     QCOMPARE(recorder_->messages[0].first, MessageKind::Error);
     QCOMPARE(recorder_->messages[0].second,
-             "Cannot open file \"" + dir.Path() + "_data/colors\". No such file or directory");
+             "Cannot open file \"" + dir.Path() + "_data/chromosomes\". No such file or directory");
+    // A folder without a genome is left as it was.
     for (const char* folder : {"_data", "temp", "_stats", "_seqs"}) {
-        QVERIFY2(QFile::exists(QString::fromStdString(dir.Path() + folder)), folder);
+        QVERIFY2(!QFile::exists(QString::fromStdString(dir.Path() + folder)), folder);
     }
     QCOMPARE(TopLevelCaptions(*form->menuBar()),
              (std::vector<std::string>{"File", "Search", "Reset", "Help"}));
@@ -319,6 +320,22 @@ void WindowTest::failedStartUpKeepsWindowUsable() {
     QVERIFY(!form->Model().MapReady());
     QVERIFY(Picture(*form).isNull());
     QCOMPARE(recorder_->messages.size(), std::size_t{1});
+}
+
+void WindowTest::chromosomeTooLongIsNamedInOneBox() {
+    ProgramDir dir;
+    dir.WriteGenome({5000});
+    dir.Write("_data/chromosomes", "chr1=5000\nhuman1=3000000000\n");
+    auto form = ShowForm(dir);
+    QTRY_VERIFY(form->Model().MapReady());
+    QVERIFY(!Picture(*form).isNull());
+    form->resize(form->width() - 40, form->height() - 40);
+    QTest::qWait(50);
+    QCOMPARE(recorder_->messages.size(), std::size_t{1});
+    QCOMPARE(recorder_->messages[0].first, MessageKind::Warning);
+    QCOMPARE(recorder_->messages[0].second,
+             std::string("This chromosome is longer than 2147483647 nt, the longest length the map "
+                         "can use, so it is drawn without a backbone: human1 (3000000000)"));
 }
 
 void WindowTest::errorGuardShowsEachErrorOnce() {

@@ -38,8 +38,60 @@ std::string StartupError(Viewer& viewer) {
     return {};
 }
 
-TEST(Startup, CreatesWorkingFoldersThenStopsAtMissingColours) {
+// A folder without _data/chromosomes (a wrong folder given by mistake) is left as it was: the
+// chromosomes file's error, nothing created, and a window that refuses what needs the genome.
+TEST(Startup, NoGenomeFolderIsLeftAsItWas) {
+    struct Row {
+        const char* name;
+        // path and content; a path ending in '/' is a folder
+        std::vector<std::pair<const char*, const char*>> files;
+        std::string reason;
+    };
+    const std::vector<Row> rows = {
+        {"empty folder", {}, "No such file or directory"},
+        {"only colours", {{"_data/colors", ""}}, "No such file or directory"},
+        {"data is a file", {{"_data", "x"}}, "Not a directory"},
+        {"chromosomes is a folder",
+         {{"_data/colors", ""}, {"_data/chromosomes/", ""}},
+         "Is a directory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        for (const auto& [path, content] : row.files) {
+            const std::string p = path;
+            if (p.back() == '/')
+                dir.MakeDir(p);
+            else
+                dir.Write(p, content);
+        }
+        FakeHost host;
+        Viewer viewer(host, dir.Path(), "/opt/corvane/corvane");
+        EXPECT_EQ(StartupError(viewer),
+                  "Cannot open file \"" + dir.Path() + "_data/chromosomes\". " + row.reason);
+        for (const char* f : {"temp", "_stats", "_seqs"})
+            EXPECT_FALSE(platform::FolderExists(dir.Path() + f)) << f;
+        // Only what the row made: an empty folder gets no _data either.
+        EXPECT_EQ(platform::FolderExists(dir.Path() + "_data"),
+                  !row.files.empty() && row.reason != "Not a directory");
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_EQ(host.timerArms, 0);
+        EXPECT_EQ(host.busyDepth, 0);
+        EXPECT_FALSE(viewer.GenomeLoaded());
+        // Operations that need the genome are refused calmly.
+        viewer.Timer1Timer();
+        viewer.Exagerate1Click();
+        viewer.TrackMenuClick({"tracks"}, "a", "posn");
+        viewer.ZoomFullyOut();
+        viewer.Reset();
+        EXPECT_EQ(host.shows, 0);
+        EXPECT_TRUE(host.errors.empty());
+    }
+}
+
+TEST(Startup, GenomeFolderGetsItsWorkingFoldersThenStopsAtMissingColours) {
     TempDir dir;
+    dir.Write("_data/chromosomes", "chr1=1000\n");
     FakeHost host;
     Viewer viewer(host, dir.Path(), "/opt/corvane/corvane");
     EXPECT_EQ(StartupError(viewer),
@@ -48,39 +100,32 @@ TEST(Startup, CreatesWorkingFoldersThenStopsAtMissingColours) {
         EXPECT_TRUE(platform::FolderExists(dir.Path() + f)) << f;
     EXPECT_EQ(host.timerArms, 0);
     EXPECT_FALSE(viewer.GenomeLoaded());
-    // Operations that need the genome are refused calmly.
-    viewer.Timer1Timer();
-    viewer.Exagerate1Click();
-    viewer.TrackMenuClick({"tracks"}, "a", "posn");
-    viewer.ZoomFullyOut();
-    viewer.Reset();
-    EXPECT_EQ(host.shows, 0);
-    EXPECT_TRUE(host.errors.empty());
 }
 
 TEST(Startup, FolderThatCannotBeCreatedIsReportedAndStartupGoesOn) {
     TempDir dir;
-    dir.Write("_data", "a file where the data folder belongs");
+    dir.Write("_data/chromosomes", "chr1=1000\n");
+    dir.Write("temp", "a file where the temp folder belongs");
     dir.Write("_stats", "a file where the stats folder belongs");
     FakeHost host;
     Viewer viewer(host, dir.Path(), "/x/corvane");
     const std::string error = StartupError(viewer);
-    EXPECT_EQ(host.errors, (std::vector<std::string>{"Could not create missing Data Folder!",
+    EXPECT_EQ(host.errors, (std::vector<std::string>{"Could not create missing Temp Folder!",
                                                      "Could not create missing Stats Folder!"}));
-    EXPECT_EQ(error.rfind("Cannot open file \"" + dir.Path() + "_data/colors\". ", 0), 0u) << error;
-    EXPECT_TRUE(platform::FolderExists(dir.Path() + "temp/"));
+    EXPECT_EQ(error,
+              "Cannot open file \"" + dir.Path() + "_data/colors\". No such file or directory");
     EXPECT_TRUE(platform::FolderExists(dir.Path() + "_seqs/"));
 }
 
-TEST(Startup, MissingChromosomesFileStopsBeforeTheTimer) {
+TEST(Startup, FileErrorWhileLoadingStopsBeforeTheTimer) {
     TempDir dir;
-    dir.Write("_data/colors", "");
+    WriteGenome(dir);
+    dir.MakeDir("_stats/stats");  // a folder where the report belongs
     FakeHost host;
     Viewer viewer(host, dir.Path(), "/x/corvane");
-    EXPECT_EQ(StartupError(viewer), "Cannot open file \"" + dir.Path() +
-                                        "_data/chromosomes\". No such file or directory. To "
-                                        "import a genome: corvane-cli import genome \"" +
-                                        dir.Path() + "\" --fasta FILE [--gff3 FILE | --gtf FILE]");
+    const std::string error = StartupError(viewer);
+    EXPECT_EQ(error.rfind("Cannot create file \"" + dir.Path() + "_stats/stats\". ", 0), 0u)
+        << error;
     EXPECT_EQ(host.timerArms, 0);
     EXPECT_EQ(host.busyDepth, 0) << "busy pointer not restored";
     EXPECT_EQ(host.maxBusyDepth, 1);
@@ -118,6 +163,39 @@ TEST(Startup, WithoutGenesTheMapIsDrawnButSearchStaysDisabled) {
     EXPECT_FALSE(platform::FileExists(dir.Path() + "_stats/stats"));
     viewer.Timer1Timer();
     EXPECT_EQ(host.shows, 1);
+}
+
+// A chromosome too long for the map is named once, at start-up; the rest of the map is drawn as
+// ever.
+TEST(Startup, ChromosomeTooLongForTheMapIsNamedOnce) {
+    TempDir dir;
+    dir.Write("_data/colors", "");
+    dir.Write("_data/chromosomes", "chrA=1500\nhuman1=3000000000\nchrC=700\n");
+    FakeHost host;
+    Viewer viewer(host, dir.Path(), "/x/corvane");
+    ASSERT_EQ(StartupError(viewer), "");
+    EXPECT_EQ(host.warnings,
+              (std::vector<std::string>{
+                  "This chromosome is longer than 2147483647 nt, the longest length the map can "
+                  "use, so it is drawn without a backbone: human1 (3000000000)"}));
+    EXPECT_EQ(viewer.Genome().genomeSpan, 2000);
+    viewer.Timer1Timer();
+    viewer.ZoomFullyOut();
+    viewer.PanScrollResize();
+    EXPECT_EQ(host.warnings.size(), 1u);
+    EXPECT_TRUE(host.errors.empty());
+    // chrA's backbone is drawn in the first block; the long chromosome's block stays white.
+    const map::MapCanvas& map = viewer.ShownPicture();
+    const map::Geometry& g = viewer.Geometry();
+    const int mid = 20 + 10;
+    int drawnA = 0;
+    int drawnB = 0;
+    for (int x = 0; x < map.Width(); ++x) {
+        drawnA += map.Row(mid)[x] != map::kWhite;
+        drawnB += map.Row(mid + 20 * g.laneCount)[x] != map::kWhite;
+    }
+    EXPECT_GT(drawnA, 0);
+    EXPECT_EQ(drawnB, 0);
 }
 
 TEST(Timer, GatesDrawingAndFiresOnce) {
