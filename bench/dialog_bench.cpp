@@ -103,31 +103,125 @@ struct ProcessRun {
     int status = -1;
 };
 
-ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& output) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start " + args[0]);
-    int status = 0;
-    struct rusage ru {};
-    if (wait4(pid, &status, 0, &ru) != pid)
-        throw std::runtime_error("wait4 failed");
-    ProcessRun run;
-    run.ms = Ms(Clock::now() - t0);
-    run.peakKb = ru.ru_maxrss;
-    run.status = status;
-    return run;
-}
+// Starts the tool from a small process forked before this one grows: a child started straight
+// from a large process reports that process's resident size as its own peak (the high-water
+// mark goes with the process across exec), so the tool's figure would be this window's.
+class Spawner {
+  public:
+    Spawner() {
+        int toChild[2];
+        int fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ < 0)
+            throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            close(toChild[1]);
+            close(fromChild[0]);
+            Serve(toChild[0], fromChild[1]);
+            _exit(0);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        to_ = toChild[1];
+        from_ = fromChild[0];
+    }
+    ~Spawner() {
+        close(to_);
+        close(from_);
+        waitpid(pid_, nullptr, 0);
+    }
+    Spawner(const Spawner&) = delete;
+    Spawner& operator=(const Spawner&) = delete;
+
+    // Runs args[0] with args, its output into the file output.
+    ProcessRun Run(const std::vector<std::string>& args, const std::string& output) {
+        std::string request = output;
+        for (const auto& a : args)
+            request.append(1, '\0').append(a);
+        const std::uint64_t size = request.size();
+        ProcessRun run;
+        if (!WriteAll(to_, &size, sizeof size) || !WriteAll(to_, request.data(), size) ||
+            !ReadAll(from_, &run, sizeof run))
+            throw std::runtime_error("the spawner failed");
+        return run;
+    }
+
+  private:
+    static bool WriteAll(int fd, const void* data, std::size_t n) {
+        const char* p = static_cast<const char*>(data);
+        while (n > 0) {
+            const ssize_t k = write(fd, p, n);
+            if (k <= 0)
+                return false;
+            p += k;
+            n -= static_cast<std::size_t>(k);
+        }
+        return true;
+    }
+    static bool ReadAll(int fd, void* data, std::size_t n) {
+        char* p = static_cast<char*>(data);
+        while (n > 0) {
+            const ssize_t k = read(fd, p, n);
+            if (k <= 0)
+                return false;
+            p += k;
+            n -= static_cast<std::size_t>(k);
+        }
+        return true;
+    }
+
+    static void Serve(int in, int out) {
+        std::uint64_t size = 0;
+        while (ReadAll(in, &size, sizeof size)) {
+            std::string request(size, '\0');
+            if (!ReadAll(in, request.data(), size))
+                return;
+            std::vector<std::string> parts;
+            std::size_t at = 0;
+            while (at <= request.size()) {
+                const std::size_t end = std::min(request.find('\0', at), request.size());
+                parts.push_back(request.substr(at, end - at));
+                at = end + 1;
+            }
+            const std::vector<std::string> args(parts.begin() + 1, parts.end());
+            const ProcessRun run = RunProcess(args, parts[0]);
+            if (!WriteAll(out, &run, sizeof run))
+                return;
+        }
+    }
+
+    static ProcessRun RunProcess(const std::vector<std::string>& args, const std::string& output) {
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        const auto t0 = Clock::now();
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ProcessRun run;
+        if (spawned != 0)
+            return run;
+        int status = 0;
+        struct rusage ru {};
+        if (wait4(pid, &status, 0, &ru) != pid)
+            return run;
+        run.ms = Ms(Clock::now() - t0);
+        run.peakKb = ru.ru_maxrss;
+        run.status = status;
+        return run;
+    }
+
+    pid_t pid_ = -1;
+    int to_ = -1;
+    int from_ = -1;
+};
 
 void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
           QPoint at) {
@@ -144,6 +238,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Spawner spawner;  // before anything grows
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -217,7 +312,7 @@ int main(int argc, char** argv) {
         released = Clock::now();
         Send(overlay, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, to);
 
-        const ProcessRun p = RunProcess(args, output);
+        const ProcessRun p = spawner.Run(args, output);
         if (p.status != 0) {
             std::fprintf(stderr, "corvane-cli list failed (status %d)\n", p.status);
             return 1;
@@ -245,13 +340,17 @@ int main(int argc, char** argv) {
                 *std::min_element(windowMs.begin(), windowMs.end()), Median(windowMs));
     std::printf("corvane-cli list, exec to exit:      fastest %.0f ms, median %.0f ms\n",
                 *std::min_element(processMs.begin(), processMs.end()), Median(processMs));
-    std::printf("window peak added to the %.0f MB it held: median %.1f MB (%.2fx the listing)\n",
-                Median(baseKb) / 1024.0, Median(addedKb) / 1024.0,
-                Median(addedKb) / 1024.0 / listingMb);
+    // The first drag opens the dialog empty; a later one replaces the listing it still holds.
+    const double firstMb = addedKb.front() / 1024.0;
+    const double worstMb = *std::max_element(addedKb.begin(), addedKb.end()) / 1024.0;
+    std::printf(
+        "window peak added by the drag: first %.1f MB over the %.0f MB held before "
+        "(%.2fx the listing); worst of all drags %.1f MB (%.2fx)\n",
+        firstMb, baseKb.front() / 1024.0, firstMb / listingMb, worstMb, worstMb / listingMb);
     std::printf("corvane-cli list peak: median %.1f MB\n", Median(processPeakKb) / 1024.0);
     const double ratio = Median(windowMs) / Median(processMs);
     std::printf("target window <= 2x tool: %.2fx (%s); target added peak <= 3x listing: %s\n",
                 ratio, ratio <= 2.0 ? "met" : "NOT MET",
-                Median(addedKb) / 1024.0 <= 3 * listingMb ? "met" : "NOT MET");
+                worstMb <= 3 * listingMb ? "met" : "NOT MET");
     return 0;
 }
