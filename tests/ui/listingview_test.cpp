@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "ui/listingview.h"
+#include "ui/style.h"
 #include "ui_tests.h"
 
 namespace corvane::ui::testing {
@@ -204,6 +205,7 @@ void ListingViewTest::drawsFixedPitchWithoutWrapping() {
     QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
              metrics.horizontalAdvance(QLatin1Char('W')));
     QVERIFY(DrawsFixedPitch(view->font()));
+    QVERIFY(!DrawsFixedPitch(DesignFont()));  // a proportional face is told apart
     // Tab stops every 8 cells; a cell is the face's advance.
     const double cell = metrics.horizontalAdvance(QString(100, QLatin1Char('M'))) / 100.0;
     const int x0 = view->CharacterRect({0, 0}).left();
