@@ -282,8 +282,12 @@ int main(int argc, char** argv) {
         dialog.Red()->viewport()->repaint();
         bar->setValue(0);
         // The lines as shown, each followed by a line break, as the tool writes them.
-        shown = dialog.Red()->toPlainText().toStdString() + "\n";
-        lines = std::count(shown.begin(), shown.end(), '\n');
+        // The text as shown, checked after the last drag only: its copies would stay in the
+        // figures of the next.
+        if (windowMs.size() == static_cast<std::size_t>(kRuns)) {
+            shown = dialog.Red()->toPlainText().toStdString() + "\n";
+            lines = std::count(shown.begin(), shown.end(), '\n');
+        }
         dialog.close();
     });
 

@@ -95,6 +95,8 @@ TGeneListDlg::TGeneListDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TGeneListDlg::SetInputs(const std::string& listing, const viewer::SelectionRegion& region) {
+    // The previous listing goes before the new one is copied, so that two never live at once.
+    red_->SetText({});
     red_->SetText(listing);
     selectedChromosomes_ = region.selectedChromosomes;
     selFirstNt_ = region.selFirstNt;

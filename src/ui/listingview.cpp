@@ -340,11 +340,13 @@ void ListingView::SetText(std::string text) {
     contentSize_ = all.size();
     const std::size_t count =
         static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1;
-    lines_.clear();
-    latin1_.clear();
-    lines_.reserve(count);
-    latin1_.reserve(count);
-    lines_.shrink_to_fit();
+    // The index holds one 8-byte start per line: the listing's text stays the bulk of the memory.
+    lineBytes_.clear();
+    strideOffsets_.clear();
+    lineBytes_.shrink_to_fit();
+    strideOffsets_.shrink_to_fit();
+    lineBytes_.reserve(count);
+    strideOffsets_.reserve(count / static_cast<std::size_t>(kStride) + 1);
     widestCells_ = 0;
     qsizetype offset = 0;
     std::size_t start = 0;
@@ -355,8 +357,9 @@ void ListingView::SetText(std::string text) {
                 ? static_cast<std::size_t>(static_cast<const char*>(found) - all.data())
                 : all.size();
         const LineScan scan = ScanLine(all.substr(start, end - start));
-        lines_.push_back({start, offset});
-        latin1_.push_back(!scan.utf8);
+        if (lineBytes_.size() % static_cast<std::size_t>(kStride) == 0)
+            strideOffsets_.push_back(offset);
+        lineBytes_.push_back(start);
         widestCells_ = std::max(widestCells_, scan.cells);
         offset += scan.units;
         if (found == nullptr)
@@ -378,15 +381,21 @@ void ListingView::SetText(std::string text) {
 
 std::string_view ListingView::LineBytes(qsizetype i) const {
     const auto k = static_cast<std::size_t>(i);
-    const std::size_t start = lines_[k].byte;
-    const std::size_t end = k + 1 < lines_.size() ? lines_[k + 1].byte - 1 : contentSize_;
+    const std::size_t start = lineBytes_[k];
+    const std::size_t end = k + 1 < lineBytes_.size() ? lineBytes_[k + 1] - 1 : contentSize_;
     return std::string_view(text_).substr(start, end - start);
 }
 
 qsizetype ListingView::LineLength(qsizetype i) const {
-    const auto k = static_cast<std::size_t>(i);
-    const qsizetype end = k + 1 < lines_.size() ? lines_[k + 1].offset - 1 : characterCount_;
-    return end - lines_[k].offset;
+    return ScanLine(LineBytes(i)).units;
+}
+
+qsizetype ListingView::LineOffset(qsizetype i) const {
+    qsizetype line = i / kStride * kStride;
+    qsizetype offset = strideOffsets_[static_cast<std::size_t>(i / kStride)];
+    for (; line < i; ++line)
+        offset += LineLength(line) + 1;
+    return offset;
 }
 
 QString ListingView::Line(qsizetype i) const {
@@ -394,8 +403,8 @@ QString ListingView::Line(qsizetype i) const {
         return QString();
     const std::string_view bytes = LineBytes(i);
     const auto size = static_cast<qsizetype>(bytes.size());
-    return latin1_[static_cast<std::size_t>(i)] ? QString::fromLatin1(bytes.data(), size)
-                                                : QString::fromUtf8(bytes.data(), size);
+    return ScanLine(bytes).utf8 ? QString::fromUtf8(bytes.data(), size)
+                                : QString::fromLatin1(bytes.data(), size);
 }
 
 qsizetype ListingView::CharacterCount() const {
@@ -434,16 +443,21 @@ QString ListingView::SelectedText() const {
 
 qsizetype ListingView::OffsetOf(Position at) const {
     at = Clamp(at);
-    return lines_[static_cast<std::size_t>(at.line)].offset + at.column;
+    return LineOffset(at.line) + at.column;
 }
 
 ListingView::Position ListingView::PositionAt(qsizetype offset) const {
     offset = std::clamp<qsizetype>(offset, 0, characterCount_);
-    const auto next =
-        std::upper_bound(lines_.begin(), lines_.end(), offset,
-                         [](qsizetype o, const LineStart& l) { return o < l.offset; });
-    const auto line = static_cast<qsizetype>(next - lines_.begin()) - 1;
-    return Clamp({line, offset - lines_[static_cast<std::size_t>(line)].offset});
+    const auto stride = std::upper_bound(strideOffsets_.begin(), strideOffsets_.end(), offset) - 1;
+    qsizetype line = static_cast<qsizetype>(stride - strideOffsets_.begin()) * kStride;
+    qsizetype start = *stride;
+    // A line's break belongs to it: offsets start .. start + length lie on the line.
+    for (;; ++line) {
+        const qsizetype length = LineLength(line);
+        if (offset <= start + length || line + 1 == LineCount())
+            return Clamp({line, offset - start});
+        start += length + 1;
+    }
 }
 
 ListingView::Position ListingView::Clamp(Position at) const {

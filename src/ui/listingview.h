@@ -43,11 +43,9 @@ class ListingView : public QAbstractScrollArea {
     const std::string& Text() const { return text_; }
 
     // At least one line (an empty text is one empty line).
-    qsizetype LineCount() const { return static_cast<qsizetype>(lines_.size()); }
+    qsizetype LineCount() const { return static_cast<qsizetype>(lineBytes_.size()); }
     // Line i as shown (without its break).
     QString Line(qsizetype i) const;
-    // True when line i is shown with its bytes read as Latin-1.
-    bool IsLatin1Line(qsizetype i) const { return latin1_[static_cast<std::size_t>(i)]; }
     // The lines as shown, joined by '\n'.
     QString toPlainText() const;
     // The number of UTF-16 units of toPlainText(), without building it.
@@ -101,6 +99,7 @@ class ListingView : public QAbstractScrollArea {
     // The bytes of line i, without its break.
     std::string_view LineBytes(qsizetype i) const;
     qsizetype LineLength(qsizetype i) const;  // UTF-16 units as shown
+    qsizetype LineOffset(qsizetype i) const;  // its first character in toPlainText()
     void UpdateMetrics();
     void UpdateScrollBars();
     int LinesInSight() const;
@@ -112,14 +111,11 @@ class ListingView : public QAbstractScrollArea {
     void NotifyAccessibility(bool selectionChanged);
 
     std::string text_;
-    // Per line: its first byte, its first character in toPlainText() (lines joined by '\n'),
-    // and whether it is shown as Latin-1.
-    struct LineStart {
-        std::size_t byte;
-        qsizetype offset;
-    };
-    std::vector<LineStart> lines_;
-    std::vector<bool> latin1_;
+    // The first byte of every line; and the first character in toPlainText() (lines joined by
+    // '\n') of every kStride-th line, from which the lines between are counted when needed.
+    static constexpr qsizetype kStride = 64;
+    std::vector<std::size_t> lineBytes_;
+    std::vector<qsizetype> strideOffsets_;
     std::size_t contentSize_ = 0;  // the bytes of the lines, without a break at the very end
     qsizetype characterCount_ = 0;
     qsizetype widestCells_ = 0;  // the widest line in character cells, tabs expanded

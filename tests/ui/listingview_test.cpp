@@ -75,24 +75,52 @@ void ListingViewTest::linesKeepTheirBytesAndEachIsDecodedOnItsOwn() {
         {"stray continuation", "\x80x\n", {QString::fromLatin1("\x80x")}},
         {"CR kept", "a\r\nb\n", {"a\r", "b"}},
     };
+    // Many lines, so that offsets are counted across the index's strides.
+    Case many{"300 mixed lines", {}, {}};
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 3 == 0) {
+            many.bytes += "r" + n + "\t\xe9\n";
+            many.lines << QStringLiteral("r") + QString::fromStdString(n) + QStringLiteral("\t") +
+                              e;
+        } else if (i % 3 == 1) {
+            many.bytes += "\xc3\xa9\xf0\x9f\x98\x80" + n + "\n";
+            many.lines << QString(e) + QString::fromUtf8("\xf0\x9f\x98\x80") +
+                              QString::fromStdString(n);
+        } else {
+            many.bytes += "\n";
+            many.lines << QString();
+        }
+    }
+    std::vector<Case> all = cases;
+    all.push_back(many);
     ListingView view;
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
         view.SetText(c.bytes);
         QCOMPARE(view.Text(), c.bytes);
         QCOMPARE(view.LineCount(), c.lines.size());
         for (qsizetype i = 0; i < c.lines.size(); ++i) {
             QVERIFY2(view.Line(i) == c.lines[i], c.name);
         }
-        const QString all = c.lines.join(QLatin1Char('\n'));
-        QVERIFY2(view.toPlainText() == all, c.name);
-        QVERIFY2(!all.contains(QChar::ReplacementCharacter), c.name);
-        QCOMPARE(view.CharacterCount(), all.size());
-        // Every piece of the text, and every offset there and back.
-        for (qsizetype from = 0; from <= all.size(); ++from) {
+        const QString text = c.lines.join(QLatin1Char('\n'));
+        QVERIFY2(view.toPlainText() == text, c.name);
+        QVERIFY2(!text.contains(QChar::ReplacementCharacter), c.name);
+        QCOMPARE(view.CharacterCount(), text.size());
+        // Every offset there and back; every piece of a short text, pieces of a long one.
+        const qsizetype step = text.size() > 100 ? 37 : 1;
+        for (qsizetype from = 0; from <= text.size(); ++from) {
             QCOMPARE(view.OffsetOf(view.PositionAt(from)), from);
-            for (qsizetype to = from; to <= all.size(); ++to) {
-                QVERIFY2(view.TextBetween(from, to) == all.mid(from, to - from), c.name);
+            for (qsizetype to = from; to <= text.size(); to += step) {
+                QVERIFY2(view.TextBetween(from, to) == text.mid(from, to - from), c.name);
             }
+        }
+        // Each line starts where the lines before it and their breaks end.
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < c.lines.size(); ++i) {
+            QCOMPARE(view.OffsetOf({i, 0}), start);
+            QCOMPARE(view.PositionAt(start), (Pos{i, 0}));
+            QCOMPARE(view.PositionAt(start + c.lines[i].size()), (Pos{i, c.lines[i].size()}));
+            start += c.lines[i].size() + 1;
         }
     }
 }
