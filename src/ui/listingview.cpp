@@ -169,7 +169,9 @@ class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
         const ListingView* v = View();
         if (selectionIndex != 0 || !v->HasSelection())
             return;
-        const auto [from, to] = std::minmax(v->CursorPosition(), v->AnchorPosition());
+        const ListingView::Position cursor = v->CursorPosition();
+        const ListingView::Position anchor = v->AnchorPosition();
+        const auto [from, to] = std::minmax(cursor, anchor);  // references to the two
         *startOffset = Int(v->OffsetOf(from));
         *endOffset = Int(v->OffsetOf(to));
     }

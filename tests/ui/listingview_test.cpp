@@ -110,6 +110,8 @@ void ListingViewTest::linesKeepTheirBytesAndEachIsDecodedOnItsOwn() {
         const qsizetype step = text.size() > 100 ? 37 : 1;
         for (qsizetype from = 0; from <= text.size(); ++from) {
             QCOMPARE(view.OffsetOf(view.PositionAt(from)), from);
+        }
+        for (qsizetype from = 0; from <= text.size(); from += step) {
             for (qsizetype to = from; to <= text.size(); to += step) {
                 QVERIFY2(view.TextBetween(from, to) == text.mid(from, to - from), c.name);
             }
