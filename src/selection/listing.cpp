@@ -194,6 +194,21 @@ class NameCache {
     bool selected_ = false;
 };
 
+// The track as its menu names it: the entry's folders, '\', and the file name without its
+// extension. An entry is made of menu captions joined by '\', so only '\' separates its parts:
+// a ':' belongs to the caption it is in.
+void AppendTrackName(std::string_view entry, std::string& out) {
+    const std::size_t slash = entry.rfind('\\');
+    std::string_view file = entry;
+    if (slash != std::string_view::npos) {
+        out.append(entry.substr(0, slash));
+        file = entry.substr(slash + 1);
+    }
+    out.push_back('\\');
+    const std::size_t dot = file.rfind('.');
+    out.append(file.substr(0, dot));
+}
+
 }  // namespace
 
 namespace {
@@ -264,8 +279,7 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
 
     std::string title;
     title.append(kind).push_back('\t');
-    title.append(text::PathDirectory(entry)).push_back('\\');
-    title.append(text::PathBaseName(entry));
+    AppendTrackName(entry, title);
     if (kind == "posn") {
         title.push_back('\t');
         title.append(colHeader);

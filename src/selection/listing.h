@@ -26,9 +26,10 @@ bool NamesHold(std::string_view names, std::string_view chromosome);
 // Appends the block of the track file at programFolder + entry (entry with '\' between its
 // parts, resolved as the track readers resolve it) to out.
 //
-// - Title: kind (the entry's extension in lower case), TAB, the entry's directory part, '\',
-//   its base name; a posn track adds TAB and its first header's text; a blast track adds TAB,
-//   that text, TAB, "< " and the e-value threshold in the general number format.
+// - Title: kind (the entry's extension in lower case), TAB, the entry up to its last '\', '\',
+//   the file name after it without its extension (the track as its menu names it: a ':' is part
+//   of a name, no separator); a posn track adds TAB and its first header's text; a blast track adds
+//   TAB, that text, TAB, "< " and the e-value threshold in the general number format.
 // - The header lines are those before the first data line (a '#' line further down is skipped
 //   as data, not read as a header). Header text: every '#' removed, trimmed. Header 1 is the
 //   colour text (not for freq); header 2 of a blast track sets the threshold (lower case, a

@@ -2,10 +2,13 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/style.h"
 
@@ -16,15 +19,10 @@ namespace {
 constexpr int kClientWidth = 642;
 constexpr int kClientHeight = 404;
 constexpr int kPanelHeight = 27;
-
-QFont ListingFont() {
-    // Courier New where it is installed, else the system's fixed-pitch face.
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(11);
-    return font;
-}
+// The chromosome names take as many lines as they need up to this many; beyond, their row
+// scrolls.
+constexpr int kMostChromosomeLines = 4;
+constexpr int kLabelLeft = 16;
 
 }  // namespace
 
@@ -41,14 +39,27 @@ TGeneListDlg::TGeneListDlg(QWidget* parent) : QDialog(parent) {
     panel1_ = new QWidget(this);
     panel1_->setObjectName(QStringLiteral("Panel1"));
     panel1_->setFixedHeight(kPanelHeight);
-    labChroms_ = new QLabel(QStringLiteral("Chromosomes: "), panel1_);
-    labChroms_->setObjectName(QStringLiteral("labChroms"));
-    labChroms_->move(16, 8);
-    labChroms_->adjustSize();
+    // The range sits left of the buttons, where even the widest range fits; the chromosome
+    // names get a row of their own under them, wrapped at blanks.
     labNts_ = new QLabel(QStringLiteral("Nucleotides: "), panel1_);
     labNts_->setObjectName(QStringLiteral("labNts"));
-    labNts_->move(184, 8);
+    labNts_->move(kLabelLeft, 8);
     labNts_->adjustSize();
+    labNts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    chromsRow_ = new QScrollArea(this);
+    chromsRow_->setObjectName(QStringLiteral("Panel2"));
+    chromsRow_->setFrameShape(QFrame::NoFrame);
+    chromsRow_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chromsRow_->setWidgetResizable(true);
+    labChroms_ = new QLabel(QStringLiteral("Chromosomes: "));
+    labChroms_->setObjectName(QStringLiteral("labChroms"));
+    labChroms_->setWordWrap(true);
+    labChroms_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    labChroms_->setContentsMargins(kLabelLeft, 2, 8, 4);
+    labChroms_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    chromsRow_->setWidget(labChroms_);
+
     btnSaveSeqs_ = new QPushButton(QStringLiteral("Save Chromosome Sequence(s)"), panel1_);
     btnSaveSeqs_->setObjectName(QStringLiteral("btnSaveSeqs"));
     btnSaveSeqs_->setGeometry(352, 2, 177, 25);
@@ -58,19 +69,17 @@ TGeneListDlg::TGeneListDlg(QWidget* parent) : QDialog(parent) {
     btnZoomin_->setGeometry(560, 2, 75, 25);
     btnZoomin_->setAutoDefault(false);
 
-    red_ = new QPlainTextEdit(this);
+    red_ = new ListingView(this);
     red_->setObjectName(QStringLiteral("red"));
     red_->setFont(ListingFont());
-    red_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    red_->setWordWrapMode(QTextOption::NoWrap);
     red_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     red_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    red_->setReadOnly(false);
     QPalette white = red_->palette();
     white.setColor(QPalette::Base, Qt::white);
     red_->setPalette(white);
 
     column->addWidget(panel1_);
+    column->addWidget(chromsRow_);
     column->addWidget(red_, 1);
     resize(kClientWidth, kClientHeight);
 
@@ -86,12 +95,9 @@ TGeneListDlg::TGeneListDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TGeneListDlg::SetInputs(const std::string& listing, const viewer::SelectionRegion& region) {
-    // The lines joined with line breaks: the last line's break is no line of its own.
-    std::string_view text = listing;
-    if (!text.empty() && text.back() == '\n') {
-        text.remove_suffix(1);
-    }
-    red_->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // The previous listing goes before the new one is copied, so that two never live at once.
+    red_->SetText({});
+    red_->SetText(listing);
     selectedChromosomes_ = region.selectedChromosomes;
     selFirstNt_ = region.selFirstNt;
     selLastNt_ = region.selLastNt;
@@ -101,15 +107,38 @@ void TGeneListDlg::showEvent(QShowEvent* event) {
     zoomRequested_ = false;
     labChroms_->setText(QStringLiteral("Chromosomes: ") +
                         QString::fromStdString(selectedChromosomes_));
-    labChroms_->adjustSize();
     labNts_->setText(QStringLiteral("Nucleotides: %1 - %2").arg(selFirstNt_).arg(selLastNt_));
     labNts_->adjustSize();
+    FitChromosomesRow();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
     QDialog::showEvent(event);
+}
+
+void TGeneListDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FitChromosomesRow();
+}
+
+void TGeneListDlg::FitChromosomesRow() {
+    // As high as the wrapped names need, at most kMostChromosomeLines lines; the text box
+    // below takes the rest.
+    const int lineHeight = labChroms_->fontMetrics().lineSpacing();
+    const QMargins margins = labChroms_->contentsMargins();
+    const int most = kMostChromosomeLines * lineHeight + margins.top() + margins.bottom();
+    int needed = labChroms_->heightForWidth(width());
+    if (needed > most) {
+        needed = labChroms_->heightForWidth(width() -
+                                            chromsRow_->verticalScrollBar()->sizeHint().width());
+    }
+    const int height = std::min(needed, most);
+    if (chromsRow_->minimumHeight() != height || chromsRow_->maximumHeight() != height) {
+        chromsRow_->setFixedHeight(height);
+        layout()->activate();  // the text box takes its new place at once
+    }
 }
 
 }  // namespace corvane::ui

@@ -7,11 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "ui/listingview.h"
 #include "viewer/viewer.h"
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace corvane::ui {
@@ -22,7 +23,8 @@ class TGeneListDlg : public QDialog {
     explicit TGeneListDlg(QWidget* parent = nullptr);
 
     // The inputs of the next showing: the listing (every line followed by '\n') replaces the
-    // editor's text, one line per line; the region names the chromosomes and the range.
+    // box's text, one line per line, its bytes kept as given; the region names the chromosomes
+    // and the range.
     void SetInputs(const std::string& listing, const viewer::SelectionRegion& region);
     // True when "Zoom In" closed the dialog; false after any other way of closing.
     bool ZoomRequested() const { return zoomRequested_; }
@@ -33,18 +35,22 @@ class TGeneListDlg : public QDialog {
     QLabel* LabNts() const { return labNts_; }
     QPushButton* BtnSaveSeqs() const { return btnSaveSeqs_; }
     QPushButton* BtnZoomin() const { return btnZoomin_; }
-    QPlainTextEdit* Red() const { return red_; }
+    ListingView* Red() const { return red_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void FitChromosomesRow();
+
     QWidget* panel1_;
     QLabel* labChroms_;
     QLabel* labNts_;
     QPushButton* btnSaveSeqs_;
     QPushButton* btnZoomin_;
-    QPlainTextEdit* red_;
+    QScrollArea* chromsRow_;
+    ListingView* red_;
     std::string selectedChromosomes_ = " ";
     std::int32_t selFirstNt_ = 0;
     std::int32_t selLastNt_ = 0;

@@ -387,6 +387,17 @@ TEST_F(CliTest, ListByNamesAndByADragAgree) {
     }
 }
 
+// A track whose file name holds ':' and '.' is titled as its menu item reads; its bytes are
+// listed unchanged, Latin-1 or not.
+TEST_F(CliTest, ListTitleNamesTheTrackAsTheMenuDoes) {
+    dir.Write("Comp/GC:AT v1.2.posn", "#clRed\nchr3\t1500\t1600\tprot\xe9ine\n");
+    const Result r = Cli({"list", dir.Path(), "--track", "Comp/GC:AT v1.2.posn", "--chromosomes",
+                          "chr3", "--from", "1", "--to", "2000"});
+    EXPECT_EQ(r.status, kOk);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "posn\tComp\\GC:AT v1.2\tclRed\nchr3\t101\t1500\t1600\tprot\xe9ine\n\n");
+}
+
 TEST_F(CliTest, ListAndFragmentFailures) {
     const std::string F = dir.Path();
     struct Row {

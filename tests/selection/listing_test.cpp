@@ -95,6 +95,10 @@ TEST(ListTrackRegion, TitleLines) {
         {"f\\c.freq", "#clRed\t5\tclBlue\n", "freq\tf\\c"},
         {"g\\cov.graph", "#clRed\n#min 0 max 10\n", "graph\tg\\cov"},
         {"P\\UP.POSN", "##cl#Navy#\n", "posn\tP\\UP\tclNavy"},
+        // A ':' or '.' in a caption is part of the name, as the menu shows it.
+        {"Comp\\GC:AT ratio.graph", "", "graph\tComp\\GC:AT ratio"},
+        {"a:b\\c:\\x.y.expr", "", "expr\ta:b\\c:\\x.y"},
+        {"v1.2\\genes.posn", "#clRed\n", "posn\tv1.2\\genes\tclRed"},
         // Comment lines and empty lines only: the headers are still read.
         {"p\\only.posn", "\n#clLime\n\n#second\n\n", "posn\tp\\only\tclLime"},
     };

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -147,8 +146,10 @@ void CliWindowTest::toolDrawsAndListsWhatTheWindowShows() {
         const QPoint from(window.width() / 5, 25);
         const QPoint to(window.width() * 3 / 5, window.height() - 30);
         QString dialogText;
+        std::string dialogBytes;
         form->SetGeneListRunner([&](TGeneListDlg& dialog) {
             dialogText = dialog.Red()->toPlainText();
+            dialogBytes = dialog.Red()->Text();
             dialog.close();
         });
         Drag(form->findChild<MapOverlay*>(QStringLiteral("labImage")), from, to);
@@ -160,6 +161,7 @@ void CliWindowTest::toolDrawsAndListsWhatTheWindowShows() {
         QVERIFY2(RunTool(list, out), s.name);
         // The dialog shows the lines joined by line breaks; the tool ends every line with one.
         QCOMPARE(QString::fromUtf8(out), dialogText + QStringLiteral("\n"));
+        QCOMPARE(dialogBytes, out.toStdString());
     }
 }
 

@@ -2,11 +2,11 @@
 // tool bar's zoom button, driven through the widgets.
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -122,15 +122,18 @@ void SelectionWiringTest::shiftDragZooms() {
 void SelectionWiringTest::plainDragShowsTheListing() {
     ProgramDir dir;
     auto form = ReadyForm(dir);
-    dir.Write("t/genes.posn", "#clRed\nchr2\t100\t5000\tg1\nchr1\t100\t5000\tg0\n");
+    dir.Write("t/genes.posn",
+              "#clRed\nchr2\t100\t5000\tg1\nchr1\t100\t5000\tg0\nchr2\t200\t300\tprot\xe9ine\n");
     form->Model().TrackMenuClick({"t"}, "genes", "posn");
     QString listing;
+    std::string bytes;
     QString chroms;
     QString nts;
     QString caption;
     form->SetGeneListRunner([&](TGeneListDlg& dialog) {
         dialog.open();
         listing = dialog.Red()->toPlainText();
+        bytes = dialog.Red()->Text();
         chroms = dialog.LabChroms()->text();
         nts = dialog.LabNts()->text();
         caption = dialog.windowTitle();
@@ -139,7 +142,12 @@ void SelectionWiringTest::plainDragShowsTheListing() {
     const std::string last = Nt(*form, 50);
     Drag(Find<MapOverlay>(*form, "labImage"), QPoint(0, 45), QPoint(50, 55));
     QCOMPARE(caption, QStringLiteral("Gene List Dialog"));
-    QCOMPARE(listing, QStringLiteral("posn\tt\\genes\tclRed\nchr2\t4901\t100\t5000\tg1\n"));
+    // A line that is not UTF-8 shows its bytes as Latin-1, and the box keeps the bytes.
+    QCOMPARE(listing, QStringLiteral("posn\tt\\genes\tclRed\nchr2\t4901\t100\t5000\tg1\n") +
+                          QStringLiteral("chr2\t101\t200\t300\tprot") + QChar(0xE9) +
+                          QStringLiteral("ine\n"));
+    QCOMPARE(bytes, std::string("posn\tt\\genes\tclRed\nchr2\t4901\t100\t5000\tg1\n"
+                                "chr2\t101\t200\t300\tprot\xe9ine\n\n"));
     QCOMPARE(chroms, QStringLiteral("Chromosomes:  chr2 "));
     QCOMPARE(nts, QStringLiteral("Nucleotides: 1 - ") + QString::fromStdString(last));
     QVERIFY(form->Model().ZoomHistory().empty());
@@ -199,35 +207,93 @@ void SelectionWiringTest::dialogLayout() {
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Gene List Dialog"));
     QCOMPARE(dialog.size(), QSize(642, 404));
     QCOMPARE(dialog.LabChroms()->text(), QStringLiteral("Chromosomes: "));
-    QCOMPARE(dialog.LabChroms()->pos(), QPoint(16, 8));
     QCOMPARE(dialog.LabNts()->text(), QStringLiteral("Nucleotides: "));
-    QCOMPARE(dialog.LabNts()->pos(), QPoint(184, 8));
     QCOMPARE(dialog.BtnSaveSeqs()->text(), QStringLiteral("Save Chromosome Sequence(s)"));
     QCOMPARE(dialog.BtnSaveSeqs()->geometry(), QRect(352, 2, 177, 25));
     QCOMPARE(dialog.BtnZoomin()->text(), QStringLiteral("Zoom In"));
     QCOMPARE(dialog.BtnZoomin()->geometry(), QRect(560, 2, 75, 25));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QPlainTextEdit* red = dialog.Red();
-    QCOMPARE(red->geometry(), QRect(0, 27, 642, 404 - 27));
-    QVERIFY(QFontInfo(red->font()).fixedPitch());
+    ListingView* red = dialog.Red();
+    // What the user sees: a face whose characters are all equally wide, 11 pixels high.
+    const QFontMetricsF metrics(red->font());
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+             metrics.horizontalAdvance(QLatin1Char('W')));
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('.')),
+             metrics.horizontalAdvance(QLatin1Char('W')));
     QCOMPARE(red->font().pixelSize(), 11);
-    QCOMPARE(red->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(red->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(red->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QVERIFY(!red->isReadOnly());
-    // The labels show the inputs at every showing; the text keeps its lines and blanks.
-    viewer::SelectionRegion region;
-    region.selectedChromosomes = " chr 1 chr2 ";
-    region.selFirstNt = 7;
-    region.selLastNt = 90;
-    dialog.hide();
-    dialog.SetInputs("a\tb\n\nlong   line\n\n", region);
-    dialog.show();
-    QCOMPARE(dialog.LabChroms()->text(), QStringLiteral("Chromosomes:  chr 1 chr2 "));
-    QCOMPARE(dialog.LabNts()->text(), QStringLiteral("Nucleotides: 7 - 90"));
-    QCOMPARE(red->toPlainText(), QStringLiteral("a\tb\n\nlong   line\n"));
-    QVERIFY(!dialog.ZoomRequested());
+
+    // The labels show the inputs at every showing, each whole and clear of the buttons, the
+    // other label and the text box, whatever their length; the text keeps its lines and blanks.
+    auto inDialog = [&](const QWidget* w) {
+        return QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+    };
+    QString many = QStringLiteral(" ");
+    for (int i = 1; i <= 60; ++i) {
+        many += QStringLiteral("scaffold_%1 ").arg(i);
+    }
+    struct Case {
+        QString chromosomes;
+        std::int32_t first;
+        std::int32_t last;
+        const char* nts;
+    };
+    const Case cases[] = {
+        {QStringLiteral(" chr 1 chr2 "), 7, 90, "Nucleotides: 7 - 90"},
+        {QStringLiteral(" chrI chrII chrIII chrIV chrV "), 1234567, 12345678,
+         "Nucleotides: 1234567 - 12345678"},
+        {many, 1, 2147483647, "Nucleotides: 1 - 2147483647"},
+        {QStringLiteral(" x "), -2147483647 - 1, 2147483647,
+         "Nucleotides: -2147483648 - 2147483647"},
+    };
+    for (const Case& c : cases) {
+        viewer::SelectionRegion region;
+        region.selectedChromosomes = c.chromosomes.toStdString();
+        region.selFirstNt = c.first;
+        region.selLastNt = c.last;
+        dialog.hide();
+        dialog.SetInputs("a\tb\n\nlong   line\n\n", region);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.size(), QSize(642, 404));
+        QCOMPARE(dialog.BtnSaveSeqs()->geometry(), QRect(352, 2, 177, 25));
+        QCOMPARE(dialog.BtnZoomin()->geometry(), QRect(560, 2, 75, 25));
+        QLabel* chroms = dialog.LabChroms();
+        QLabel* nts = dialog.LabNts();
+        QCOMPARE(chroms->text(), QStringLiteral("Chromosomes: ") + c.chromosomes);
+        QCOMPARE(nts->text(), QString::fromLatin1(c.nts));
+        // The range: its whole text left of the buttons.
+        const QRect ntsRect = inDialog(nts);
+        QVERIFY(nts->width() >= nts->sizeHint().width());
+        QVERIFY2(ntsRect.right() < dialog.BtnSaveSeqs()->x(), c.nts);
+        // The names: a row of their own under the buttons, as wide as the dialog, laid out
+        // whole (wrapped at blanks); where they need more than the row shows, it scrolls.
+        const QWidget* row = chroms->parentWidget()->parentWidget();  // the scroll area around them
+        const QRect rowRect = inDialog(row);
+        QVERIFY(rowRect.top() >= inDialog(dialog.BtnSaveSeqs()).bottom());
+        QVERIFY(rowRect.top() >= ntsRect.bottom());
+        QCOMPARE(rowRect.width(), 642);
+        QVERIFY(chroms->height() >= chroms->heightForWidth(chroms->width()));
+        QVERIFY(chroms->width() <= rowRect.width());
+        const auto* area = qobject_cast<const QScrollArea*>(row);
+        QVERIFY(area != nullptr);
+        if (chroms->height() > area->viewport()->height()) {
+            QCOMPARE(area->verticalScrollBar()->maximum(),
+                     chroms->height() - area->viewport()->height());
+        } else {
+            QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        }
+        // The text box: under the names, to the dialog's edges, at least half the dialog.
+        QCOMPARE(red->geometry().top(), rowRect.bottom() + 1);
+        QCOMPARE(red->geometry().left(), 0);
+        QCOMPARE(red->geometry().right(), 641);
+        QCOMPARE(red->geometry().bottom(), 403);
+        QVERIFY(red->height() > 404 / 2);
+        QCOMPARE(red->toPlainText(), QStringLiteral("a\tb\n\nlong   line\n"));
+        QVERIFY(!dialog.ZoomRequested());
+    }
 }
 
 void SelectionWiringTest::toolBarZoomInTakesTheMiddleHalf() {

@@ -56,6 +56,16 @@ class SelectionWiringTest : public RecordingTest {
     void toolBarZoomInTakesTheMiddleHalf();
 };
 
+class ListingViewTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void linesKeepTheirBytesAndEachIsDecodedOnItsOwn();
+    void keysSelectAndCopy();
+    void mouseSelectsAndScrolls();
+    void drawsFixedPitchWithoutWrapping();
+    void accessibleTextReadsTheListing();
+};
+
 class SearchTest : public RecordingTest {
     Q_OBJECT
   private slots:

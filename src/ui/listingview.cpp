@@ -1,0 +1,928 @@
+#include "ui/listingview.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace corvane::ui {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at p (n bytes left, p[0] >= 0x80), or 0 when
+// the bytes there are no well-formed sequence (a stray continuation byte, an overlong form, a
+// surrogate, a value above U+10FFFF or a cut sequence).
+int Utf8SequenceLength(const unsigned char* p, std::size_t n) {
+    const unsigned c = p[0];
+    auto tail = [&](std::size_t i, unsigned lo, unsigned hi) {
+        return i < n && p[i] >= lo && p[i] <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF)
+        return tail(1, 0x80, 0xBF) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned hi = c == 0xED ? 0x9F : 0xBF;
+        return tail(1, lo, hi) && tail(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned lo = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
+        return tail(1, lo, hi) && tail(2, 0x80, 0xBF) && tail(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+qsizetype NextTab(qsizetype cells) {
+    return (cells / ListingView::kTabCells + 1) * ListingView::kTabCells;
+}
+
+struct LineScan {
+    bool utf8;
+    qsizetype units;  // UTF-16 units as shown
+    qsizetype cells;  // character cells, tabs expanded
+};
+
+LineScan ScanLatin1(std::string_view bytes) {
+    qsizetype cells = 0;
+    for (const char c : bytes)
+        cells = c == '\t' ? NextTab(cells) : cells + 1;
+    return {false, static_cast<qsizetype>(bytes.size()), cells};
+}
+
+// How one line is shown: as UTF-8 when it is well-formed, else as Latin-1.
+LineScan ScanLine(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    qsizetype units = 0;
+    qsizetype cells = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            cells = c == '\t' ? NextTab(cells) : cells + 1;
+            ++units;
+            ++i;
+            continue;
+        }
+        const int length = Utf8SequenceLength(p + i, n - i);
+        if (length == 0)
+            return ScanLatin1(bytes);
+        units += length == 4 ? 2 : 1;
+        ++cells;
+        i += static_cast<std::size_t>(length);
+    }
+    return {true, units, cells};
+}
+
+bool IsWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c.isMark();
+}
+
+// The cells before each column of a shown line follow from its characters: a tab moves to the
+// next tab stop, a surrogate pair takes one cell, every other character one.
+template <class F>
+void ForEachCell(const QString& line, F&& f) {
+    qsizetype cells = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        qsizetype next = cells;
+        if (c == QLatin1Char('\t'))
+            next = NextTab(cells);
+        else if (!c.isLowSurrogate() || i == 0 || !line[i - 1].isHighSurrogate())
+            next = cells + 1;
+        if (!f(i, cells, next))
+            return;
+        cells = next;
+    }
+    f(line.size(), cells, cells);
+}
+
+qsizetype CellsBefore(const QString& line, qsizetype column) {
+    qsizetype result = 0;
+    ForEachCell(line, [&](qsizetype i, qsizetype cells, qsizetype) {
+        result = cells;
+        return i < column;
+    });
+    return result;
+}
+
+// The column whose left edge lies nearest to the cell position.
+qsizetype ColumnAtCell(const QString& line, double cell) {
+    qsizetype result = line.size();
+    ForEachCell(line, [&](qsizetype i, qsizetype cells, qsizetype next) {
+        if (i == line.size() || cell < (cells + next) / 2.0) {
+            result = i;
+            return false;
+        }
+        return true;
+    });
+    if (result > 0 && result < line.size() && line[result].isLowSurrogate() &&
+        line[result - 1].isHighSurrogate())
+        --result;
+    return result;
+}
+
+// --- Accessibility -------------------------------------------------------------------------------
+
+class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit ListingViewAccessible(ListingView* view)
+        : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        s.focusable = true;
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return View()->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = 0;
+        const ListingView* v = View();
+        if (selectionIndex != 0 || !v->HasSelection())
+            return;
+        const ListingView::Position cursor = v->CursorPosition();
+        const ListingView::Position anchor = v->AnchorPosition();
+        const auto [from, to] = std::minmax(cursor, anchor);  // references to the two
+        *startOffset = Int(v->OffsetOf(from));
+        *endOffset = Int(v->OffsetOf(to));
+    }
+    int selectionCount() const override { return View()->HasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override {
+        if (selectionIndex == 0)
+            View()->SetCursorPosition(View()->CursorPosition());
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        if (selectionIndex != 0)
+            return;
+        View()->SetCursorPosition(View()->PositionAt(startOffset));
+        View()->SetCursorPosition(View()->PositionAt(endOffset), true);
+    }
+    int cursorPosition() const override { return Int(View()->OffsetOf(View()->CursorPosition())); }
+    void setCursorPosition(int position) override {
+        View()->SetCursorPosition(View()->PositionAt(position));
+    }
+    QString text(int startOffset, int endOffset) const override {
+        return View()->TextBetween(startOffset, endOffset);
+    }
+    int characterCount() const override { return Int(View()->CharacterCount()); }
+    QRect characterRect(int offset) const override {
+        const QRect r = View()->CharacterRect(View()->PositionAt(offset));
+        return r.translated(View()->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint local = View()->viewport()->mapFromGlobal(point);
+        if (!View()->viewport()->rect().contains(local))
+            return -1;
+        return Int(View()->OffsetOf(View()->PositionAtPoint(local)));
+    }
+    void scrollToSubstring(int startIndex, int /*endIndex*/) override {
+        View()->EnsureVisible(View()->PositionAt(startIndex));
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = offset;
+        *endOffset = offset;
+        return QString();
+    }
+
+    // The boundary queries work on the line that holds the offset, never on the whole text.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override {
+        const auto [s, e] = Segment(offset, type);
+        *startOffset = s;
+        *endOffset = e;
+        return text(s, e);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                             int* endOffset) const override {
+        const int at = Segment(offset, type).first;
+        if (at <= 0) {
+            *startOffset = *endOffset = 0;
+            return QString();
+        }
+        return textAtOffset(at - 1, type, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                            int* endOffset) const override {
+        const int at = Segment(offset, type).second;
+        if (at >= characterCount()) {
+            *startOffset = *endOffset = characterCount();
+            return QString();
+        }
+        return textAtOffset(at, type, startOffset, endOffset);
+    }
+
+  private:
+    ListingView* View() const { return static_cast<ListingView*>(widget()); }
+    static int Int(qsizetype v) { return static_cast<int>(std::min<qsizetype>(v, INT_MAX)); }
+
+    std::pair<int, int> Segment(int offset, QAccessible::TextBoundaryType type) const {
+        const ListingView* v = View();
+        const int count = characterCount();
+        offset = std::clamp(offset, 0, count);
+        if (type == QAccessible::NoBoundary)
+            return {0, count};
+        const ListingView::Position at = v->PositionAt(offset);
+        const int lineStart = Int(v->OffsetOf({at.line, 0}));
+        const QString line = v->Line(at.line);
+        const int lineEnd = lineStart + static_cast<int>(line.size());
+        if (type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary)
+            return {lineStart, std::min(lineEnd + 1, count)};
+        if (at.column >= line.size())  // the line break
+            return {lineEnd, std::min(lineEnd + 1, count)};
+        QTextBoundaryFinder::BoundaryType kind = QTextBoundaryFinder::Grapheme;
+        if (type == QAccessible::WordBoundary)
+            kind = QTextBoundaryFinder::Word;
+        else if (type == QAccessible::SentenceBoundary)
+            kind = QTextBoundaryFinder::Sentence;
+        QTextBoundaryFinder finder(kind, line);
+        finder.setPosition(at.column + 1);
+        const qsizetype before = finder.toPreviousBoundary();
+        finder.setPosition(at.column);
+        const qsizetype after = finder.toNextBoundary();
+        return {lineStart + static_cast<int>(std::max<qsizetype>(before, 0)),
+                lineStart + static_cast<int>(after < 0 ? line.size() : after)};
+    }
+};
+
+QAccessibleInterface* ListingViewFactory(const QString& key, QObject* object) {
+    if (key == QLatin1String(ListingView::staticMetaObject.className()))
+        if (auto* view = qobject_cast<ListingView*>(object))
+            return new ListingViewAccessible(view);
+    return nullptr;
+}
+
+}  // namespace
+
+bool DrawsFixedPitch(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal w = metrics.horizontalAdvance(QLatin1Char('W'));
+    return w > 0 && metrics.horizontalAdvance(QLatin1Char('i')) == w &&
+           metrics.horizontalAdvance(QLatin1Char('M')) == w &&
+           metrics.horizontalAdvance(QLatin1Char('.')) == w;
+}
+
+QFont ListingFont() {
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(11);
+    if (DrawsFixedPitch(font))
+        return font;
+    // A face that only stands in for Courier New may not be fixed-pitch on this machine.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(11);
+    if (DrawsFixedPitch(fixed))
+        return fixed;
+    for (const char* family :
+         {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Monospace"}) {
+        QFont candidate{QString::fromLatin1(family)};
+        candidate.setStyleHint(QFont::Monospace);
+        candidate.setPixelSize(11);
+        if (DrawsFixedPitch(candidate))
+            return candidate;
+    }
+    return fixed;
+}
+
+// --- ListingView ---------------------------------------------------------------------------------
+
+ListingView::ListingView(QWidget* parent) : QAbstractScrollArea(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(ListingViewFactory);
+        return true;
+    }();
+    (void)installed;
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    SetText({});
+    UpdateMetrics();
+}
+
+ListingView::~ListingView() = default;
+
+void ListingView::SetText(std::string text) {
+    text_ = std::move(text);
+    std::string_view all = text_;
+    if (!all.empty() && all.back() == '\n')
+        all.remove_suffix(1);
+    contentSize_ = all.size();
+    const std::size_t count =
+        static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1;
+    // The index holds one 8-byte start per line: the listing's text stays the bulk of the memory.
+    lineBytes_.clear();
+    strideOffsets_.clear();
+    lineBytes_.shrink_to_fit();
+    strideOffsets_.shrink_to_fit();
+    lineBytes_.reserve(count);
+    strideOffsets_.reserve(count / static_cast<std::size_t>(kStride) + 1);
+    widestCells_ = 0;
+    qsizetype offset = 0;
+    std::size_t start = 0;
+    while (true) {
+        const void* found = std::memchr(all.data() + start, '\n', all.size() - start);
+        const std::size_t end =
+            found != nullptr
+                ? static_cast<std::size_t>(static_cast<const char*>(found) - all.data())
+                : all.size();
+        const LineScan scan = ScanLine(all.substr(start, end - start));
+        if (lineBytes_.size() % static_cast<std::size_t>(kStride) == 0)
+            strideOffsets_.push_back(offset);
+        lineBytes_.push_back(start);
+        widestCells_ = std::max(widestCells_, scan.cells);
+        offset += scan.units;
+        if (found == nullptr)
+            break;
+        ++offset;  // the line break
+        start = end + 1;
+    }
+    characterCount_ = offset;
+    cursor_ = anchor_ = Position{};
+    goalCell_ = -1;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    UpdateScrollBars();
+    viewport()->update();
+    emit selectionChanged();
+    emit cursorPositionChanged();
+    NotifyAccessibility(true);
+}
+
+std::string_view ListingView::LineBytes(qsizetype i) const {
+    const auto k = static_cast<std::size_t>(i);
+    const std::size_t start = lineBytes_[k];
+    const std::size_t end = k + 1 < lineBytes_.size() ? lineBytes_[k + 1] - 1 : contentSize_;
+    return std::string_view(text_).substr(start, end - start);
+}
+
+qsizetype ListingView::LineLength(qsizetype i) const {
+    return ScanLine(LineBytes(i)).units;
+}
+
+qsizetype ListingView::LineOffset(qsizetype i) const {
+    qsizetype line = i / kStride * kStride;
+    qsizetype offset = strideOffsets_[static_cast<std::size_t>(i / kStride)];
+    for (; line < i; ++line)
+        offset += LineLength(line) + 1;
+    return offset;
+}
+
+QString ListingView::Line(qsizetype i) const {
+    if (i < 0 || i >= LineCount())
+        return QString();
+    const std::string_view bytes = LineBytes(i);
+    const auto size = static_cast<qsizetype>(bytes.size());
+    return ScanLine(bytes).utf8 ? QString::fromUtf8(bytes.data(), size)
+                                : QString::fromLatin1(bytes.data(), size);
+}
+
+qsizetype ListingView::CharacterCount() const {
+    return characterCount_;
+}
+
+QString ListingView::TextBetween(qsizetype start, qsizetype end) const {
+    start = std::clamp<qsizetype>(start, 0, characterCount_);
+    end = std::clamp<qsizetype>(end, start, characterCount_);
+    QString out;
+    out.reserve(end - start);
+    Position at = PositionAt(start);
+    qsizetype left = end - start;
+    while (left > 0) {
+        const QString line = Line(at.line);
+        const qsizetype take = std::min(left, line.size() - at.column);
+        out.append(QStringView(line).mid(at.column, take));
+        left -= take;
+        if (left > 0) {
+            out.append(QLatin1Char('\n'));
+            --left;
+        }
+        at = {at.line + 1, 0};
+    }
+    return out;
+}
+
+QString ListingView::toPlainText() const {
+    return TextBetween(0, characterCount_);
+}
+
+QString ListingView::SelectedText() const {
+    const auto [from, to] = std::minmax(cursor_, anchor_);
+    return TextBetween(OffsetOf(from), OffsetOf(to));
+}
+
+qsizetype ListingView::OffsetOf(Position at) const {
+    at = Clamp(at);
+    return LineOffset(at.line) + at.column;
+}
+
+ListingView::Position ListingView::PositionAt(qsizetype offset) const {
+    offset = std::clamp<qsizetype>(offset, 0, characterCount_);
+    const auto stride = std::upper_bound(strideOffsets_.begin(), strideOffsets_.end(), offset) - 1;
+    qsizetype line = static_cast<qsizetype>(stride - strideOffsets_.begin()) * kStride;
+    qsizetype start = *stride;
+    // A line's break belongs to it: offsets start .. start + length lie on the line.
+    for (;; ++line) {
+        const qsizetype length = LineLength(line);
+        if (offset <= start + length || line + 1 == LineCount())
+            return Clamp({line, offset - start});
+        start += length + 1;
+    }
+}
+
+ListingView::Position ListingView::Clamp(Position at) const {
+    at.line = std::clamp<qsizetype>(at.line, 0, LineCount() - 1);
+    at.column = std::clamp<qsizetype>(at.column, 0, LineLength(at.line));
+    return at;
+}
+
+void ListingView::SetCursorPosition(Position at, bool keepAnchor) {
+    MoveCursor(at, keepAnchor);
+}
+
+void ListingView::selectAll() {
+    anchor_ = Position{};
+    cursor_ = Clamp({LineCount() - 1, LineLength(LineCount() - 1)});
+    goalCell_ = -1;
+    viewport()->update();
+    emit selectionChanged();
+    emit cursorPositionChanged();
+    NotifyAccessibility(true);
+}
+
+void ListingView::copy() const {
+    if (HasSelection())
+        QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+// --- Geometry ------------------------------------------------------------------------------------
+
+void ListingView::UpdateMetrics() {
+    const QFontMetricsF metrics(font());
+    // The advance of a long run, so that rounding in the drawing cannot add up along a line.
+    cellWidth_ = std::max(1.0, metrics.horizontalAdvance(QString(100, QLatin1Char('M'))) / 100.0);
+    lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.lineSpacing())));
+    ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+int ListingView::LinesInSight() const {
+    return std::max(1, viewport()->height() / lineHeight_);
+}
+
+void ListingView::UpdateScrollBars() {
+    const int inSight = LinesInSight();
+    const qsizetype lastTop = std::max<qsizetype>(0, LineCount() - inSight);
+    verticalScrollBar()->setRange(0, static_cast<int>(std::min<qsizetype>(lastTop, INT_MAX)));
+    verticalScrollBar()->setPageStep(inSight);
+    verticalScrollBar()->setSingleStep(1);
+    // Room for the caret after the widest line.
+    const double width = 2.0 * kMargin + static_cast<double>(widestCells_ + 1) * cellWidth_;
+    const double overhang = std::max(0.0, width - viewport()->width());
+    horizontalScrollBar()->setRange(
+        0, static_cast<int>(std::min<double>(std::ceil(overhang), INT_MAX)));
+    horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
+    horizontalScrollBar()->setSingleStep(std::max(1, static_cast<int>(std::lround(cellWidth_))));
+}
+
+double ListingView::ColumnX(const QString& line, qsizetype column) const {
+    return kMargin + static_cast<double>(CellsBefore(line, column)) * cellWidth_ -
+           horizontalScrollBar()->value();
+}
+
+QRect ListingView::CharacterRect(Position at) const {
+    at = Clamp(at);
+    const QString line = Line(at.line);
+    const double x = ColumnX(line, at.column);
+    const double next = at.column < line.size() ? ColumnX(line, at.column + 1) : x + cellWidth_;
+    const int y = static_cast<int>(at.line - verticalScrollBar()->value()) * lineHeight_;
+    return QRect(QPoint(static_cast<int>(std::floor(x)), y),
+                 QPoint(static_cast<int>(std::ceil(next)) - 1, y + lineHeight_ - 1));
+}
+
+ListingView::Position ListingView::PositionAtPoint(QPoint point) const {
+    const int row = point.y() >= 0 ? point.y() / lineHeight_ : -1 - (-point.y() - 1) / lineHeight_;
+    const qsizetype line =
+        std::clamp<qsizetype>(verticalScrollBar()->value() + row, 0, LineCount() - 1);
+    const double cell = (point.x() + horizontalScrollBar()->value() - kMargin) / cellWidth_;
+    return {line, ColumnAtCell(Line(line), cell)};
+}
+
+void ListingView::EnsureVisible(Position at) {
+    at = Clamp(at);
+    QScrollBar* v = verticalScrollBar();
+    const int inSight = LinesInSight();
+    if (at.line < v->value())
+        v->setValue(static_cast<int>(at.line));
+    else if (at.line >= v->value() + inSight)
+        v->setValue(static_cast<int>(at.line - inSight + 1));
+    QScrollBar* h = horizontalScrollBar();
+    const double x =
+        kMargin + static_cast<double>(CellsBefore(Line(at.line), at.column)) * cellWidth_;
+    if (x - kMargin < h->value())
+        h->setValue(static_cast<int>(std::floor(x - kMargin)));
+    else if (x + cellWidth_ > h->value() + viewport()->width())
+        h->setValue(static_cast<int>(std::ceil(x + cellWidth_ - viewport()->width())));
+}
+
+// --- Painting ------------------------------------------------------------------------------------
+
+void ListingView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QPalette& pal = palette();
+    painter.fillRect(event->rect(), pal.base());
+    painter.setFont(font());
+
+    const qsizetype top = verticalScrollBar()->value();
+    const int hx = horizontalScrollBar()->value();
+    const int rows = viewport()->height() / lineHeight_ + 2;
+    // Only the cells in sight are laid out: a line of any length costs its width on screen.
+    const auto firstCell = static_cast<qsizetype>(std::max(0.0, (hx - kMargin) / cellWidth_ - 1));
+    const auto lastCell =
+        static_cast<qsizetype>((hx + viewport()->width() - kMargin) / cellWidth_ + 2);
+    const auto [from, to] = std::minmax(cursor_, anchor_);
+    const bool selecting = from != to;
+
+    for (int row = 0; row < rows && top + row < LineCount(); ++row) {
+        const qsizetype i = top + row;
+        const QString line = Line(i);
+        const int y = row * lineHeight_;
+
+        // The characters in sight, tabs drawn as the blanks that fill them.
+        QString shown;
+        qsizetype shownFrom = -1;
+        ForEachCell(line, [&](qsizetype k, qsizetype cells, qsizetype next) {
+            if (k == line.size() || cells >= lastCell)
+                return false;
+            if (cells < firstCell || (shown.isEmpty() && line[k].isLowSurrogate()))
+                return true;
+            if (shownFrom < 0)
+                shownFrom = cells;
+            if (line[k] == QLatin1Char('\t'))
+                shown.append(QString(next - cells, QLatin1Char(' ')));
+            else
+                shown.append(line[k]);
+            return true;
+        });
+        const double textX = kMargin + static_cast<double>(shownFrom) * cellWidth_ - hx;
+
+        QRectF selected;
+        if (selecting && i >= from.line && i <= to.line) {
+            const double x0 = ColumnX(line, i == from.line ? from.column : 0);
+            double x1 = ColumnX(line, i == to.line ? to.column : line.size());
+            if (i < to.line)
+                x1 += cellWidth_;  // the selected line break
+            selected = QRectF(x0, y, x1 - x0, lineHeight_);
+            painter.fillRect(selected, pal.highlight());
+        }
+        if (shownFrom >= 0) {
+            painter.setPen(pal.text().color());
+            painter.drawText(QPointF(textX, y + ascent_), shown);
+            if (!selected.isEmpty()) {
+                painter.save();
+                painter.setClipRect(selected);
+                painter.setPen(pal.highlightedText().color());
+                painter.drawText(QPointF(textX, y + ascent_), shown);
+                painter.restore();
+            }
+        }
+        if (i == cursor_.line && hasFocus()) {
+            const double x = ColumnX(line, cursor_.column);
+            painter.fillRect(QRectF(x, y, 1, lineHeight_), pal.text());
+        }
+    }
+}
+
+void ListingView::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    viewport()->update();
+}
+
+void ListingView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void ListingView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        UpdateMetrics();
+}
+
+// --- Keys and mouse ------------------------------------------------------------------------------
+
+bool ListingView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+ListingView::Position ListingView::WordStart(Position at) const {
+    const QString line = Line(at.line);
+    qsizetype c = std::min(at.column, line.size());
+    while (c > 0 && IsWordChar(line[c - 1]))
+        --c;
+    return {at.line, c};
+}
+
+ListingView::Position ListingView::WordEnd(Position at) const {
+    const QString line = Line(at.line);
+    qsizetype c = at.column;
+    while (c < line.size() && IsWordChar(line[c]))
+        ++c;
+    return {at.line, c};
+}
+
+void ListingView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    enum class Move {
+        PrevChar,
+        NextChar,
+        PrevWord,
+        NextWord,
+        PrevLine,
+        NextLine,
+        PrevPage,
+        NextPage,
+        Home,
+        LineEnd,
+        Start,
+        End
+    };
+    struct Binding {
+        QKeySequence::StandardKey key;
+        Move move;
+        bool select;
+    };
+    static constexpr Binding kBindings[] = {
+        {QKeySequence::MoveToPreviousChar, Move::PrevChar, false},
+        {QKeySequence::MoveToNextChar, Move::NextChar, false},
+        {QKeySequence::MoveToPreviousWord, Move::PrevWord, false},
+        {QKeySequence::MoveToNextWord, Move::NextWord, false},
+        {QKeySequence::MoveToPreviousLine, Move::PrevLine, false},
+        {QKeySequence::MoveToNextLine, Move::NextLine, false},
+        {QKeySequence::MoveToPreviousPage, Move::PrevPage, false},
+        {QKeySequence::MoveToNextPage, Move::NextPage, false},
+        {QKeySequence::MoveToStartOfLine, Move::Home, false},
+        {QKeySequence::MoveToEndOfLine, Move::LineEnd, false},
+        {QKeySequence::MoveToStartOfDocument, Move::Start, false},
+        {QKeySequence::MoveToEndOfDocument, Move::End, false},
+        {QKeySequence::SelectPreviousChar, Move::PrevChar, true},
+        {QKeySequence::SelectNextChar, Move::NextChar, true},
+        {QKeySequence::SelectPreviousWord, Move::PrevWord, true},
+        {QKeySequence::SelectNextWord, Move::NextWord, true},
+        {QKeySequence::SelectPreviousLine, Move::PrevLine, true},
+        {QKeySequence::SelectNextLine, Move::NextLine, true},
+        {QKeySequence::SelectPreviousPage, Move::PrevPage, true},
+        {QKeySequence::SelectNextPage, Move::NextPage, true},
+        {QKeySequence::SelectStartOfLine, Move::Home, true},
+        {QKeySequence::SelectEndOfLine, Move::LineEnd, true},
+        {QKeySequence::SelectStartOfDocument, Move::Start, true},
+        {QKeySequence::SelectEndOfDocument, Move::End, true},
+    };
+    const Binding* binding = nullptr;
+    for (const Binding& b : kBindings) {
+        if (event->matches(b.key)) {
+            binding = &b;
+            break;
+        }
+    }
+    if (binding == nullptr) {
+        event->ignore();
+        return;
+    }
+    const bool select = binding->select;
+    const auto [from, to] = std::minmax(cursor_, anchor_);
+    Position at = cursor_;
+    const QString line = Line(at.line);
+    auto vertical = [&](qsizetype lines) {
+        if (goalCell_ < 0)
+            goalCell_ = static_cast<double>(CellsBefore(line, at.column));
+        const qsizetype target = std::clamp<qsizetype>(at.line + lines, 0, LineCount() - 1);
+        return Position{target, ColumnAtCell(Line(target), goalCell_)};
+    };
+    bool keepGoal = false;
+    switch (binding->move) {
+        case Move::PrevChar:
+            if (!select && HasSelection())
+                at = from;
+            else if (at.column > 0)
+                at.column -= at.column > 1 && line[at.column - 1].isLowSurrogate() &&
+                                     line[at.column - 2].isHighSurrogate()
+                                 ? 2
+                                 : 1;
+            else if (at.line > 0)
+                at = {at.line - 1, LineLength(at.line - 1)};
+            break;
+        case Move::NextChar:
+            if (!select && HasSelection())
+                at = to;
+            else if (at.column < line.size())
+                at.column += at.column + 1 < line.size() && line[at.column].isHighSurrogate() &&
+                                     line[at.column + 1].isLowSurrogate()
+                                 ? 2
+                                 : 1;
+            else if (at.line + 1 < LineCount())
+                at = {at.line + 1, 0};
+            break;
+        case Move::PrevWord:
+            if (at.column == 0) {
+                if (at.line > 0)
+                    at = {at.line - 1, LineLength(at.line - 1)};
+                break;
+            }
+            while (at.column > 0 && !IsWordChar(line[at.column - 1]))
+                --at.column;
+            at = WordStart(at);
+            break;
+        case Move::NextWord:
+            if (at.column >= line.size()) {
+                if (at.line + 1 < LineCount())
+                    at = {at.line + 1, 0};
+                break;
+            }
+            at = WordEnd(at);
+            while (at.column < line.size() && !IsWordChar(line[at.column]))
+                ++at.column;
+            break;
+        case Move::PrevLine:
+            at = vertical(-1);
+            keepGoal = true;
+            break;
+        case Move::NextLine:
+            at = vertical(1);
+            keepGoal = true;
+            break;
+        case Move::PrevPage:
+        case Move::NextPage: {
+            const int page = binding->move == Move::NextPage ? LinesInSight() : -LinesInSight();
+            at = vertical(page);
+            keepGoal = true;
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
+            break;
+        }
+        case Move::Home:
+            at.column = 0;
+            break;
+        case Move::LineEnd:
+            at.column = line.size();
+            break;
+        case Move::Start:
+            at = Position{};
+            break;
+        case Move::End:
+            at = {LineCount() - 1, LineLength(LineCount() - 1)};
+            break;
+    }
+    MoveCursor(at, select, keepGoal);
+}
+
+void ListingView::MoveCursor(Position to, bool keepAnchor, bool keepGoalColumn) {
+    const bool hadSelection = HasSelection();
+    const Position oldCursor = cursor_;
+    const Position oldAnchor = anchor_;
+    cursor_ = Clamp(to);
+    if (!keepAnchor)
+        anchor_ = cursor_;
+    if (!keepGoalColumn)
+        goalCell_ = -1;
+    EnsureVisible(cursor_);
+    viewport()->update();
+    const bool selectionMoved =
+        (hadSelection || HasSelection()) && (oldCursor != cursor_ || oldAnchor != anchor_);
+    if (selectionMoved)
+        emit selectionChanged();
+    if (oldCursor != cursor_)
+        emit cursorPositionChanged();
+    NotifyAccessibility(selectionMoved);
+}
+
+void ListingView::NotifyAccessibility(bool selectionMoved) {
+    if (!QAccessible::isActive())
+        return;
+    const int cursor = static_cast<int>(std::min<qsizetype>(OffsetOf(cursor_), INT_MAX));
+    QAccessibleTextCursorEvent moved(this, cursor);
+    QAccessible::updateAccessibility(&moved);
+    if (selectionMoved) {
+        const auto [from, to] = std::minmax(cursor_, anchor_);
+        QAccessibleTextSelectionEvent selection(
+            this, static_cast<int>(std::min<qsizetype>(OffsetOf(from), INT_MAX)),
+            static_cast<int>(std::min<qsizetype>(OffsetOf(to), INT_MAX)));
+        selection.setCursorPosition(cursor);
+        QAccessible::updateAccessibility(&selection);
+    }
+}
+
+void ListingView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    MoveCursor(PositionAtPoint(event->position().toPoint()),
+               (event->modifiers() & Qt::ShiftModifier) != 0);
+    dragging_ = true;
+    dragPoint_ = event->position().toPoint();
+    autoScroll_.start(50, this);
+}
+
+void ListingView::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_ || (event->buttons() & Qt::LeftButton) == 0)
+        return;
+    dragPoint_ = event->position().toPoint();
+    MoveCursor(PositionAtPoint(dragPoint_), true);
+}
+
+void ListingView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragging_)
+        return;
+    dragging_ = false;
+    autoScroll_.stop();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection())
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+}
+
+void ListingView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Position at = PositionAtPoint(event->position().toPoint());
+    MoveCursor(WordStart(at), false);
+    MoveCursor(WordEnd(at), true);
+}
+
+void ListingView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != autoScroll_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    // While the button is held outside the box, the selection goes on growing that way.
+    if (dragging_ && !viewport()->rect().contains(dragPoint_))
+        MoveCursor(PositionAtPoint(dragPoint_), true);
+}
+
+void ListingView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copyAction = menu.addAction(tr("&Copy"), this, &ListingView::copy);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(HasSelection());
+    QAction* all = menu.addAction(tr("Select All"), this, &ListingView::selectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    menu.exec(event->globalPos());
+}
+
+void ListingView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ListingView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+}  // namespace corvane::ui

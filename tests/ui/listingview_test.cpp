@@ -1,0 +1,319 @@
+// The listing's text box: lines and their decoding, selection with keys and mouse, the
+// clipboard, scrolling, drawing and the accessibility interface.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+
+#include "ui/listingview.h"
+#include "ui/style.h"
+#include "ui_tests.h"
+
+namespace corvane::ui::testing {
+
+namespace {
+
+using Pos = ListingView::Position;
+
+// A shown view of 400 x 200 pixels in the listing's face.
+std::unique_ptr<ListingView> ShownView(const std::string& text) {
+    auto view = std::make_unique<ListingView>();
+    view->setFont(ListingFont());
+    view->resize(400, 200);
+    view->SetText(text);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get())) {
+        qWarning("the view was never exposed");
+    }
+    view->setFocus();
+    return view;
+}
+
+QString Clipboard() {
+    return QGuiApplication::clipboard()->text();
+}
+
+// The centre of the character after at, in viewport coordinates.
+QPoint At(const ListingView& view, Pos at) {
+    const QRect r = view.CharacterRect(at);
+    return QPoint(r.left() + 1, r.center().y());
+}
+
+}  // namespace
+
+void ListingViewTest::linesKeepTheirBytesAndEachIsDecodedOnItsOwn() {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        QStringList lines;
+    };
+    const QChar e = QChar(0xE9);
+    const std::vector<Case> cases = {
+        {"empty", "", {QString()}},
+        {"one break", "\n", {QString()}},
+        {"no final break", "a\nb", {"a", "b"}},
+        {"final break closes the last line", "a\n", {"a"}},
+        {"empty last line", "a\n\n", {"a", QString()}},
+        {"tabs and blanks kept",
+         "a\tb\n\nlong   line\n\n",
+         {"a\tb", QString(), "long   line", QString()}},
+        {"Latin-1 line", "prot\xe9ine\n", {QStringLiteral("prot") + e + QStringLiteral("ine")}},
+        {"UTF-8 line", "\xc3\xa9t\xc3\xa9\n", {QString(e) + "t" + e}},
+        {"four-byte UTF-8", "\xf0\x9f\x98\x80 x\n", {QString::fromUtf8("\xf0\x9f\x98\x80 x")}},
+        // Not well-formed: each such line shows its bytes as Latin-1, its neighbours stay UTF-8.
+        {"mixed lines",
+         "\xc3\xa9\nprot\xe9ine\n\xc3\xa9\n",
+         {QString(e), QStringLiteral("prot") + e + QStringLiteral("ine"), QString(e)}},
+        {"surrogate", "\xed\xa0\x80.\n", {QString::fromLatin1("\xed\xa0\x80.")}},
+        {"overlong", "\xc0\xaf\n", {QString::fromLatin1("\xc0\xaf")}},
+        {"above U+10FFFF", "\xf4\x90\x80\x80\n", {QString::fromLatin1("\xf4\x90\x80\x80")}},
+        {"cut sequence", "cut \xe2\x82\n", {QString::fromLatin1("cut \xe2\x82")}},
+        {"stray continuation", "\x80x\n", {QString::fromLatin1("\x80x")}},
+        {"CR kept", "a\r\nb\n", {"a\r", "b"}},
+    };
+    // Many lines, so that offsets are counted across the index's strides.
+    Case many{"300 mixed lines", {}, {}};
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 3 == 0) {
+            many.bytes += "r" + n + "\t\xe9\n";
+            many.lines << QStringLiteral("r") + QString::fromStdString(n) + QStringLiteral("\t") +
+                              e;
+        } else if (i % 3 == 1) {
+            many.bytes += "\xc3\xa9\xf0\x9f\x98\x80" + n + "\n";
+            many.lines << QString(e) + QString::fromUtf8("\xf0\x9f\x98\x80") +
+                              QString::fromStdString(n);
+        } else {
+            many.bytes += "\n";
+            many.lines << QString();
+        }
+    }
+    std::vector<Case> all = cases;
+    all.push_back(many);
+    ListingView view;
+    for (const Case& c : all) {
+        view.SetText(c.bytes);
+        QCOMPARE(view.Text(), c.bytes);
+        QCOMPARE(view.LineCount(), c.lines.size());
+        for (qsizetype i = 0; i < c.lines.size(); ++i) {
+            QVERIFY2(view.Line(i) == c.lines[i], c.name);
+        }
+        const QString text = c.lines.join(QLatin1Char('\n'));
+        QVERIFY2(view.toPlainText() == text, c.name);
+        QVERIFY2(!text.contains(QChar::ReplacementCharacter), c.name);
+        QCOMPARE(view.CharacterCount(), text.size());
+        // Every offset there and back; every piece of a short text, pieces of a long one.
+        const qsizetype step = text.size() > 100 ? 37 : 1;
+        for (qsizetype from = 0; from <= text.size(); ++from) {
+            QCOMPARE(view.OffsetOf(view.PositionAt(from)), from);
+        }
+        for (qsizetype from = 0; from <= text.size(); from += step) {
+            for (qsizetype to = from; to <= text.size(); to += step) {
+                QVERIFY2(view.TextBetween(from, to) == text.mid(from, to - from), c.name);
+            }
+        }
+        // Each line starts where the lines before it and their breaks end.
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < c.lines.size(); ++i) {
+            QCOMPARE(view.OffsetOf({i, 0}), start);
+            QCOMPARE(view.PositionAt(start), (Pos{i, 0}));
+            QCOMPARE(view.PositionAt(start + c.lines[i].size()), (Pos{i, c.lines[i].size()}));
+            start += c.lines[i].size() + 1;
+        }
+    }
+}
+
+void ListingViewTest::keysSelectAndCopy() {
+    auto view = ShownView("chr1\t100\tg1\nchr2\t2000\tg22\nlast line\n");
+    QGuiApplication::clipboard()->clear();
+    QCOMPARE(view->CursorPosition(), Pos{});
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(Clipboard(), QString());  // nothing selected, nothing copied
+
+    QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(Clipboard(), QStringLiteral("chr1\t100\tg1\nchr2\t2000\tg22\nlast line"));
+
+    // Shift with the movement keys, from the start of the second line.
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    QCOMPARE(view->CursorPosition(), (Pos{1, 0}));
+    QVERIFY(!view->HasSelection());
+    QTest::keyClick(view.get(), Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(view->SelectedText(), QStringLiteral("chr2\t2000\tg22"));
+    QTest::keyClick(view.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(view->SelectedText(), QStringLiteral("chr2\t2000\tg22\nl"));
+    QTest::keyClick(view.get(), Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(Clipboard(), QStringLiteral("c"));
+    // A plain arrow key ends the selection at its side.
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    QCOMPARE(view->CursorPosition(), (Pos{1, 0}));
+    QVERIFY(!view->HasSelection());
+    // Ctrl+Shift+Right selects by words; Ctrl+Shift+End to the end.
+    QTest::keyClick(view.get(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(view->SelectedText(), QStringLiteral("chr2\t"));
+    QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(view->SelectedText(), QStringLiteral("chr2\t2000\tg22\nlast line"));
+    // Up and down keep the column as drawn: from column 3 of "last line" to the end of the
+    // short first line's cells.
+    QTest::keyClick(view.get(), Qt::Key_Home);
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    QTest::keyClick(view.get(), Qt::Key_Up);
+    QTest::keyClick(view.get(), Qt::Key_Up);
+    QCOMPARE(view->CursorPosition(), (Pos{0, 3}));
+    // Past the ends nothing moves.
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    QTest::keyClick(view.get(), Qt::Key_Up);
+    QCOMPARE(view->CursorPosition(), Pos{});
+}
+
+void ListingViewTest::mouseSelectsAndScrolls() {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += "row " + std::to_string(i) + "\tvalue\n";
+    }
+    auto view = ShownView(text);
+    QWidget* port = view->viewport();
+    // A drag from inside row 1 to inside row 2.
+    const QPoint from = At(*view, {1, 2});
+    const QPoint to = At(*view, {2, 3});
+    Send(port, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, from);
+    Send(port, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::NoModifier, to);
+    Send(port, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, to);
+    QCOMPARE(view->SelectedText(), QStringLiteral("w 1\tvalue\nrow"));
+    // Shift+click extends from the same anchor.
+    Send(port, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier,
+         At(*view, {0, 0}));
+    Send(port, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier,
+         At(*view, {0, 0}));
+    QCOMPARE(view->SelectedText(), QStringLiteral("row 0\tvalue\nro"));
+    // Double click: the word.
+    QTest::mouseDClick(port, Qt::LeftButton, Qt::NoModifier, At(*view, {3, 7}));
+    QCOMPARE(view->SelectedText(), QStringLiteral("value"));
+
+    // Dragging below the box keeps selecting downwards and scrolls.
+    QScrollBar* v = view->verticalScrollBar();
+    QCOMPARE(v->value(), 0);
+    QCOMPARE(v->maximum(), 1000 - port->height() / (view->CharacterRect({0, 0}).height()));
+    Send(port, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+         At(*view, {0, 0}));
+    Send(port, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Qt::NoModifier,
+         QPoint(10, port->height() + 30));
+    QVERIFY(QTest::qWaitFor([&] { return v->value() > 3; }, 3000));
+    Send(port, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier,
+         QPoint(10, port->height() + 30));
+    QVERIFY(view->CursorPosition().line > port->height() / view->CharacterRect({0, 0}).height());
+
+    // The wheel and the keys scroll both ways.
+    const int before = v->value();
+    QWheelEvent down(QPointF(50, 50), port->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(port, &down);
+    QVERIFY(v->value() > before);
+    QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(v->value(), v->maximum());
+    QCOMPARE(view->CursorPosition(), (Pos{999, 13}));
+    QTest::keyClick(view.get(), Qt::Key_PageUp);
+    QCOMPARE(view->CursorPosition().line, 999 - v->pageStep());
+}
+
+void ListingViewTest::drawsFixedPitchWithoutWrapping() {
+    // A line far wider than the box, tabs every 8 cells.
+    const std::string wide = "a\tbc\t" + std::string(300, 'W') + "\n";
+    auto view = ShownView(wide + "iiii\n");
+    const QFontMetricsF metrics(view->font());
+    // What the user sees: every character as wide as the next.
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+             metrics.horizontalAdvance(QLatin1Char('W')));
+    QVERIFY(DrawsFixedPitch(view->font()));
+    QVERIFY(!DrawsFixedPitch(DesignFont()));  // a proportional face is told apart
+    // Tab stops every 8 cells; a cell is the face's advance.
+    const double cell = metrics.horizontalAdvance(QString(100, QLatin1Char('M'))) / 100.0;
+    const int x0 = view->CharacterRect({0, 0}).left();
+    QVERIFY(qAbs(view->CharacterRect({0, 2}).left() - x0 - 8 * cell) <= 1);   // after the tab
+    QVERIFY(qAbs(view->CharacterRect({0, 5}).left() - x0 - 16 * cell) <= 1);  // after the second
+    QVERIFY(qAbs(view->CharacterRect({0, 6}).left() - x0 - 17 * cell) <= 1);
+    QCOMPARE(view->LineCount(), 2);  // no wrapping
+    QScrollBar* h = view->horizontalScrollBar();
+    QVERIFY(h->maximum() >= 316 * cell - view->viewport()->width());
+
+    // The text is drawn in the text colour; a selected line on the highlight.
+    QImage shot = view->viewport()->grab().toImage();
+    auto darkIn = [&](const QRect& r) {
+        int dark = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    const QRect firstW = view->CharacterRect({0, 5}).united(view->CharacterRect({0, 8}));
+    QVERIFY(darkIn(firstW) > 0);
+    view->SetCursorPosition({1, 0});
+    view->SetCursorPosition({1, 4}, true);
+    shot = view->viewport()->grab().toImage();
+    const QRect selected = view->CharacterRect({1, 0}).united(view->CharacterRect({1, 3}));
+    const QColor highlight = view->palette().color(QPalette::Highlight);
+    QCOMPARE(QColor(shot.pixel(selected.left() + 1, selected.bottom())), highlight);
+    QVERIFY(QColor(shot.pixel(selected.right() + qRound(3 * cell), selected.bottom())) !=
+            highlight);
+
+    // Scrolled to the right, the end of the wide line is in sight and drawn.
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_End);
+    QVERIFY(h->value() > 0);
+    const QRect last = view->CharacterRect({0, 304});
+    QVERIFY(view->viewport()->rect().contains(last.center()));
+    shot = view->viewport()->grab().toImage();
+    QVERIFY(darkIn(last) > 0);
+}
+
+void ListingViewTest::accessibleTextReadsTheListing() {
+    auto view = ShownView("posn\tt\\genes\tclRed\nchr2\t4901\tprot\xe9ine\n\n");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view.get());
+    QVERIFY(iface != nullptr);
+    QAccessibleTextInterface* text = iface->textInterface();
+    QVERIFY(text != nullptr);
+    const QString all = view->toPlainText();
+    QCOMPARE(all, QStringLiteral("posn\tt\\genes\tclRed\nchr2\t4901\tprot") + QChar(0xE9) +
+                      QStringLiteral("ine\n"));
+    QCOMPARE(text->characterCount(), all.size());
+    QCOMPARE(text->text(0, text->characterCount()), all);
+    QCOMPARE(iface->text(QAccessible::Value), all);
+    QVERIFY(iface->state().readOnly);
+    QVERIFY(iface->state().multiLine);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(25, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("chr2\t4901\tprot") + QChar(0xE9) + QStringLiteral("ine\n"));
+    QCOMPARE(start, 19);
+    QCOMPARE(text->textBeforeOffset(25, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("posn\tt\\genes\tclRed\n"));
+    QCOMPARE(text->textAfterOffset(3, QAccessible::LineBoundary, &start, &end),
+             text->textAtOffset(25, QAccessible::LineBoundary, &start, &end));
+    QCOMPARE(text->textAtOffset(21, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("chr2"));
+    // Selection both ways.
+    text->setSelection(0, 19, 23);
+    QCOMPARE(view->SelectedText(), QStringLiteral("chr2"));
+    view->SetCursorPosition({0, 0});
+    view->SetCursorPosition({0, 4}, true);
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 0);
+    QCOMPARE(end, 4);
+    QCOMPARE(text->cursorPosition(), 4);
+    // Where a character is drawn and which character is at a point agree.
+    const QRect r = text->characterRect(20);
+    QCOMPARE(text->offsetAtPoint(r.topLeft() + QPoint(1, 1)), 20);
+}
+
+}  // namespace corvane::ui::testing
