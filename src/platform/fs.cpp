@@ -98,6 +98,20 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
     return entries;
 }
 
+std::vector<std::string> ListFolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string_view name = d->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
 std::optional<std::pair<unsigned long long, unsigned long long>> FolderIdentity(
     const std::string& path) {
     struct stat st {};

@@ -37,6 +37,10 @@ struct FolderEntry {
 // Every entry of a folder except "." and "..", in no particular order. A folder that cannot be
 // listed gives an empty list.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
+// The names of a folder's entries except "." and "..", in no particular order, without looking
+// at the entries themselves (no attribute is read, so a folder of many files lists quickly). A
+// folder that cannot be listed gives an empty list.
+std::vector<std::string> ListFolderNames(const std::string& folder);
 
 // Device and inode of a folder (following links), to recognise a folder reached twice.
 std::optional<std::pair<unsigned long long, unsigned long long>> FolderIdentity(

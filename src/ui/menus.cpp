@@ -28,9 +28,9 @@ void Describe(QAction& action, const viewer::MenuNode& node) {
     action.setVisible(node.visible);
 }
 
-void AddNode(QMenu& parent, QAction* before, const viewer::MenuNode& node,
-             const std::shared_ptr<const std::vector<std::string>>& parentCaptions,
-             const MenuSource& source, const TrackClick& onClick);
+QAction* AddNode(QMenu& parent, QAction* before, const viewer::MenuNode& node,
+                 const std::shared_ptr<const std::vector<std::string>>& parentCaptions,
+                 const MenuSource& source, const TrackClick& onClick);
 
 // Lives in a folder menu and fills it from its MenuSource: all at once when the menu is about
 // to show, or a part at a time (BackgroundMenuFill). Items are put in from the last to the
@@ -68,10 +68,8 @@ class MenuFiller : public QObject {
         const std::vector<viewer::MenuNode>* items = source_ ? source_(*captions_) : nullptr;
         const std::size_t total = items != nullptr ? items->size() : 0;
         while (count-- > 0 && added_ < total) {
-            const QList<QAction*> present = menu_.actions();
             ++added_;
-            AddNode(menu_, present.isEmpty() ? nullptr : present.front(), (*items)[total - added_],
-                    captions_, source_, onClick_);
+            front_ = AddNode(menu_, front_, (*items)[total - added_], captions_, source_, onClick_);
         }
         complete_ = added_ >= total;
         return complete_;
@@ -82,15 +80,16 @@ class MenuFiller : public QObject {
     std::shared_ptr<const std::vector<std::string>> captions_;
     MenuSource source_;
     TrackClick onClick_;
-    std::size_t added_ = 0;  // items put in, counted from the last
+    std::size_t added_ = 0;     // items put in, counted from the last
+    QAction* front_ = nullptr;  // the item put in last, first in the menu
     bool complete_ = false;
 };
 
 // A node with children becomes a submenu of parent, filled when it opens; any other an action.
-// Either goes in front of before (at the end when before is nullptr).
-void AddNode(QMenu& parent, QAction* before, const viewer::MenuNode& node,
-             const std::shared_ptr<const std::vector<std::string>>& parentCaptions,
-             const MenuSource& source, const TrackClick& onClick) {
+// Either goes in front of before (at the end when before is nullptr); returns its action.
+QAction* AddNode(QMenu& parent, QAction* before, const viewer::MenuNode& node,
+                 const std::shared_ptr<const std::vector<std::string>>& parentCaptions,
+                 const MenuSource& source, const TrackClick& onClick) {
     if (!node.children.empty()) {
         auto* sub = new QMenu(ShownText(node), &parent);
         parent.insertMenu(before, sub);
@@ -98,7 +97,7 @@ void AddNode(QMenu& parent, QAction* before, const viewer::MenuNode& node,
         std::vector<std::string> chain = *parentCaptions;
         chain.push_back(node.caption);
         new MenuFiller(*sub, std::move(chain), source, onClick);
-        return;
+        return sub->menuAction();
     }
     auto* action = new QAction(ShownText(node), &parent);
     Describe(*action, node);
@@ -114,6 +113,7 @@ void AddNode(QMenu& parent, QAction* before, const viewer::MenuNode& node,
                          });
     }
     parent.insertAction(before, action);
+    return action;
 }
 
 }  // namespace

@@ -67,12 +67,12 @@ void FillTrackMenu(const std::string& folder, MenuNode& parent, std::vector<Fold
     if (std::find(chain.begin(), chain.end(), *id) != chain.end())
         return;  // a link loop
     chain.push_back(*id);
-    std::vector<std::string> names;
-    for (auto& e : platform::ListFolder(folder)) {
-        if (!SkippedName(e.name))
-            names.push_back(std::move(e.name));
-    }
+    // Only the names are needed here: whether a name is a folder is asked only of names that
+    // are no track files.
+    std::vector<std::string> names = platform::ListFolderNames(folder);
+    std::erase_if(names, [](const std::string& name) { return SkippedName(name); });
     SortUnique(names);
+    parent.children.reserve(names.size());
     for (const auto& name : names) {
         MenuNode item;
         const NameParts parts = SplitName(name);

@@ -134,12 +134,22 @@ TEST(ListFolder, MarksReadableDirectoriesAndLinksToThem) {
         std::string s;
         for (const auto& e : entries)
             s += e.name + (e.isDirectory ? " dir" : "") + (e.plainDirectory ? " menu" : "") + ";";
-        return s + (ListFolder(base + "locked/").empty() ? "" : "locked listed");
+        // The names alone: the same entries.
+        std::vector<std::string> names = ListFolderNames(base);
+        std::sort(names.begin(), names.end());
+        for (std::size_t i = 0; i < names.size() && i < entries.size(); ++i)
+            if (names[i] != entries[i].name)
+                s += "names differ at " + names[i] + ";";
+        if (names.size() != entries.size())
+            s += "names count differs;";
+        return s + (ListFolder(base + "locked/").empty() ? "" : "locked listed") +
+               (ListFolderNames(base + "locked/").empty() ? "" : "locked names listed");
     });
     EXPECT_EQ(seen,
               ".hidden dir;dangling;file.posn;filelink;link dir menu;locked dir;"
               "shared dir menu;store dir menu;tracks dir menu;");
     EXPECT_TRUE(ListFolder(dir.Path() + "nothing/").empty());
+    EXPECT_TRUE(ListFolderNames(dir.Path() + "nothing/").empty());
 }
 
 TEST(WriteFileAtomic, ReplacesWholeOrLeavesTheOldFile) {
