@@ -109,6 +109,30 @@ bool MenusFilled(const Form& form) {
     }
 }
 
+// The track items reachable from a folder's menu: its own, and those of its group submenus (a
+// folder of very many files shows them in groups), which are filled for the count.
+qsizetype ItemCount(QMenu& menu) {
+    qsizetype count = 0;
+    for (QAction* action : menu.actions()) {
+        if (action->property(ui::kGroupProperty).toBool() && action->menu() != nullptr) {
+            ui::FillFolderMenu(*action->menu());
+            count += action->menu()->actions().size();
+        } else {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The menu of the last group of a grouped folder menu; nullptr when the menu has no groups.
+QMenu* LastGroup(const QMenu& menu) {
+    const QList<QAction*> actions = menu.actions();
+    if (actions.isEmpty() || !actions.back()->property(ui::kGroupProperty).toBool()) {
+        return nullptr;
+    }
+    return actions.back()->menu();
+}
+
 long PeakMegabytes() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -139,12 +163,15 @@ BENCHMARK(BM_StartupToFirstPicture)
 
 // The first opening of the folder's menu, from the request to the menu on screen with its items:
 // at once after the first picture (range 0), or once the window has settled with its menus
-// filled (range 1), as when a user opens the menu some seconds after the start.
+// filled (range 1), as when a user opens the menu some seconds after the start. Where the folder
+// is shown in groups, group_ms is the opening of its last group that follows, with the folder's
+// menu still open.
 void BM_OpenTrackMenu(benchmark::State& state) {
     const int files = static_cast<int>(state.range(0));
     const bool settled = state.range(1) != 0;
     const ProgramFolder& folder = Folder(files);
     double settleSeconds = 0;
+    double groupSeconds = 0;
     for (auto _ : state) {
         auto form = StartedWindow(folder);
         if (settled) {
@@ -163,7 +190,18 @@ void BM_OpenTrackMenu(benchmark::State& state) {
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (menu->actions().size() != files) {
+        if (QMenu* group = LastGroup(*menu)) {
+            const auto groupStart = std::chrono::steady_clock::now();
+            group->popup(menu->mapToGlobal(QPoint(menu->width(), 0)));
+            if (!QTest::qWaitFor([&] { return group->isVisible(); }, 120000)) {
+                std::abort();
+            }
+            groupSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - groupStart)
+                    .count();
+            group->close();
+        }
+        if (ItemCount(*menu) != files) {
             state.SkipWithError("the menu does not list every file");
         }
         menu->close();
@@ -172,6 +210,7 @@ void BM_OpenTrackMenu(benchmark::State& state) {
     }
     state.counters["files"] = files;
     state.counters["settle_s"] = settleSeconds / static_cast<double>(state.iterations());
+    state.counters["group_ms"] = 1000 * groupSeconds / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = static_cast<double>(PeakMegabytes());
 }
 BENCHMARK(BM_OpenTrackMenu)

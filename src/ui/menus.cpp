@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QObject>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -36,17 +37,27 @@ QAction* AddNode(QMenu& parent, QAction* before, const viewer::MenuNode& node,
 // to show, or a part at a time (BackgroundMenuFill). Items are put in from the last to the
 // first, each in front of the one put in before: a widget checks its whole list of actions at
 // every insertion, and inserting at the front spares it a second pass.
+//
+// A folder of more than kGroupSize items would make one menu too long to open promptly (a menu
+// lays out every item each time it shows), so its items are shown in consecutive groups of
+// kGroupSize, each a submenu captioned by the first and last item it holds and filled when it
+// opens. This is only how a huge folder is presented: the items, their order, captions, hints and
+// clicks are those of the folder itself, and a click names the folder, never the group.
 class MenuFiller : public QObject {
   public:
     static constexpr const char* kName = "corvaneMenuFiller";
 
-    MenuFiller(QMenu& menu, std::vector<std::string> captions, MenuSource source,
-               TrackClick onClick)
+    // Fills menu with the folder's items [first, last); the whole folder when last is SIZE_MAX.
+    MenuFiller(QMenu& menu, std::shared_ptr<const std::vector<std::string>> captions,
+               MenuSource source, TrackClick onClick, std::size_t first = 0,
+               std::size_t last = SIZE_MAX)
         : QObject(&menu),
           menu_(menu),
-          captions_(std::make_shared<const std::vector<std::string>>(std::move(captions))),
+          captions_(std::move(captions)),
           source_(std::move(source)),
-          onClick_(std::move(onClick)) {
+          onClick_(std::move(onClick)),
+          first_(first),
+          last_(last) {
         setObjectName(QString::fromLatin1(kName));
         QObject::connect(&menu, &QMenu::aboutToShow, this, [this] { Fill(); });
     }
@@ -60,28 +71,64 @@ class MenuFiller : public QObject {
     bool Complete() const { return complete_; }
     void Fill() { FillSome(SIZE_MAX); }
 
-    // Puts in up to count more items; true when the menu is complete.
+    // Puts in up to count more entries (items or groups); true when the menu is complete.
     bool FillSome(std::size_t count) {
         if (complete_) {
             return true;
         }
         const std::vector<viewer::MenuNode>* items = source_ ? source_(*captions_) : nullptr;
         const std::size_t total = items != nullptr ? items->size() : 0;
-        while (count-- > 0 && added_ < total) {
+        const std::size_t last = std::min(last_, total);
+        const std::size_t first = std::min(first_, last);
+        // Only a whole folder is split into groups, never a group again.
+        const bool grouped = last_ == SIZE_MAX && total > kGroupSize;
+        const std::size_t entries = grouped ? (total + kGroupSize - 1) / kGroupSize : last - first;
+        while (count-- > 0 && added_ < entries) {
             ++added_;
-            front_ = AddNode(menu_, front_, (*items)[total - added_], captions_, source_, onClick_);
+            const std::size_t index = entries - added_;
+            front_ = grouped ? AddGroup(*items, index * kGroupSize,
+                                        std::min(total, (index + 1) * kGroupSize))
+                             : AddNode(menu_, front_, (*items)[first + index], captions_, source_,
+                                       onClick_);
         }
-        complete_ = added_ >= total;
+        complete_ = added_ >= entries;
         return complete_;
     }
 
   private:
+    // The submenu of the folder's items [first, last), in front of the entry put in last.
+    QAction* AddGroup(const std::vector<viewer::MenuNode>& items, std::size_t first,
+                      std::size_t last) {
+        // Captioned by the first and last item that can be seen; a group of hidden items only
+        // is hidden like its items.
+        const viewer::MenuNode* shownFirst = nullptr;
+        const viewer::MenuNode* shownLast = nullptr;
+        for (std::size_t i = first; i < last; ++i) {
+            if (items[i].visible) {
+                shownFirst = shownFirst != nullptr ? shownFirst : &items[i];
+                shownLast = &items[i];
+            }
+        }
+        const QString text =
+            shownFirst != nullptr
+                ? ShownText(*shownFirst) + QStringLiteral(" \u2013 ") + ShownText(*shownLast)
+                : ShownText(items[first]);
+        auto* group = new QMenu(text, &menu_);
+        menu_.insertMenu(front_, group);
+        group->menuAction()->setProperty(kGroupProperty, true);
+        group->menuAction()->setVisible(shownFirst != nullptr);
+        new MenuFiller(*group, captions_, source_, onClick_, first, last);
+        return group->menuAction();
+    }
+
     QMenu& menu_;
     std::shared_ptr<const std::vector<std::string>> captions_;
     MenuSource source_;
     TrackClick onClick_;
-    std::size_t added_ = 0;     // items put in, counted from the last
-    QAction* front_ = nullptr;  // the item put in last, first in the menu
+    std::size_t first_;
+    std::size_t last_;
+    std::size_t added_ = 0;     // entries put in, counted from the last
+    QAction* front_ = nullptr;  // the entry put in last, first in the menu
     bool complete_ = false;
 };
 
@@ -94,8 +141,8 @@ QAction* AddNode(QMenu& parent, QAction* before, const viewer::MenuNode& node,
         auto* sub = new QMenu(ShownText(node), &parent);
         parent.insertMenu(before, sub);
         Describe(*sub->menuAction(), node);
-        std::vector<std::string> chain = *parentCaptions;
-        chain.push_back(node.caption);
+        auto chain = std::make_shared<std::vector<std::string>>(*parentCaptions);
+        chain->push_back(node.caption);
         new MenuFiller(*sub, std::move(chain), source, onClick);
         return sub->menuAction();
     }
@@ -184,7 +231,10 @@ QMenu* FolderMenu(QMenuBar& bar, const viewer::MenuNode& folder, const MenuSourc
                   const TrackClick& onClick) {
     auto* menu = new QMenu(MenuText(folder.caption), &bar);
     Describe(*menu->menuAction(), folder);
-    new MenuFiller(*menu, {folder.caption}, source, onClick);
+    new MenuFiller(
+        *menu,
+        std::make_shared<const std::vector<std::string>>(std::vector<std::string>{folder.caption}),
+        source, onClick);
     return menu;
 }
 

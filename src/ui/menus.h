@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -36,6 +37,11 @@ QString MenuText(const std::string& caption);
 // hint (the track kind). The hint is also the action's data().
 inline constexpr const char* kCaptionProperty = "corvaneCaption";
 inline constexpr const char* kHintProperty = "corvaneHint";
+// Set on the entry of a group submenu: a folder of more than kGroupSize items shows them in
+// consecutive groups of kGroupSize, each captioned "first – last" by the captions of the first
+// and last item it holds.
+inline constexpr const char* kGroupProperty = "corvaneGroup";
+inline constexpr std::size_t kGroupSize = 1000;
 
 // Appends one entry per node to menu; track items call onClick when triggered. Folder nodes
 // that hold items become submenus filled from source when they first open; visible=false hides

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <cstdio>
 
 #include "fixture.h"
 #include "ui/mapwidgets.h"
@@ -260,6 +261,77 @@ void MenusTest::emptyNamedListGetsAVisibleItem() {
     temp->close();
     QCOMPARE(form->Model().DisplayList(), std::vector<std::string>{"temp\\.posn"});
     QVERIFY(recorder_->messages.empty());
+}
+
+// A folder of more than kGroupSize items shows them in consecutive groups of kGroupSize, each a
+// submenu captioned by its first and last item; the items in them, their order, hints and clicks
+// are the folder's own. A folder of kGroupSize items or fewer lists them directly.
+void MenusTest::hugeFolderShowsItemsInGroups() {
+    struct Row {
+        int files;
+        std::vector<std::string> groups;  // empty: no groups
+    };
+    const auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "t%04d", i);
+        return std::string(text);
+    };
+    for (const Row& row :
+         {Row{1000, {}}, Row{1001, {"t0000 \u2013 t0999", "t1000 \u2013 t1000"}},
+          Row{2500, {"t0000 \u2013 t0999", "t1000 \u2013 t1999", "t2000 \u2013 t2499"}}}) {
+        ProgramDir dir;
+        dir.WriteGenome({50000, 30000});
+        dir.MakeDir("Big");
+        std::vector<std::string> expected;
+        for (int i = 0; i < row.files; ++i) {
+            // One extension in capitals: its hint is still lower-case.
+            dir.Write("Big/" + name(i) + (i == 1500 ? ".GRAPH" : ".posn"), "");
+            expected.push_back(name(i));
+        }
+        auto form = ShowForm(dir);
+        QVERIFY(WaitForMap(*form));
+        QMenu& big = *TopLevel(*form->menuBar(), "Big")->menu();
+        big.popup(form->mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(big.isVisible());
+
+        // The groups, opened as a user would; or the items themselves.
+        std::vector<QAction*> items;
+        std::vector<std::string> groups;
+        for (QAction* entry : big.actions()) {
+            if (!entry->property(kGroupProperty).toBool()) {
+                items.push_back(entry);
+                continue;
+            }
+            QVERIFY(entry->isVisible() && entry->menu() != nullptr);
+            groups.push_back(entry->text().toStdString());
+            QMenu& group = *entry->menu();
+            group.popup(big.mapToGlobal(QPoint(big.width(), 0)));
+            QTRY_VERIFY(group.isVisible());
+            const QList<QAction*> inGroup = group.actions();
+            QVERIFY(inGroup.size() <= static_cast<qsizetype>(kGroupSize));
+            items.insert(items.end(), inGroup.begin(), inGroup.end());
+            group.close();
+        }
+        QCOMPARE(groups, row.groups);
+        std::vector<std::string> captions;
+        for (const QAction* item : items) {
+            captions.push_back(CaptionOf(*item));
+            QVERIFY(item->isVisible() && item->menu() == nullptr);
+            const bool graph = captions.size() == 1501;
+            QCOMPARE(item->data().toString(),
+                     graph ? QStringLiteral("graph") : QStringLiteral("posn"));
+        }
+        QCOMPARE(captions, expected);
+        big.close();
+
+        // A click names the folder and the file, never the group.
+        items.back()->trigger();
+        items.front()->trigger();
+        QCOMPARE(
+            form->Model().DisplayList(),
+            (std::vector<std::string>{"Big\\" + expected.back() + ".posn", "Big\\t0000.posn"}));
+        QVERIFY(recorder_->messages.empty());
+    }
 }
 
 }  // namespace corvane::ui::testing

@@ -14,6 +14,7 @@ class MenusTest : public RecordingTest {
     void menuTextEscapesAmpersands();
     void folderMenusFillWhenOpened();
     void emptyNamedListGetsAVisibleItem();
+    void hugeFolderShowsItemsInGroups();
 };
 
 class WindowTest : public RecordingTest {
