@@ -90,8 +90,9 @@ void Viewer::ImageMouseDown(MouseButton button, ShiftState /*shift*/, int x, int
 }
 
 void Viewer::ImageMouseMove(ShiftState /*shift*/, int x, int y) {
-    if (y > mapBitmap_.Height())
-        y = mapBitmap_.Height();
+    // The laid-out height: the bitmap's own, also where a job lays the map out without drawing it.
+    if (y > geometry_.height)
+        y = geometry_.height;
     host_.SetStatusText(PointerText(x, y));
     if (!selectionActive_)
         return;

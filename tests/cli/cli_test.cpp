@@ -291,7 +291,10 @@ TEST_F(CliTest, FailuresAndTheirStatuses) {
          false},
         {{"render", empty.Path(), "-o", out, "--width", "100"},
          kFailure,
-         "Cannot open file \"" + empty.Path() + "_data/chromosomes\". No such file or directory\n",
+         "Cannot open file \"" + empty.Path() +
+             "_data/chromosomes\". No such file or directory. To import a genome: corvane-cli "
+             "import genome \"" +
+             empty.Path() + "\" --fasta FILE [--gff3 FILE | --gtf FILE]\n",
          false},
         {{"render", F, "-o", F + "no/such/map.png", "--width", "100"},
          kFailure,
@@ -719,7 +722,10 @@ TEST_F(CliTest, AFolderWithoutAGenomeIsLeftAsItWas) {
             wrong.Write("_data/colors", "");
         const std::string W = wrong.Path();
         const std::string message =
-            "Cannot open file \"" + W + "_data/chromosomes\". No such file or directory\n";
+            "Cannot open file \"" + W +
+            "_data/chromosomes\". No such file or directory. To import a genome: corvane-cli "
+            "import genome \"" +
+            W + "\" --fasta FILE [--gff3 FILE | --gtf FILE]\n";
         const std::vector<std::vector<std::string>> calls = {
             {"render", W, "-o", W + "x.png", "--width", "100"},
             {"genome-map", W, "-o", W + "x.bmp"},

@@ -54,7 +54,7 @@ expect() {
 
 # Subcommands and the tool's own options.
 expect "render" corvane-cli re
-expect "check|demo|fragment|genome-map|list|render|search" corvane-cli ""
+expect "check|demo|fragment|genome-map|import|list|render|search" corvane-cli ""
 expect "check" corvane-cli ch
 expect "--help|--version" corvane-cli --
 # Options of a subcommand, wherever they come.

@@ -269,14 +269,16 @@ TEST(AtomicFileWriter, EveryNameTheFolderCanHoldIsWritable) {
             EXPECT_EQ(testing::ReadBytes(path), "list of " + std::to_string(length));
             ::unlink(path.c_str());
         }
-        // One byte more than a name may have: the system's reason, nothing left behind.
+        // One byte more than a name may have: the system's reason, nothing left behind; the
+        // message shows a name no folder can hold as its first 100 bytes and its length.
         const std::string tooLong = dir.Path() + std::string(256, 'n');
         try {
             WriteFileAtomic(tooLong, "x");
             ADD_FAILURE() << "a 256-byte name was written";
         } catch (const Error& e) {
             EXPECT_EQ(std::string(e.what()),
-                      "Cannot create file \"" + tooLong + "\". File name too long");
+                      "Cannot create file \"" + dir.Path() + std::string(100, 'n') +
+                          "... (256 bytes)\". File name too long");
         }
         EXPECT_TRUE(Names(dir.Path()).empty());
     });

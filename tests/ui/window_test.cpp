@@ -291,7 +291,10 @@ void WindowTest::failedStartUpKeepsWindowUsable() {
     QCOMPARE(recorder_->messages.size(), std::size_t{1});
     QCOMPARE(recorder_->messages[0].first, MessageKind::Error);
     QCOMPARE(recorder_->messages[0].second,
-             "Cannot open file \"" + dir.Path() + "_data/chromosomes\". No such file or directory");
+             "Cannot open file \"" + dir.Path() +
+                 "_data/chromosomes\". No such file or directory. To import a genome: "
+                 "corvane-cli import genome \"" +
+                 dir.Path() + "\" --fasta FILE [--gff3 FILE | --gtf FILE]");
     // A folder without a genome is left as it was.
     for (const char* folder : {"_data", "temp", "_stats", "_seqs"}) {
         QVERIFY2(!QFile::exists(QString::fromStdString(dir.Path() + folder)), folder);

@@ -195,7 +195,8 @@ TEST_F(Search, ListNamesUpToTheLongestFileNameAreWritten) {
         ADD_FAILURE() << "a name of 256 bytes was written";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + Temp(tooLong + ".posn") + "\". File name too long");
+                  "Cannot create file \"" + Temp(std::string(100, 'L')) +
+                      "... (256 bytes)\". File name too long");
     }
     EXPECT_EQ(platform::ListFolder(dir.Path() + "temp/").size(), 3u);
 }

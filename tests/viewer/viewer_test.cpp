@@ -67,8 +67,13 @@ TEST(Startup, NoGenomeFolderIsLeftAsItWas) {
         }
         FakeHost host;
         Viewer viewer(host, dir.Path(), "/opt/corvane/corvane");
+        // Where there is no chromosomes file, the message says how to import a genome.
+        const std::string hint = row.reason == "Is a directory"
+                                     ? ""
+                                     : ". To import a genome: corvane-cli import genome \"" +
+                                           dir.Path() + "\" --fasta FILE [--gff3 FILE | --gtf FILE]";
         EXPECT_EQ(StartupError(viewer),
-                  "Cannot open file \"" + dir.Path() + "_data/chromosomes\". " + row.reason);
+                  "Cannot open file \"" + dir.Path() + "_data/chromosomes\". " + row.reason + hint);
         for (const char* f : {"temp", "_stats", "_seqs"})
             EXPECT_FALSE(platform::FolderExists(dir.Path() + f)) << f;
         // Only what the row made: an empty folder gets no _data either.
