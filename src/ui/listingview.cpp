@@ -687,31 +687,49 @@ void ListingView::Reindex(qsizetype first, qsizetype changedEnd, qsizetype added
                           qsizetype addedChars) {
     // The stride that holds the first changed line starts at or before it: its offset stands.
     const qsizetype base = first / kStride;
-    qsizetype line = base * kStride;
-    qsizetype offset = strideOffsets_[static_cast<std::size_t>(base)];
+    const std::vector<qsizetype> old = std::move(strideOffsets_);
+    const auto oldStrides = static_cast<qsizetype>(old.size());
     const qsizetype strides = (LineCount() + kStride - 1) / kStride;
-    if (addedLines == 0) {
-        // Strides that start among the rewritten lines are counted again; the rest move by the
-        // characters added.
-        qsizetype k = base + 1;
-        for (; k < strides && k * kStride < changedEnd; ++k) {
-            for (; line < k * kStride; ++line)
-                offset += LineLength(line) + 1;
-            strideOffsets_[static_cast<std::size_t>(k)] = offset;
+    strideOffsets_.clear();
+    strideOffsets_.reserve(static_cast<std::size_t>(strides));
+    strideOffsets_.assign(old.begin(), old.begin() + base + 1);
+    // The lines after the change are the old ones moved by addedLines: a stride that starts
+    // there starts where its line started before, plus the characters added. That start is
+    // counted from the nearer old stride on the same side of the change, so one typed line
+    // break costs a line or two per stride, not the whole text.
+    const qsizetype oldChangedEnd = changedEnd - addedLines;
+    auto oldLength = [&](qsizetype m) { return LineLength(m + addedLines) + 1; };
+    for (qsizetype k = base + 1; k < strides; ++k) {
+        const qsizetype start = k * kStride;
+        qsizetype offset = 0;
+        bool known = false;
+        if (start >= changedEnd) {
+            const qsizetype j = start - addedLines;  // the same line before the change
+            const qsizetype q = j / kStride;
+            const qsizetype r = j % kStride;
+            const bool backward = q * kStride >= oldChangedEnd && q < oldStrides;
+            const bool forward = q + 1 < oldStrides;
+            if (backward && (r <= kStride / 2 || !forward)) {
+                offset = old[static_cast<std::size_t>(q)];
+                for (qsizetype m = q * kStride; m < j; ++m)
+                    offset += oldLength(m);
+                known = true;
+            } else if (forward) {
+                offset = old[static_cast<std::size_t>(q + 1)];
+                for (qsizetype m = j; m < (q + 1) * kStride; ++m)
+                    offset -= oldLength(m);
+                known = true;
+            }
+            offset += addedChars;
         }
-        for (; k < strides; ++k)
-            strideOffsets_[static_cast<std::size_t>(k)] += addedChars;
-        characterCount_ += addedChars;
-        return;
+        if (!known) {  // among or just after the rewritten lines: counted line by line
+            offset = strideOffsets_.back();
+            for (qsizetype m = start - kStride; m < start; ++m)
+                offset += LineLength(m) + 1;
+        }
+        strideOffsets_.push_back(offset);
     }
-    // Lines came or went: every stride after the first changed line starts at another line.
-    strideOffsets_.resize(static_cast<std::size_t>(base + 1));
-    for (; line < LineCount(); ++line) {
-        if (line % kStride == 0 && line > base * kStride)
-            strideOffsets_.push_back(offset);
-        offset += LineLength(line) + 1;
-    }
-    characterCount_ = offset - 1;
+    characterCount_ += addedChars;
 }
 
 // --- Geometry ------------------------------------------------------------------------------------
