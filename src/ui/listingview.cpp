@@ -170,7 +170,9 @@ qsizetype ColumnAtCell(const QString& line, double cell) {
 
 // --- Accessibility -------------------------------------------------------------------------------
 
-class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ListingViewAccessible : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface {
   public:
     explicit ListingViewAccessible(ListingView* view)
         : QAccessibleWidget(view, QAccessible::EditableText) {}
@@ -178,6 +180,8 @@ class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -208,6 +212,13 @@ class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
         const auto [from, to] = std::minmax(cursor, anchor);  // references to the two
         *startOffset = Int(v->OffsetOf(from));
         *endOffset = Int(v->OffsetOf(to));
+    }
+    void deleteText(int startOffset, int endOffset) override {
+        replaceText(startOffset, endOffset, QString());
+    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString& text) override {
+        View()->ReplaceRange(View()->PositionAt(startOffset), View()->PositionAt(endOffset), text);
     }
     int selectionCount() const override { return View()->HasSelection() ? 1 : 0; }
     void addSelection(int startOffset, int endOffset) override {

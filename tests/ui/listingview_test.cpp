@@ -330,6 +330,15 @@ void ListingViewTest::accessibleTextReadsTheListing() {
     // Where a character is drawn and which character is at a point agree.
     const QRect r = text->characterRect(20);
     QCOMPARE(text->offsetAtPoint(r.topLeft() + QPoint(1, 1)), 20);
+    // Edits through the interface reach the text, and the text read back follows them.
+    QAccessibleEditableTextInterface* editable = iface->editableTextInterface();
+    QVERIFY(editable != nullptr);
+    editable->replaceText(19, 23, QStringLiteral("chrX"));
+    editable->insertText(0, QStringLiteral("# \n"));
+    editable->deleteText(all.size() + 2, all.size() + 3);  // the last line break
+    QCOMPARE(view->Text(), std::string("# \nposn\tt\\genes\tclRed\nchrX\t4901\tprot\xc3\xa9ine\n"));
+    QCOMPARE(text->text(0, text->characterCount()), view->toPlainText());
+    QCOMPARE(iface->text(QAccessible::Value), view->toPlainText());
 }
 
 void ListingViewTest::keysEditTheText() {
