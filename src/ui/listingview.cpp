@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace corvane::ui {
 
@@ -87,6 +88,38 @@ LineScan ScanLine(std::string_view bytes) {
     return {true, units, cells};
 }
 
+QString DecodeLine(std::string_view bytes) {
+    const auto size = static_cast<qsizetype>(bytes.size());
+    return ScanLine(bytes).utf8 ? QString::fromUtf8(bytes.data(), size)
+                                : QString::fromLatin1(bytes.data(), size);
+}
+
+// The bytes of the first `units` UTF-16 units of a line as shown.
+std::size_t BytesOfPrefix(std::string_view bytes, qsizetype units) {
+    if (!ScanLine(bytes).utf8)
+        return static_cast<std::size_t>(units);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = 0;
+    while (units > 0 && i < bytes.size()) {
+        const int length = p[i] < 0x80 ? 1 : Utf8SequenceLength(p + i, bytes.size() - i);
+        units -= length == 4 ? 2 : 1;
+        i += static_cast<std::size_t>(std::max(length, 1));
+    }
+    return i;
+}
+
+// A key that types its text: printable characters, without Ctrl or Alt (AltGr still types).
+bool IsTyping(const QKeyEvent& key) {
+    const QString text = key.text();
+    if (text.isEmpty() || (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0)
+        return false;
+    for (const QChar c : text) {
+        if (!c.isPrint() && !c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 bool IsWordChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c.isMark();
 }
@@ -137,7 +170,9 @@ qsizetype ColumnAtCell(const QString& line, double cell) {
 
 // --- Accessibility -------------------------------------------------------------------------------
 
-class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ListingViewAccessible : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface {
   public:
     explicit ListingViewAccessible(ListingView* view)
         : QAccessibleWidget(view, QAccessible::EditableText) {}
@@ -145,12 +180,15 @@ class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = true;
+        s.readOnly = false;
+        s.editable = true;
         s.multiLine = true;
         s.selectableText = true;
         s.focusable = true;
@@ -174,6 +212,13 @@ class ListingViewAccessible : public QAccessibleWidget, public QAccessibleTextIn
         const auto [from, to] = std::minmax(cursor, anchor);  // references to the two
         *startOffset = Int(v->OffsetOf(from));
         *endOffset = Int(v->OffsetOf(to));
+    }
+    void deleteText(int startOffset, int endOffset) override {
+        replaceText(startOffset, endOffset, QString());
+    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString& text) override {
+        View()->ReplaceRange(View()->PositionAt(startOffset), View()->PositionAt(endOffset), text);
     }
     int selectionCount() const override { return View()->HasSelection() ? 1 : 0; }
     void addSelection(int startOffset, int endOffset) override {
@@ -337,17 +382,21 @@ ListingView::~ListingView() = default;
 void ListingView::SetText(std::string text) {
     text_ = std::move(text);
     std::string_view all = text_;
-    if (!all.empty() && all.back() == '\n')
+    finalBreak_ = !all.empty() && all.back() == '\n';
+    if (finalBreak_)
         all.remove_suffix(1);
-    contentSize_ = all.size();
     const std::size_t count =
         static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1;
-    // The index holds one 8-byte start per line: the listing's text stays the bulk of the memory.
-    lineBytes_.clear();
+    lines_.clear();
     strideOffsets_.clear();
-    lineBytes_.shrink_to_fit();
+    edits_.clear();
+    freeEdits_.clear();
+    lines_.shrink_to_fit();
     strideOffsets_.shrink_to_fit();
-    lineBytes_.reserve(count);
+    edits_.shrink_to_fit();
+    freeEdits_.shrink_to_fit();
+    edited_ = false;
+    lines_.reserve(count);
     strideOffsets_.reserve(count / static_cast<std::size_t>(kStride) + 1);
     widestCells_ = 0;
     qsizetype offset = 0;
@@ -359,9 +408,9 @@ void ListingView::SetText(std::string text) {
                 ? static_cast<std::size_t>(static_cast<const char*>(found) - all.data())
                 : all.size();
         const LineScan scan = ScanLine(all.substr(start, end - start));
-        if (lineBytes_.size() % static_cast<std::size_t>(kStride) == 0)
+        if (lines_.size() % static_cast<std::size_t>(kStride) == 0)
             strideOffsets_.push_back(offset);
-        lineBytes_.push_back(start);
+        lines_.push_back({start, end - start});
         widestCells_ = std::max(widestCells_, scan.cells);
         offset += scan.units;
         if (found == nullptr)
@@ -378,14 +427,33 @@ void ListingView::SetText(std::string text) {
     viewport()->update();
     emit selectionChanged();
     emit cursorPositionChanged();
+    emit textChanged();
     NotifyAccessibility(true);
 }
 
+std::string ListingView::Text() const {
+    if (!edited_)
+        return text_;
+    std::size_t size = finalBreak_ ? 1 : 0;
+    for (qsizetype i = 0; i < LineCount(); ++i)
+        size += LineBytes(i).size() + (i > 0 ? 1 : 0);
+    std::string out;
+    out.reserve(size);
+    for (qsizetype i = 0; i < LineCount(); ++i) {
+        if (i > 0)
+            out += '\n';
+        out += LineBytes(i);
+    }
+    if (finalBreak_)
+        out += '\n';
+    return out;
+}
+
 std::string_view ListingView::LineBytes(qsizetype i) const {
-    const auto k = static_cast<std::size_t>(i);
-    const std::size_t start = lineBytes_[k];
-    const std::size_t end = k + 1 < lineBytes_.size() ? lineBytes_[k + 1] - 1 : contentSize_;
-    return std::string_view(text_).substr(start, end - start);
+    const LineRecord& r = lines_[static_cast<std::size_t>(i)];
+    if ((r.size & kEdited) != 0)
+        return edits_[r.start];
+    return std::string_view(text_).substr(r.start, r.size);
 }
 
 qsizetype ListingView::LineLength(qsizetype i) const {
@@ -403,10 +471,7 @@ qsizetype ListingView::LineOffset(qsizetype i) const {
 QString ListingView::Line(qsizetype i) const {
     if (i < 0 || i >= LineCount())
         return QString();
-    const std::string_view bytes = LineBytes(i);
-    const auto size = static_cast<qsizetype>(bytes.size());
-    return ScanLine(bytes).utf8 ? QString::fromUtf8(bytes.data(), size)
-                                : QString::fromLatin1(bytes.data(), size);
+    return DecodeLine(LineBytes(i));
 }
 
 qsizetype ListingView::CharacterCount() const {
@@ -485,6 +550,197 @@ void ListingView::selectAll() {
 void ListingView::copy() const {
     if (HasSelection())
         QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+void ListingView::cut() {
+    if (!HasSelection())
+        return;
+    copy();
+    InsertText(QString());
+}
+
+void ListingView::paste() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty())
+        InsertText(text);
+}
+
+// --- Editing -------------------------------------------------------------------------------------
+
+ListingView::Position ListingView::PreviousCharacter(Position at) const {
+    at = Clamp(at);
+    if (at.column == 0)
+        return at.line > 0 ? Position{at.line - 1, LineLength(at.line - 1)} : at;
+    const QString line = Line(at.line);
+    const bool pair = at.column > 1 && line[at.column - 1].isLowSurrogate() &&
+                      line[at.column - 2].isHighSurrogate();
+    return {at.line, at.column - (pair ? 2 : 1)};
+}
+
+ListingView::Position ListingView::NextCharacter(Position at) const {
+    at = Clamp(at);
+    const QString line = Line(at.line);
+    if (at.column >= line.size())
+        return at.line + 1 < LineCount() ? Position{at.line + 1, 0} : at;
+    const bool pair = at.column + 1 < line.size() && line[at.column].isHighSurrogate() &&
+                      line[at.column + 1].isLowSurrogate();
+    return {at.line, at.column + (pair ? 2 : 1)};
+}
+
+ListingView::LineRecord ListingView::MakeRecord(const QString& shown, const LineRecord* span) {
+    // Text that the original bytes already show keeps them: an untouched piece of a line stays
+    // byte for byte what the listing holds, Latin-1 or not.
+    if (span != nullptr &&
+        DecodeLine(std::string_view(text_).substr(span->start, span->size)) == shown)
+        return *span;
+    std::uint64_t slot = 0;
+    if (freeEdits_.empty()) {
+        slot = edits_.size();
+        edits_.push_back(shown.toStdString());
+    } else {
+        slot = freeEdits_.back();
+        freeEdits_.pop_back();
+        edits_[slot] = shown.toStdString();
+    }
+    return {slot, kEdited};
+}
+
+void ListingView::ReleaseEdits(qsizetype first, qsizetype last) {
+    for (qsizetype i = first; i < last; ++i) {
+        const LineRecord& r = lines_[static_cast<std::size_t>(i)];
+        if ((r.size & kEdited) != 0) {
+            edits_[r.start] = std::string();
+            freeEdits_.push_back(r.start);
+        }
+    }
+}
+
+void ListingView::ReplaceRange(Position from, Position to, const QString& text) {
+    from = Clamp(from);
+    to = Clamp(to);
+    if (to < from)
+        std::swap(from, to);
+    QString inserted = text;
+    inserted.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (from == to && inserted.isEmpty())
+        return;
+    const qsizetype start = OffsetOf(from);
+    const qsizetype removedChars = OffsetOf(to) - start;
+    const QString removed =
+        QAccessible::isActive() ? TextBetween(start, start + removedChars) : QString();
+    const QString firstLine = Line(from.line);
+    const QString lastLine = from.line == to.line ? firstLine : Line(to.line);
+    const QString head = firstLine.left(from.column);
+    const QString tail = lastLine.mid(to.column);
+    const QStringList pieces = (head + inserted + tail).split(QLatin1Char('\n'));
+
+    // Where the first piece is the untouched start of its line, or the last piece the untouched
+    // end of its line, they may keep the original bytes.
+    const LineRecord firstRecord = lines_[static_cast<std::size_t>(from.line)];
+    const LineRecord lastRecord = lines_[static_cast<std::size_t>(to.line)];
+    std::optional<LineRecord> headSpan;
+    std::optional<LineRecord> tailSpan;
+    if ((firstRecord.size & kEdited) == 0) {
+        const std::size_t bytes = BytesOfPrefix(LineBytes(from.line), from.column);
+        headSpan = LineRecord{firstRecord.start, bytes};
+    }
+    if ((lastRecord.size & kEdited) == 0) {
+        const std::size_t bytes = BytesOfPrefix(LineBytes(to.line), to.column);
+        tailSpan = LineRecord{lastRecord.start + bytes, lastRecord.size - bytes};
+    }
+    ReleaseEdits(from.line, to.line + 1);
+    std::vector<LineRecord> fresh;
+    fresh.reserve(static_cast<std::size_t>(pieces.size()));
+    for (qsizetype k = 0; k < pieces.size(); ++k) {
+        const LineRecord* span = nullptr;
+        if (k == 0 && headSpan && pieces[k] == head)
+            span = &*headSpan;
+        else if (k + 1 == pieces.size() && tailSpan && pieces[k] == tail)
+            span = &*tailSpan;
+        else if (pieces.size() == 1 && (firstRecord.size & kEdited) == 0 && from.line == to.line &&
+                 pieces[k] == firstLine)
+            span = &firstRecord;
+        fresh.push_back(MakeRecord(pieces[k], span));
+        widestCells_ = std::max(widestCells_, CellsBefore(pieces[k], pieces[k].size()));
+    }
+
+    const auto oldCount = to.line - from.line + 1;
+    const auto newCount = static_cast<qsizetype>(fresh.size());
+    const auto at = lines_.begin() + from.line;
+    const qsizetype common = std::min(oldCount, newCount);
+    std::copy(fresh.begin(), fresh.begin() + common, at);
+    if (newCount > oldCount)
+        lines_.insert(at + common, fresh.begin() + common, fresh.end());
+    else if (newCount < oldCount)
+        lines_.erase(at + common, at + oldCount);
+
+    const qsizetype insertedChars = inserted.size();
+    Reindex(from.line, from.line + newCount, newCount - oldCount, insertedChars - removedChars);
+    edited_ = true;
+
+    const Position after{from.line + newCount - 1, pieces.back().size() - tail.size()};
+    UpdateScrollBars();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent update(
+            this, static_cast<int>(std::min<qsizetype>(start, INT_MAX)), removed, inserted);
+        QAccessible::updateAccessibility(&update);
+    }
+    emit textChanged();
+    const bool hadSelection = HasSelection();
+    cursor_ = anchor_ = from;  // so that the move below reports a cleared selection
+    MoveCursor(after, false);
+    if (hadSelection)
+        emit selectionChanged();
+    viewport()->update();
+}
+
+void ListingView::Reindex(qsizetype first, qsizetype changedEnd, qsizetype addedLines,
+                          qsizetype addedChars) {
+    // The stride that holds the first changed line starts at or before it: its offset stands.
+    const qsizetype base = first / kStride;
+    const std::vector<qsizetype> old = std::move(strideOffsets_);
+    const auto oldStrides = static_cast<qsizetype>(old.size());
+    const qsizetype strides = (LineCount() + kStride - 1) / kStride;
+    strideOffsets_.clear();
+    strideOffsets_.reserve(static_cast<std::size_t>(strides));
+    strideOffsets_.assign(old.begin(), old.begin() + base + 1);
+    // The lines after the change are the old ones moved by addedLines: a stride that starts
+    // there starts where its line started before, plus the characters added. That start is
+    // counted from the nearer old stride on the same side of the change, so one typed line
+    // break costs a line or two per stride, not the whole text.
+    const qsizetype oldChangedEnd = changedEnd - addedLines;
+    auto oldLength = [&](qsizetype m) { return LineLength(m + addedLines) + 1; };
+    for (qsizetype k = base + 1; k < strides; ++k) {
+        const qsizetype start = k * kStride;
+        qsizetype offset = 0;
+        bool known = false;
+        if (start >= changedEnd) {
+            const qsizetype j = start - addedLines;  // the same line before the change
+            const qsizetype q = j / kStride;
+            const qsizetype r = j % kStride;
+            const bool backward = q * kStride >= oldChangedEnd && q < oldStrides;
+            const bool forward = q + 1 < oldStrides;
+            if (backward && (r <= kStride / 2 || !forward)) {
+                offset = old[static_cast<std::size_t>(q)];
+                for (qsizetype m = q * kStride; m < j; ++m)
+                    offset += oldLength(m);
+                known = true;
+            } else if (forward) {
+                offset = old[static_cast<std::size_t>(q + 1)];
+                for (qsizetype m = j; m < (q + 1) * kStride; ++m)
+                    offset -= oldLength(m);
+                known = true;
+            }
+            offset += addedChars;
+        }
+        if (!known) {  // among or just after the rewritten lines: counted line by line
+            offset = strideOffsets_.back();
+            for (qsizetype m = start - kStride; m < start; ++m)
+                offset += LineLength(m) + 1;
+        }
+        strideOffsets_.push_back(offset);
+    }
+    characterCount_ += addedChars;
 }
 
 // --- Geometry ------------------------------------------------------------------------------------
@@ -646,7 +902,11 @@ void ListingView::changeEvent(QEvent* event) {
 bool ListingView::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
+        // The box's own keys win over shortcuts of the window around it.
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
+            key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) ||
+            key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace ||
+            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || IsTyping(*key)) {
             event->accept();
             return true;
         }
@@ -677,6 +937,31 @@ void ListingView::keyPressEvent(QKeyEvent* event) {
     }
     if (event->matches(QKeySequence::Copy)) {
         copy();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        cut();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace && (event->modifiers() & ~Qt::ShiftModifier) == 0) {
+        ReplaceRange(HasSelection() ? anchor_ : PreviousCharacter(cursor_), cursor_, QString());
+        return;
+    }
+    if (event->matches(QKeySequence::Delete)) {
+        ReplaceRange(HasSelection() ? anchor_ : NextCharacter(cursor_), cursor_, QString());
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
+        InsertText(QStringLiteral("\n"));
+        return;
+    }
+    if (IsTyping(*event)) {
+        InsertText(event->text());
         return;
     }
     enum class Move {
@@ -907,9 +1192,18 @@ void ListingView::timerEvent(QTimerEvent* event) {
 
 void ListingView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    QAction* cutAction = menu.addAction(tr("Cu&t"), this, &ListingView::cut);
+    cutAction->setShortcut(QKeySequence::Cut);
+    cutAction->setEnabled(HasSelection());
     QAction* copyAction = menu.addAction(tr("&Copy"), this, &ListingView::copy);
     copyAction->setShortcut(QKeySequence::Copy);
     copyAction->setEnabled(HasSelection());
+    QAction* pasteAction = menu.addAction(tr("&Paste"), this, &ListingView::paste);
+    pasteAction->setShortcut(QKeySequence::Paste);
+    pasteAction->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    QAction* deleteAction = menu.addAction(tr("Delete"), this, [this] { InsertText(QString()); });
+    deleteAction->setEnabled(HasSelection());
+    menu.addSeparator();
     QAction* all = menu.addAction(tr("Select All"), this, &ListingView::selectAll);
     all->setShortcut(QKeySequence::SelectAll);
     menu.exec(event->globalPos());

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 
 #include "ui/listingview.h"
 #include "ui/style.h"
@@ -41,6 +42,20 @@ QString Clipboard() {
 QPoint At(const ListingView& view, Pos at) {
     const QRect r = view.CharacterRect(at);
     return QPoint(r.left() + 1, r.center().y());
+}
+
+// The view's lines, offsets and text agree with those of a fresh view of its bytes.
+void CompareWithFreshView(const ListingView& view, const char* name) {
+    ListingView fresh;
+    fresh.SetText(view.Text());
+    QVERIFY2(fresh.LineCount() == view.LineCount(), name);
+    QVERIFY2(fresh.CharacterCount() == view.CharacterCount(), name);
+    QVERIFY2(fresh.toPlainText() == view.toPlainText(), name);
+    for (qsizetype i = 0; i < view.LineCount(); ++i) {
+        QVERIFY2(fresh.Line(i) == view.Line(i), name);
+        QVERIFY2(view.OffsetOf({i, 0}) == fresh.OffsetOf({i, 0}), name);
+        QVERIFY2(view.PositionAt(fresh.OffsetOf({i, 0})) == (Pos{i, 0}), name);
+    }
 }
 
 }  // namespace
@@ -288,7 +303,8 @@ void ListingViewTest::accessibleTextReadsTheListing() {
     QCOMPARE(text->characterCount(), all.size());
     QCOMPARE(text->text(0, text->characterCount()), all);
     QCOMPARE(iface->text(QAccessible::Value), all);
-    QVERIFY(iface->state().readOnly);
+    QVERIFY(!iface->state().readOnly);
+    QVERIFY(iface->state().editable);
     QVERIFY(iface->state().multiLine);
     int start = -1;
     int end = -1;
@@ -314,6 +330,248 @@ void ListingViewTest::accessibleTextReadsTheListing() {
     // Where a character is drawn and which character is at a point agree.
     const QRect r = text->characterRect(20);
     QCOMPARE(text->offsetAtPoint(r.topLeft() + QPoint(1, 1)), 20);
+    // Edits through the interface reach the text, and the text read back follows them.
+    QAccessibleEditableTextInterface* editable = iface->editableTextInterface();
+    QVERIFY(editable != nullptr);
+    editable->replaceText(19, 23, QStringLiteral("chrX"));
+    editable->insertText(0, QStringLiteral("# \n"));
+    editable->deleteText(all.size() + 2, all.size() + 3);  // the last line break
+    QCOMPARE(view->Text(), std::string("# \nposn\tt\\genes\tclRed\nchrX\t4901\tprot\xc3\xa9ine\n"));
+    QCOMPARE(text->text(0, text->characterCount()), view->toPlainText());
+    QCOMPARE(iface->text(QAccessible::Value), view->toPlainText());
+}
+
+void ListingViewTest::keysEditTheText() {
+    auto view = ShownView({});
+    ListingView& v = *view;
+    // Each character as a key press carrying its text, as a keyboard layout delivers it.
+    auto type = [&](const char* keys) {
+        for (const QChar c : QString::fromUtf8(keys)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&v, &press);
+        }
+    };
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(&v, k, m);
+    };
+    auto select = [&](Pos from, Pos to) {
+        v.SetCursorPosition(from);
+        v.SetCursorPosition(to, true);
+    };
+    auto paste = [&](const char* text) {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
+        key(Qt::Key_V, Qt::ControlModifier);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void()> edit;
+        std::string expected;
+        Pos cursor;
+    };
+    const std::vector<Case> cases = {
+        {"typing inserts at the cursor",
+         "abc\ndef\n",
+         [&] {
+             v.SetCursorPosition({0, 1});
+             type("XY");
+         },
+         "aXYbc\ndef\n",
+         {0, 3}},
+        {"typing replaces the selection",
+         "abc\ndef\n",
+         [&] {
+             select({1, 1}, {0, 1});
+             type("Z");
+         },
+         "aZef\n",
+         {0, 2}},
+        {"Backspace at a line start joins the lines",
+         "abc\ndef\n",
+         [&] {
+             v.SetCursorPosition({1, 0});
+             key(Qt::Key_Backspace);
+         },
+         "abcdef\n",
+         {0, 3}},
+        {"Backspace at the very start does nothing",
+         "abc\n",
+         [&] {
+             v.SetCursorPosition({0, 0});
+             key(Qt::Key_Backspace);
+         },
+         "abc\n",
+         {0, 0}},
+        {"Backspace removes a surrogate pair whole",
+         "\xf0\x9f\x98\x80x\n",
+         [&] {
+             v.SetCursorPosition({0, 2});
+             key(Qt::Key_Backspace);
+         },
+         "x\n",
+         {0, 0}},
+        {"Delete at a line end joins the lines",
+         "abc\ndef",
+         [&] {
+             v.SetCursorPosition({0, 3});
+             key(Qt::Key_Delete);
+         },
+         "abcdef",
+         {0, 3}},
+        {"Delete over lines",
+         "l1\nl2\nl3\nl4\n",
+         [&] {
+             select({0, 1}, {2, 1});
+             key(Qt::Key_Delete);
+         },
+         "l3\nl4\n",
+         {0, 1}},
+        {"Backspace over everything",
+         "a\nb\n",
+         [&] {
+             key(Qt::Key_A, Qt::ControlModifier);
+             key(Qt::Key_Backspace);
+         },
+         "\n",
+         {0, 0}},
+        {"Enter splits the line",
+         "abc\n",
+         [&] {
+             v.SetCursorPosition({0, 1});
+             key(Qt::Key_Return);
+         },
+         "a\nbc\n",
+         {1, 0}},
+        {"paste of two lines",
+         "abc\ndef\n",
+         [&] {
+             v.SetCursorPosition({0, 1});
+             paste("x\ny");
+         },
+         "ax\nybc\ndef\n",
+         {1, 1}},
+        {"pasted CR LF breaks lines once",
+         "abc\n",
+         [&] {
+             select({0, 1}, {0, 2});
+             paste("x\r\ny\r\n");
+         },
+         "ax\ny\nc\n",
+         {2, 0}},
+        {"cut",
+         "abc\ndef\n",
+         [&] {
+             select({0, 1}, {1, 2});
+             key(Qt::Key_X, Qt::ControlModifier);
+             QCOMPARE(Clipboard(), QStringLiteral("bc\nde"));
+         },
+         "af\n",
+         {0, 1}},
+        // An edited Latin-1 line keeps its characters, written as UTF-8; its untouched
+        // neighbours and untouched pieces keep their bytes.
+        {"typing in a Latin-1 line",
+         "x\nprot\xe9ine\n",
+         [&] {
+             v.SetCursorPosition({1, 8});
+             type("s");
+         },
+         "x\nprot\xc3\xa9ines\n",
+         {1, 9}},
+        {"typing beside a Latin-1 line",
+         "x\nprot\xe9ine\n",
+         [&] { type("A"); },
+         "Ax\nprot\xe9ine\n",
+         {0, 1}},
+        {"Enter after a Latin-1 line",
+         "prot\xe9ine\n",
+         [&] {
+             v.SetCursorPosition({0, 8});
+             key(Qt::Key_Enter);
+         },
+         "prot\xe9ine\n\n",
+         {1, 0}},
+        // "\xc3\xa9" alone would read as UTF-8: the piece shown as Latin-1 is written as UTF-8.
+        {"split of a Latin-1 line into a UTF-8-looking piece",
+         "\xc3\xa9\xe9\n",
+         [&] {
+             v.SetCursorPosition({0, 2});
+             key(Qt::Key_Return);
+         },
+         "\xc3\x83\xc2\xa9\n\xe9\n",
+         {1, 0}},
+        {"typing non-ASCII",
+         "ab",
+         [&] {
+             v.SetCursorPosition({0, 1});
+             type("\xc3\xa9");
+         },
+         "a\xc3\xa9"
+         "b",
+         {0, 2}},
+    };
+    for (const Case& c : cases) {
+        v.SetText(c.text);
+        QVERIFY2(v.Text() == c.text, c.name);  // unedited: the very bytes
+        const QString shownBefore = v.toPlainText();
+        c.edit();
+        QVERIFY2(v.Text() == c.expected, c.name);
+        QVERIFY2(v.OriginalText() == c.text, c.name);
+        QVERIFY2(v.IsEdited() == (c.expected != c.text), c.name);
+        QVERIFY2(v.CursorPosition() == c.cursor, c.name);
+        QVERIFY2(!v.HasSelection(), c.name);
+        CompareWithFreshView(v, c.name);
+        if (c.expected == c.text) {
+            QVERIFY2(v.toPlainText() == shownBefore, c.name);
+        }
+    }
+    // An edited Latin-1 line shows the same characters as before, plus what was typed.
+    v.SetText("prot\xe9ine\n");
+    v.SetCursorPosition({0, 8});
+    type("s");
+    QCOMPARE(v.Line(0), QStringLiteral("prot") + QChar(0xE9) + QStringLiteral("ines"));
+    // A new listing drops the edits.
+    v.SetText("new\n");
+    QVERIFY(!v.IsEdited());
+    QCOMPARE(v.Text(), std::string("new\n"));
+    QCOMPARE(v.Line(0), QStringLiteral("new"));
+}
+
+void ListingViewTest::editsKeepTheIndexAcrossStrides() {
+    // Edits far apart in a listing of many lines, mixed UTF-8 and Latin-1, each checked against
+    // a fresh view of the resulting bytes.
+    std::string text;
+    for (int i = 0; i < 500; ++i) {
+        text += i % 2 == 0 ? "r" + std::to_string(i) + "\t\xe9\n"
+                           : "\xc3\xa9\xf0\x9f\x98\x80" + std::to_string(i) + "\n";
+    }
+    auto view = ShownView(text);
+    ListingView& v = *view;
+    struct Step {
+        const char* name;
+        Pos from;
+        Pos to;
+        QString text;
+    };
+    const Step steps[] = {
+        {"type on a stride's last line", {63, 1}, {63, 1}, QStringLiteral("abc")},
+        {"split a line", {10, 2}, {10, 2}, QStringLiteral("\n")},
+        {"join two lines", {129, 0}, {128, 7}, QString()},
+        {"remove a hundred lines", {150, 1}, {250, 2}, QStringLiteral("-")},
+        {"paste many lines", {5, 0}, {5, 0}, QStringLiteral("p\n").repeated(70)},
+        {"replace lines by as many", {300, 0}, {302, 1}, QStringLiteral("a\nb\nc")},
+        {"edit the last line",
+         {v.LineCount() - 1, 0},
+         {v.LineCount() - 1, 0},
+         QStringLiteral("end")},
+    };
+    for (const Step& s : steps) {
+        const QString before = v.toPlainText();
+        const qsizetype a = v.OffsetOf(std::min(s.from, s.to));
+        const qsizetype b = v.OffsetOf(std::max(s.from, s.to));
+        v.ReplaceRange(s.from, s.to, s.text);
+        QVERIFY2(v.toPlainText() == before.left(a) + s.text + before.mid(b), s.name);
+        CompareWithFreshView(v, s.name);
+    }
 }
 
 }  // namespace corvane::ui::testing

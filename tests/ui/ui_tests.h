@@ -65,6 +65,8 @@ class ListingViewTest : public QObject {
     void mouseSelectsAndScrolls();
     void drawsFixedPitchWithoutWrapping();
     void accessibleTextReadsTheListing();
+    void keysEditTheText();
+    void editsKeepTheIndexAcrossStrides();
 };
 
 class SearchTest : public RecordingTest {
