@@ -276,9 +276,9 @@ TEST(AtomicFileWriter, EveryNameTheFolderCanHoldIsWritable) {
             WriteFileAtomic(tooLong, "x");
             ADD_FAILURE() << "a 256-byte name was written";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Cannot create file \"" + dir.Path() + std::string(100, 'n') +
-                          "... (256 bytes)\". File name too long");
+            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + dir.Path() +
+                                                 std::string(100, 'n') +
+                                                 "... (256 bytes)\". File name too long");
         }
         EXPECT_TRUE(Names(dir.Path()).empty());
     });

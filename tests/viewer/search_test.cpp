@@ -194,9 +194,8 @@ TEST_F(Search, ListNamesUpToTheLongestFileNameAreWritten) {
         viewer.ListSearch("fg00002", 0, tooLong);
         ADD_FAILURE() << "a name of 256 bytes was written";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + Temp(std::string(100, 'L')) +
-                      "... (256 bytes)\". File name too long");
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + Temp(std::string(100, 'L')) +
+                                             "... (256 bytes)\". File name too long");
     }
     EXPECT_EQ(platform::ListFolder(dir.Path() + "temp/").size(), 3u);
 }

@@ -71,7 +71,8 @@ TEST(Startup, NoGenomeFolderIsLeftAsItWas) {
         const std::string hint = row.reason == "Is a directory"
                                      ? ""
                                      : ". To import a genome: corvane-cli import genome \"" +
-                                           dir.Path() + "\" --fasta FILE [--gff3 FILE | --gtf FILE]";
+                                           dir.Path() +
+                                           "\" --fasta FILE [--gff3 FILE | --gtf FILE]";
         EXPECT_EQ(StartupError(viewer),
                   "Cannot open file \"" + dir.Path() + "_data/chromosomes\". " + row.reason + hint);
         for (const char* f : {"temp", "_stats", "_seqs"})
