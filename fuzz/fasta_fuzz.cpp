@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz_input.h"
+#include "platform/byte_order_mark.h"
 #include "platform/byte_source.h"
 #include "selection/fragment.h"
 #include "text/fields.h"
@@ -26,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const selection::FastaCut cut =
         selection::CutFastaFrom(platform::ByteSource::InMemory(file), first, last);
 
-    // The sequence the slow way: every trimmed, non-empty line that is no header.
+    // The sequence the slow way: every trimmed, non-empty line that is no header, of the file as
+    // the program reads text files (a leading byte-order mark left out).
     std::string sequence;
-    text::ForEachLine(file, [&](std::string_view line) {
+    text::ForEachLine(platform::WithoutByteOrderMark(file), [&](std::string_view line) {
         const std::string_view t = text::Trim(line);
         if (!t.empty() && t.front() != '>')
             sequence.append(t);
