@@ -433,23 +433,13 @@ void AnnotationCounts::Unknown(std::string_view name) {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string PercentDecoded(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-            HexDigit(text[i + 2]) >= 0) {
-            const int c = HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]);
+        if (text[i] == '%' && i + 2 < text.size() && text::HexValue(text[i + 1]) >= 0 &&
+            text::HexValue(text[i + 2]) >= 0) {
+            const int c = text::HexValue(text[i + 1]) * 16 + text::HexValue(text[i + 2]);
             // A TAB, line end or other control character would break the output's rows.
             if (c >= 32 && c != 127) {
                 out.push_back(static_cast<char>(c));

@@ -10,8 +10,6 @@
 
 namespace corvane::text {
 
-namespace {
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -21,6 +19,8 @@ int HexValue(char c) {
         return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';

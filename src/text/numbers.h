@@ -25,6 +25,9 @@ inline constexpr long double kExactPowersOf10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1
                                                    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
                                                    1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
+// The value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
+int HexValue(char c);
+
 namespace detail {
 
 // The shapes that fill large track files, read inline: up to 9 plain digits for an integer; an
