@@ -1,0 +1,36 @@
+#include "tracks/reading.h"
+
+#include "platform/error.h"
+#include "platform/fs.h"
+
+namespace corvane::tracks::detail {
+
+// The file of an entry, opened for reading, or nothing when it does not exist (after the
+// warning).
+std::optional<platform::ByteSource> OpenTrack(TrackContext& ctx, const std::string& entry) {
+    auto path = platform::ResolveEntry(ctx.programFolder, entry);
+    if (!path) {
+        ctx.host.ShowWarning("File not found: \"" +
+                             MessagePath(platform::EntryPath(ctx.programFolder, entry)) + "\"");
+        return std::nullopt;
+    }
+    return platform::ByteSource::OpenFile(*path);
+}
+
+unsigned Cores() {
+    static const unsigned cores = std::thread::hardware_concurrency();
+    return cores;
+}
+
+// The buffer each thread reads into, kept from read to read. One that a very long line made
+// large is let go afterwards.
+std::vector<char>& ThreadBuffer() {
+    thread_local std::vector<char> buffer;
+    return buffer;
+}
+void TrimBuffer(std::vector<char>& buffer, std::size_t chunk) {
+    if (buffer.size() > 2 * (chunk + LineChunks::kPadding))
+        std::vector<char>().swap(buffer);
+}
+
+}  // namespace corvane::tracks::detail
