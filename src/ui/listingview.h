@@ -19,12 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "ui/listing_lines.h"
+
 namespace corvane::ui {
 
 class ListingView : public QAbstractScrollArea {
     Q_OBJECT
   public:
-    static constexpr int kTabCells = 8;
+    static constexpr int kTabCells = kListingTabCells;
 
     // A place between two characters: a line and a column counted in UTF-16 units of the line
     // as shown.
