@@ -77,6 +77,36 @@ Layout ComputeLayout(int chromosomeCount, int laneCount, std::int32_t first, std
     return l;
 }
 
+namespace {
+
+// The rows [from, to) of the map a view of viewRows rows from viewTop shows.
+void ViewRows(std::int64_t viewTop, int viewRows, int mapHeight, std::int64_t& from,
+              std::int64_t& to) {
+    const std::int64_t height = std::max(mapHeight, 0);
+    from = std::clamp<std::int64_t>(viewTop, 0, height);
+    to = std::clamp<std::int64_t>(viewTop + std::max(viewRows, 0), from, height);
+}
+
+}  // namespace
+
+RowBand BandAround(std::int64_t viewTop, int viewRows, int mapHeight) {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    ViewRows(viewTop, viewRows, mapHeight, from, to);
+    const std::int64_t margin = std::max(viewRows, kMinBandMargin);
+    const std::int64_t top = std::max<std::int64_t>(from - margin, 0);
+    const std::int64_t bottom = std::min<std::int64_t>(to + margin, std::max(mapHeight, 0));
+    return {static_cast<int>(top), static_cast<int>(bottom - top)};
+}
+
+bool BandHoldsView(const RowBand& band, std::int64_t viewTop, int viewRows, int mapHeight) {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    ViewRows(viewTop, viewRows, mapHeight, from, to);
+    return from == to ||
+           (band.top <= from && to <= std::int64_t{band.top} + std::max(band.rows, 0));
+}
+
 std::string ScaleCaption(std::int32_t scale) {
     return "Scale: " + std::to_string(scale) + " nt/pixel";
 }

@@ -70,6 +70,20 @@ struct Layout {
 Layout ComputeLayout(int chromosomeCount, int laneCount, std::int32_t first, std::int32_t last,
                      int panelWidth, int panelHeight);
 
+// The rows of the map the window draws and keeps: the rows in view and a margin above and below
+// of one view height (at least kMinBandMargin rows), within the map. Drawing only these keeps
+// the window's memory and drawing time to what the view shows, whatever the map's height.
+inline constexpr int kMinBandMargin = 256;
+struct RowBand {
+    int top = 0;   // the first row held
+    int rows = 0;  // rows held (0 for an empty map)
+    friend bool operator==(const RowBand&, const RowBand&) = default;
+};
+// The band for a view of viewRows rows from row viewTop of a map mapHeight rows tall.
+RowBand BandAround(std::int64_t viewTop, int viewRows, int mapHeight);
+// Whether band holds every row of the map that a view of viewRows rows from viewTop shows.
+bool BandHoldsView(const RowBand& band, std::int64_t viewTop, int viewRows, int mapHeight);
+
 // "Scale: %d nt/pixel"
 std::string ScaleCaption(std::int32_t scale);
 

@@ -446,9 +446,13 @@ void TForm1::EndBusy() {
 }
 
 void TForm1::ShowMap(const map::MapCanvas& picture) {
-    Image_->SetImage(ToImage(picture));
+    Image_->SetImage(ToImage(picture), picture.Top());
     // The outline belonged to the picture it was drawn over.
     labImage_->ClearOutline();
+}
+
+void TForm1::ShowMapRows(const map::MapCanvas& band) {
+    Image_->SetImage(ToImage(band), band.Top());
 }
 
 void TForm1::ApplyLayout(const map::Layout& layout) {
@@ -601,8 +605,8 @@ void TForm1::ExportMapImage1Click() {
     if (!viewer_->GenomeLoaded()) {
         return;
     }
-    const map::MapCanvas& shown = viewer_->ShownPicture();
-    ExportImageDialog choose(shown.Width(), shown.Height(), this);
+    const map::Geometry& shown = viewer_->ShownGeometry();
+    ExportImageDialog choose(shown.width, shown.height, this);
     if (choose.exec() != QDialog::Accepted) {
         return;
     }
@@ -640,9 +644,14 @@ bool TForm1::ExportMapImage(const QString& path, const ExportChoice& choice) {
                 name, map::PictureFormatOf(name).value_or(map::PictureFormat::Png));
             written = viewer_->RenderGenomeMap(choice.width, out);
         } else {
-            const viewer::BusyScope busy(*this);
-            WriteImageFile(path, viewer_->ShownPicture());
-            written = true;
+            // The shown picture whole, drawn band by band as it was drawn for the screen.
+            const std::string name = NativePath(path);
+            map::PictureFileWriter out(
+                name, map::PictureFormatOf(name).value_or(map::PictureFormat::Png));
+            written = viewer_->RenderShown(out);
+            if (!written) {
+                throw CannotCreateFile(name, "There is no picture to write.");
+            }
         }
     });
     return written;

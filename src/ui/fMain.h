@@ -94,6 +94,7 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     void BeginBusy() override;
     void EndBusy() override;
     void ShowMap(const map::MapCanvas& picture) override;
+    void ShowMapRows(const map::MapCanvas& band) override;
     void ApplyLayout(const map::Layout& layout) override;
     void SetScaleCaption(const std::string& caption) override;
     void RangeControlsChanged() override;

@@ -63,16 +63,4 @@ std::string NativePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-void WriteImageFile(const QString& path, const map::MapCanvas& picture) {
-    const std::string name = NativePath(path);
-    const auto format = map::PictureFormatOf(name);
-    if (!format) {
-        throw CannotCreateFile(name, "The file name must end in .png or .bmp.");
-    }
-    if (picture.Width() <= 0 || picture.Height() <= 0) {
-        throw CannotCreateFile(name, "There is no picture to write.");
-    }
-    map::WritePictureFile(name, *format, picture);
-}
-
 }  // namespace corvane::ui

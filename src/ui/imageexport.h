@@ -50,10 +50,4 @@ QByteArray ImageFormatFor(const QString& path);
 // A file name as the system spells it (Qt's encoding of file names).
 std::string NativePath(const QString& path);
 
-// Writes the picture to path in the format its extension names. Throws corvane::Error
-// "Cannot create file "<path>". <reason>" (the system's reason, such as "No space left on
-// device") on failure, or when the extension names no format; an existing file is replaced
-// only by a complete new one.
-void WriteImageFile(const QString& path, const map::MapCanvas& picture);
-
 }  // namespace corvane::ui

@@ -19,7 +19,7 @@ QImage ToImage(const map::MapCanvas& canvas) {
     }
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
-        const map::Colour* source = canvas.Row(y);
+        const map::Colour* source = canvas.Row(canvas.Top() + y);
         auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const map::Colour c = source[x];
@@ -57,8 +57,9 @@ MapPicture::MapPicture(QWidget* parent) : MapMouseWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void MapPicture::SetImage(QImage image) {
+void MapPicture::SetImage(QImage image, int top) {
     image_ = std::move(image);
+    top_ = top;
     update();
 }
 
@@ -67,8 +68,12 @@ void MapPicture::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
-    const QRect area = event->rect().intersected(image_.rect());
-    painter.drawImage(area.topLeft(), image_, area);
+    const QRect placed = image_.rect().translated(0, top_);
+    const QRect area = event->rect().intersected(placed);
+    if (area.isEmpty()) {
+        return;
+    }
+    painter.drawImage(area.topLeft(), image_, area.translated(0, -top_));
 }
 
 MapOverlay::MapOverlay(QWidget* parent) : MapMouseWidget(parent) {

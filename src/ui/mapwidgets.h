@@ -12,8 +12,8 @@
 
 namespace corvane::ui {
 
-// The canvas as an image of the same size. Canvas pixels are 0x00BBGGRR, RGB32 pixels
-// 0xAARRGGBB: red and blue change places, so 0x0000FF shows red.
+// The canvas as an image of the same size (a band's rows from its top row). Canvas pixels are
+// 0x00BBGGRR, RGB32 pixels 0xAARRGGBB: red and blue change places, so 0x0000FF shows red.
 QImage ToImage(const map::MapCanvas& canvas);
 
 // A widget of the map that hands its pointer events to its owner, in its own pixel
@@ -35,19 +35,22 @@ class MapMouseWidget : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// Shows an image unscaled at its top-left corner; nothing is painted outside it.
+// Shows an image unscaled with its top-left corner at (0, top): a band of the map's rows in a
+// widget as tall as the whole map. Nothing is painted outside the image.
 class MapPicture : public MapMouseWidget {
     Q_OBJECT
   public:
     explicit MapPicture(QWidget* parent = nullptr);
-    void SetImage(QImage image);
+    void SetImage(QImage image, int top = 0);
     const QImage& Image() const { return image_; }
+    int ImageTop() const { return top_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     QImage image_;
+    int top_ = 0;
 };
 
 // A transparent widget placed exactly over the picture to receive the mouse. It paints nothing

@@ -1,14 +1,12 @@
 // Map images: the whole genome at a fixed width and the shown picture, as BMP files; pictures
-// for files drawn band by band; the size of the map drawn for the screen.
+// for files drawn band by band; the bands of the shown picture drawn as the view scrolls.
 
-#include <cinttypes>
-#include <cstdio>
+#include <algorithm>
 #include <limits>
 
 #include "map/bmp.h"
 #include "map/draw.h"
 #include "platform/error.h"
-#include "platform/memory.h"
 #include "viewer/viewer.h"
 
 namespace corvane::viewer {
@@ -22,16 +20,6 @@ class QuietHost : public tracks::TrackHost {
     void ShowWarning(const std::string&) override {}
 };
 
-// "1.5 GB", "640 MB": a size in bytes for a message.
-std::string Size(std::uint64_t bytes) {
-    char text[32];
-    if (bytes >= (std::uint64_t{1} << 30))
-        std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (1 << 30));
-    else
-        std::snprintf(text, sizeof text, "%" PRIu64 " MB", (bytes + (1 << 20) - 1) >> 20);
-    return text;
-}
-
 std::string PictureSize(int width, std::int64_t height) {
     return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
@@ -39,36 +27,60 @@ std::string PictureSize(int width, std::int64_t height) {
 // A picture's height as a row count a picture can have.
 int CheckedHeight(int width, std::int64_t height) {
     if (height > std::numeric_limits<std::int32_t>::max())
-        throw Error("The picture of " + PictureSize(width, height) +
-                    " is taller than a picture can be (2147483647 rows). Put fewer tracks on "
-                    "display (each is a lane of every chromosome) or use a chromosomes file "
-                    "with fewer chromosomes.");
+        throw Error(Viewer::TallPictureMessage(width, height));
     return static_cast<int>(height);
 }
 
 }  // namespace
 
-std::uint64_t Viewer::ShownPictureLimit() {
-    return std::min(kMaxShownPictureBytes, platform::AvailableMemory() / 4);
+std::string Viewer::TallPictureMessage(int width, std::int64_t height) {
+    return "The picture of " + PictureSize(width, height) +
+           " is taller than a picture can be (2147483647 rows). Put fewer tracks on display "
+           "(each is a lane of every chromosome) or use a chromosomes file with fewer "
+           "chromosomes.";
 }
 
-std::optional<std::string> Viewer::ShownPictureProblem(int width, std::int64_t height) {
-    const std::uint64_t bytes = std::uint64_t{4} * static_cast<std::uint64_t>(std::max(width, 0)) *
-                                static_cast<std::uint64_t>(std::max<std::int64_t>(height, 0));
-    const std::uint64_t limit = ShownPictureLimit();
-    if (bytes <= limit && height <= std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return ShownPictureMessage(width, height, limit);
+int Viewer::ViewRows() const {
+    return std::max(host_.PanelClientSize().height, 0);
 }
 
-std::string Viewer::ShownPictureMessage(int width, std::int64_t height, std::uint64_t limit) {
-    const std::uint64_t bytes = std::uint64_t{4} * static_cast<std::uint64_t>(std::max(width, 0)) *
-                                static_cast<std::uint64_t>(std::max<std::int64_t>(height, 0));
-    return "The map of " + PictureSize(width, height) + " needs " + Size(bytes) +
-           " of memory; the window draws maps of up to " + Size(limit) +
-           " on this computer. Put fewer tracks on display (each is a lane of every "
-           "chromosome), make the window narrower, or use a chromosomes file with fewer "
-           "chromosomes. Save Genome Map and Export Map Image still write the whole genome.";
+void Viewer::ShowRowsInView() {
+    if (!genomeLoaded_ || redrawing_)
+        return;
+    const map::Geometry& g = shownState_.geometry;
+    if (g.width <= 0 || g.height <= 0)
+        return;
+    const std::int64_t viewTop = -std::int64_t{imageTop_};
+    const int viewRows = ViewRows();
+    if (map::BandHoldsView({shown_.Top(), shown_.Height()}, viewTop, viewRows, g.height))
+        return;
+    const map::RowBand rows = map::BandAround(viewTop, viewRows, g.height);
+    map::MapCanvas band;
+    band.SetPalette(shown_.PaletteInUse());
+    band.SetBand(g.width, rows.top, rows.rows);
+    // The track warnings were shown when the picture was drawn; its other bands repeat none.
+    QuietHost quiet;
+    long double graphMin = 0;
+    long double graphMax = 0;
+    {
+        const DrawingScope drawing(redrawing_);
+        try {
+            DrawMapContent(band, shownState_, quiet, graphMin, graphMax);
+        } catch (...) {
+            // A track file that went bad since stops the band where a redraw would stop: what
+            // was drawn is shown, and the error goes on to the caller.
+            ShowBand(std::move(band));
+            throw;
+        }
+    }
+    ShowBand(std::move(band));
+}
+
+void Viewer::ShowBand(map::MapCanvas band) {
+    if (drawnIsShown_)
+        mapBitmap_ = band;
+    shown_ = std::move(band);
+    host_.ShowMapRows(shown_);
 }
 
 void Viewer::SaveGenomeMap1Click() {
@@ -85,14 +97,12 @@ void Viewer::SaveGenomeMap(const std::string& path, int width) {
 }
 
 void Viewer::SaveScreenMap(const std::string& path) {
-    if (shown_.Width() == 0 || shown_.Height() == 0)
-        return;
-    const BusyScope busy(host_);
-    map::WriteBmpFile(path, shown_);
+    map::PictureFileWriter out(path, map::PictureFormat::Bmp);
+    RenderShown(out);
 }
 
-void Viewer::DrawPicture(const map::Geometry& geometry, map::BandSink& sink,
-                         std::uint64_t bandBytes) {
+void Viewer::DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
+                         std::uint64_t bandBytes, bool warn) {
     QuietHost quiet;
     // The graph range of the last graph drawn is the screen's; a picture for a file keeps its
     // own.
@@ -103,11 +113,11 @@ void Viewer::DrawPicture(const map::Geometry& geometry, map::BandSink& sink,
         const DrawingScope drawing(redrawing_);
         try {
             map::DrawInBands(
-                geometry.width, geometry.height, bandBytes, mapBitmap_.PaletteInUse(),
+                state.geometry.width, state.geometry.height, bandBytes, palette,
                 [&](map::MapCanvas& band, bool first) {
-                    DrawMapContent(band, geometry,
-                                   first ? static_cast<tracks::TrackHost&>(host_) : quiet, graphMin,
-                                   graphMax);
+                    DrawMapContent(band, state,
+                                   first && warn ? static_cast<tracks::TrackHost&>(host_) : quiet,
+                                   graphMin, graphMax);
                 },
                 sink);
         } catch (...) {
@@ -121,6 +131,8 @@ void Viewer::DrawPicture(const map::Geometry& geometry, map::BandSink& sink,
     // on screen catches up now.
     if (redrawAgain)
         PanScrollResize();
+    else
+        ShowRowsInView();
 }
 
 bool Viewer::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes) {
@@ -139,7 +151,8 @@ bool Viewer::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandB
     g.chromosomeCount = genome_.chromosomeCount;
     g.width = width;
     g.height = CheckedHeight(width, map::MapHeightWide(g.chromosomeCount, g.laneCount));
-    DrawPicture(g, sink, bandBytes);
+    DrawPicture(MapState{g, displayList_, exaggerate_}, mapBitmap_.PaletteInUse(), sink, bandBytes,
+                true);
     return true;
 }
 
@@ -160,7 +173,17 @@ bool Viewer::RenderView(map::BandSink& sink, std::uint64_t bandBytes) {
     g.width = layout.width;
     g.scale = layout.scale;
     g.height = CheckedHeight(g.width, map::MapHeightWide(g.chromosomeCount, g.laneCount));
-    DrawPicture(g, sink, bandBytes);
+    DrawPicture(MapState{g, displayList_, exaggerate_}, mapBitmap_.PaletteInUse(), sink, bandBytes,
+                true);
+    return true;
+}
+
+bool Viewer::RenderShown(map::BandSink& sink, std::uint64_t bandBytes) {
+    if (!genomeLoaded_ || redrawing_ || shownState_.geometry.width <= 0 ||
+        shownState_.geometry.height <= 0)
+        return false;
+    const BusyScope busy(host_);
+    DrawPicture(shownState_, shown_.PaletteInUse(), sink, bandBytes, false);
     return true;
 }
 

@@ -45,9 +45,10 @@ std::int32_t NucleotideOfColumn(const map::Geometry& g, std::int64_t x) {
     return text::Clamp32(x * g.scale + g.first);
 }
 
+// Over the picture (the band of it held: rows from its Top()) and white there.
 bool IsWhite(const map::MapCanvas& picture, int x, int y) {
-    return x >= 0 && y >= 0 && x < picture.Width() && y < picture.Height() &&
-           picture.Row(y)[x] == map::kWhite;
+    return x >= 0 && y >= picture.Top() && x < picture.Width() &&
+           std::int64_t{y} - picture.Top() < picture.Height() && picture.Row(y)[x] == map::kWhite;
 }
 
 }  // namespace

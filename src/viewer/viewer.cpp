@@ -1,6 +1,7 @@
 #include "viewer/viewer.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -319,6 +320,7 @@ void Viewer::PanScrollResize() {
 void Viewer::VScrollBarChange(int position) {
     imageTop_ = -position;
     host_.SetImageTop(-position);
+    ShowRowsInView();
 }
 
 void Viewer::Exagerate1Click() {
@@ -395,50 +397,64 @@ void Viewer::StartWithoutPicture() {
 void Viewer::DrawMapOnce() {
     SettleView();
     const std::int64_t height = map::MapHeightWide(geometry_.chromosomeCount, geometry_.laneCount);
-    std::optional<std::string> problem = ShownPictureProblem(geometry_.width, height);
-    if (!problem) {
+    drawnIsShown_ = false;
+    drawnState_ = MapState{geometry_, displayList_, exaggerate_};
+    std::optional<std::string> problem;
+    if (height > std::numeric_limits<std::int32_t>::max()) {
+        problem = TallPictureMessage(geometry_.width, height);
+    } else {
+        const map::RowBand band =
+            map::BandAround(-std::int64_t{imageTop_}, ViewRows(), geometry_.height);
         try {
-            mapBitmap_.SetSize(geometry_.width, geometry_.height);
+            mapBitmap_.SetBand(geometry_.width, band.top, band.rows);
         } catch (const std::bad_alloc&) {
-            problem = ShownPictureMessage(geometry_.width, height, ShownPictureLimit());
+            problem = "There is not enough memory to draw the map's " + std::to_string(band.rows) +
+                      " rows in view, " + std::to_string(geometry_.width) +
+                      " pixels wide. Make the window smaller or close other programs.";
         }
     }
     if (problem) {
         // Nothing of the old picture stays on screen under the new layout.
         mapBitmap_.SetSize(0, 0);
+        drawnState_.geometry.width = 0;
+        drawnState_.geometry.height = 0;
         shown_ = mapBitmap_;
+        shownState_ = drawnState_;
+        drawnIsShown_ = true;
         host_.ShowMap(shown_);
         throw Error(*problem);
     }
-    mapBitmap_.SetBrush(map::kWhite);
-    mapBitmap_.FillRect(0, 0, mapBitmap_.Width(), mapBitmap_.Height());
-    DrawMapContent(mapBitmap_, geometry_, host_, graphMin_, graphMax_);
+    DrawMapContent(mapBitmap_, drawnState_, host_, graphMin_, graphMax_);
 }
 
-void Viewer::DrawMapContent(map::MapCanvas& canvas, const map::Geometry& geometry,
-                            tracks::TrackHost& host, long double& graphMin,
-                            long double& graphMax) const {
-    map::DrawBackbones(canvas, geometry, *chromosomes_);
+void Viewer::DrawMapContent(map::MapCanvas& canvas, const MapState& state, tracks::TrackHost& host,
+                            long double& graphMin, long double& graphMax) const {
+    map::DrawBackbones(canvas, state.geometry, *chromosomes_);
     tracks::TrackContext ctx{canvas,
-                             geometry,
+                             state.geometry,
                              genome_,
                              *chromosomes_,
                              folders_.program,
-                             exaggerate_,
+                             state.exaggerate,
                              platform::DecimalSeparator(),
                              host,
                              graphMin,
                              graphMax};
     tracks::TrackReaders readers(ctx);
-    map::DrawTracks(displayList_, readers);
-    map::DrawSeparators(canvas, geometry);
+    map::DrawTracks(state.displayList, readers);
+    map::DrawSeparators(canvas, state.geometry);
 }
 
 void Viewer::ShowMap() {
     if (!genomeLoaded_ || redrawing_)
         return;
     shown_ = mapBitmap_;
+    shownState_ = drawnState_;
+    drawnIsShown_ = true;
     host_.ShowMap(shown_);
+    // A scroll delivered while the picture was drawn (a message box of a track runs nested
+    // events) may have moved the view beyond the band drawn.
+    ShowRowsInView();
 }
 
 // ---------------------------------------------------------------------------------------------

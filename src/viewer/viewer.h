@@ -76,8 +76,15 @@ class ViewerHost : public tracks::TrackHost {
     // Busy (hourglass) pointer on / off. Always paired; use BusyScope.
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
-    // Puts the picture on screen (a copy is kept by the viewer as the shown picture).
+    // Puts the picture on screen (a copy is kept by the viewer as the shown picture). The
+    // picture is a band of the map (rows picture.Top() to picture.Top() + picture.Height() - 1,
+    // see map::BandAround): the host shows it at those rows of the map laid out by ApplyLayout,
+    // and nothing (the panel's white) on the rows outside it.
     virtual void ShowMap(const map::MapCanvas& picture) = 0;
+    // Another band of the picture on screen, drawn because the view was scrolled beyond the
+    // band shown: it takes the place of the band shown. Unlike ShowMap it is the same picture,
+    // so the selection outline stays.
+    virtual void ShowMapRows(const map::MapCanvas& band) { ShowMap(band); }
     // A layout pass ran: size the picture and overlay to W x H at (0, 0), show or hide the
     // scroll bar with these bounds and position 0, and show the scale caption.
     virtual void ApplyLayout(const map::Layout& layout) = 0;
@@ -93,7 +100,8 @@ class ViewerHost : public tracks::TrackHost {
     virtual PanelSize PanelClientSize() const = 0;
     // Arms the one-shot start-up timer; on expiry the window calls Viewer::Timer1Timer.
     virtual void ArmStartupTimer(int milliseconds) = 0;
-    // Moves the picture and the overlay to the given top (minus the scroll position).
+    // Moves the picture and the overlay to the given top (minus the scroll position). When the
+    // rows now in view lie outside the band shown, ShowMapRows follows with the band around them.
     virtual void SetImageTop(int top) = 0;
 
     // The status bar's one text panel. A host without one ignores it.
@@ -283,8 +291,16 @@ class Viewer {
     void LayoutMap();
     void RedrawMap();
     void ShowMap();
+    // The window draws and keeps only a band of the map: the rows in view and a margin above and
+    // below (map::BandAround), drawn as the whole map would have them. MapBitmap is the band
+    // drawn last, ShownPicture the band on screen; Top() is the map row each holds first, and
+    // Pixel(x, y) takes rows of the whole map. Scrolling beyond the band draws the band around
+    // the new view, of the same picture (what the shown picture was drawn from is kept).
     const map::MapCanvas& MapBitmap() const { return mapBitmap_; }
     const map::MapCanvas& ShownPicture() const { return shown_; }
+    // The geometry of the whole shown picture (its width and height are the picture's; both 0
+    // while nothing is shown).
+    const map::Geometry& ShownGeometry() const { return shownState_.geometry; }
     const map::Geometry& Geometry() const { return geometry_; }
     std::int32_t Scale() const { return geometry_.scale; }
     const genome::Genome& Genome() const { return genome_; }
@@ -359,8 +375,9 @@ class Viewer {
     // The whole genome, width pixels wide, as a 24-bit BMP file at path (atomically, band by
     // band).
     void SaveGenomeMap(const std::string& path, int width = kGenomeMapWidth);
-    // The shown picture (the whole map from its top row) as a 24-bit BMP file at path. Nothing
-    // is written while no picture has been shown.
+    // The shown picture (the whole map from its top row) as a 24-bit BMP file at path,
+    // atomically, drawn band by band (RenderShown). Nothing is written while no picture has been
+    // shown.
     void SaveScreenMap(const std::string& path);
     // Draws the whole genome width pixels wide (width >= 1; corvane::Error otherwise), with the
     // current lanes: range 1 to GenomeSpan at scale GenomeSpan div width (1 when that is 0),
@@ -376,15 +393,15 @@ class Viewer {
     // without the memory of the whole map; nothing on screen changes. False before the genome
     // is loaded or while a redraw is running.
     bool RenderView(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes);
-
-    // The largest map, in bytes of pixels (4 a pixel), drawn for the screen: the window holds
-    // it three times (drawn, shown, and in the window's own image), so it is kept to
-    // kMaxShownPictureBytes and to a quarter of the memory the system can still give
-    // (platform::AvailableMemory) when it is drawn, whichever is less. A taller map is refused
-    // with a message that says its size and what to change; pictures for files are drawn in
-    // bands and have no such limit.
-    static constexpr std::uint64_t kMaxShownPictureBytes = std::uint64_t{1} << 30;
-    static std::uint64_t ShownPictureLimit();
+    // The shown picture whole, from its top row, drawn band by band into sink from what it was
+    // drawn from (range, width, tracks on display, exaggeration, colours): the rows the screen
+    // shows of it, and the rows it would show when scrolled. Warnings of the tracks were shown
+    // when the picture was first drawn and are not repeated. False while nothing is shown,
+    // before the genome is loaded or while a redraw is running.
+    bool RenderShown(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes);
+    // Why a picture (a file's, or the map for the screen) of width x height pixels cannot be
+    // drawn: taller than a row count can be (2^31 - 1 rows).
+    static std::string TallPictureMessage(int width, std::int64_t height);
 
   private:
     void SeFirstntChange();
@@ -399,16 +416,29 @@ class Viewer {
     void DrawMapOnce();
     // The range and scale of the next picture from the range controls, and its layout.
     void SettleView();
-    // Backbones, displayed tracks and separators over a cleared canvas (the bitmap, or a band of
-    // a picture for a file), warnings of the tracks shown through host.
-    void DrawMapContent(map::MapCanvas& canvas, const map::Geometry& geometry,
-                        tracks::TrackHost& host, long double& graphMin,
-                        long double& graphMax) const;
-    // Draws the picture geometry describes band by band into sink (see RenderGenomeMap).
-    void DrawPicture(const map::Geometry& geometry, map::BandSink& sink, std::uint64_t bandBytes);
-    // Why a map of width x height pixels cannot be drawn for the screen, if it cannot.
-    static std::optional<std::string> ShownPictureProblem(int width, std::int64_t height);
-    static std::string ShownPictureMessage(int width, std::int64_t height, std::uint64_t limit);
+    // What a picture of the map is drawn from, besides the genome and the colours.
+    struct MapState {
+        map::Geometry geometry;
+        tracks::DisplayList displayList;
+        bool exaggerate = false;
+    };
+    // Backbones, displayed tracks and separators over a cleared canvas (a band of the map for the
+    // screen, or of a picture for a file), warnings of the tracks shown through host.
+    void DrawMapContent(map::MapCanvas& canvas, const MapState& state, tracks::TrackHost& host,
+                        long double& graphMin, long double& graphMax) const;
+    // Draws the picture state describes band by band into sink (see RenderGenomeMap); warn:
+    // a warning of a track is shown (once), else none.
+    void DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
+                     std::uint64_t bandBytes, bool warn);
+    // When the rows in view are not all in the band shown, draws the band around them from
+    // what the shown picture was drawn from and shows it (ShowMapRows). Not while a redraw runs:
+    // its ShowMap catches up.
+    void ShowRowsInView();
+    // Puts band on screen as the shown picture's rows (and as the drawn band too while that is
+    // the shown picture's).
+    void ShowBand(map::MapCanvas band);
+    // The rows in view: from the scroll position, the panel's height.
+    int ViewRows() const;
     int LaneCount() const;
     // Index of the top-level entry of the temp folder in folderMenus_; when there is none, an
     // empty one is inserted at its sorted place and created is set.
@@ -432,8 +462,11 @@ class Viewer {
 
     genome::Genome genome_;
     std::optional<genome::ChromosomeLookup> chromosomes_;  // set once the chromosomes are loaded
-    map::MapCanvas mapBitmap_;
-    map::MapCanvas shown_;
+    map::MapCanvas mapBitmap_;                             // the band drawn last
+    map::MapCanvas shown_;                                 // the band on screen
+    MapState drawnState_;                                  // what mapBitmap_ was drawn from
+    MapState shownState_;                                  // what shown_ was drawn from
+    bool drawnIsShown_ = false;  // mapBitmap_ is shown_'s picture (kept in step by scrolling)
     map::Geometry geometry_;
     int imageWidth_ = 105;  // the picture's and overlay's width; the design size until laid out
     tracks::DisplayList displayList_;

@@ -132,5 +132,56 @@ TEST(Layout, ScaleCaptionText) {
     EXPECT_EQ(ScaleCaption(1), "Scale: 1 nt/pixel");
 }
 
+// The band the window draws: the rows in view and a margin of a view height (at least
+// kMinBandMargin rows) above and below, cut at the map's edges.
+TEST(Layout, BandAroundTheView) {
+    struct Case {
+        std::int64_t viewTop;
+        int viewRows;
+        int mapHeight;
+        RowBand band;
+    };
+    const Case cases[] = {
+        {0, 600, 15040, {0, 1200}},                         // at the top: no margin above
+        {601, 600, 15040, {1, 1800}},                       // a view height each side
+        {14440, 600, 15040, {13840, 1200}},                 // at the bottom: none below
+        {0, 600, 500, {0, 500}},                            // a map shorter than the view
+        {1000, 100, 5000, {744, 612}},                      // a small view: kMinBandMargin rows
+        {-50, 600, 15040, {0, 1150}},                       // above the map: held from its top
+        {20000, 600, 15040, {14440, 600}},                  // below the map: its last rows
+        {0, 0, 100, {0, 100}},                              // no view rows
+        {0, 600, 0, {0, 0}},                                // no map
+        {2147483000, 600, 2147483647, {2147482400, 1247}},  // no overflow at the last row
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BandAround(c.viewTop, c.viewRows, c.mapHeight), c.band)
+            << c.viewTop << " " << c.viewRows << " " << c.mapHeight;
+        EXPECT_TRUE(BandHoldsView(c.band, c.viewTop, c.viewRows, c.mapHeight));
+    }
+}
+
+TEST(Layout, ABandHoldsAViewOnlyWithAllItsRowsOnTheMap) {
+    struct Case {
+        RowBand band;
+        std::int64_t viewTop;
+        int viewRows;
+        int mapHeight;
+        bool holds;
+    };
+    const Case cases[] = {
+        {{0, 1200}, 600, 600, 15040, true},     // the view at the band's bottom edge
+        {{0, 1200}, 601, 600, 15040, false},    // one row past it
+        {{600, 1200}, 599, 600, 15040, false},  // one row above it
+        {{14000, 1040}, 14440, 600, 15040, true},
+        {{14000, 1000}, 14440, 600, 15040, false},  // the map's last 40 rows are missing
+        {{0, 0}, 16000, 600, 15040, true},          // nothing of the map in view
+        {{0, 0}, 0, 600, 0, true},                  // no map
+        {{0, 0}, 0, 600, 10, false},                // an empty band of a map
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BandHoldsView(c.band, c.viewTop, c.viewRows, c.mapHeight), c.holds)
+            << c.band.top << "+" << c.band.rows << " view " << c.viewTop;
+}
+
 }  // namespace
 }  // namespace corvane::map

@@ -20,6 +20,8 @@ class FakeHost : public viewer::ViewerHost {
     int busyDepth = 0;
     int maxBusyDepth = 0;
     int shows = 0;
+    // ShowMapRows calls: the bands shown as the view scrolled, by their first rows.
+    std::vector<int> bandTops;
     int layouts = 0;
     int timerArms = 0;
     int timerMs = 0;
@@ -57,6 +59,7 @@ class FakeHost : public viewer::ViewerHost {
     }
     void EndBusy() override { --busyDepth; }
     void ShowMap(const map::MapCanvas&) override { ++shows; }
+    void ShowMapRows(const map::MapCanvas& band) override { bandTops.push_back(band.Top()); }
     void ApplyLayout(const map::Layout& layout) override {
         ++layouts;
         lastLayout = layout;

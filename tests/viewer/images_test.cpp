@@ -280,40 +280,6 @@ TEST_F(Images, AMissingTrackIsReportedOnceHoweverManyBands) {
     EXPECT_EQ(host.warnings.size(), 1u);
 }
 
-// A chromosomes file of many thousand lines: the screen's map would need gigabytes, and is
-// refused before anything is allocated, with the size and what to change; the whole genome
-// still goes to a file, band by band.
-TEST_F(Images, AMapTooLargeForTheScreenIsRefusedAndStillWrittenToFiles) {
-    std::string chromosomes;
-    for (int i = 1; i <= 60000; ++i)
-        chromosomes += "c" + std::to_string(i) + "=1000\n";
-    dir.Write("_data/colors", "");
-    dir.Write("_data/chromosomes", chromosomes);
-    viewer.FormCreate();
-    try {
-        viewer.Timer1Timer();
-        ADD_FAILURE() << "a map of 983 x 1200040 pixels was drawn";
-    } catch (const Error& e) {
-        const std::string message = e.what();
-        // 1000 pixels less the scroll bar.
-        EXPECT_EQ(message.find("The map of 983 x 1200040 pixels needs 4.4 GB of memory;"), 0u)
-            << message;
-        EXPECT_NE(message.find("fewer tracks"), std::string::npos) << message;
-        EXPECT_NE(message.find("narrower"), std::string::npos) << message;
-        EXPECT_NE(message.find("fewer chromosomes"), std::string::npos) << message;
-    }
-    EXPECT_EQ(viewer.MapBitmap().Height(), 0);
-    EXPECT_EQ(viewer.ShownPicture().Height(), 0);
-    EXPECT_EQ(host.busyDepth, 0);
-    // 8 pixels wide: a small file of 1,200,040 rows.
-    viewer.SaveGenomeMap(GenomeFile(), 8);
-    const std::string bmp = testing::ReadBytes(GenomeFile());
-    EXPECT_EQ(bmp.size(), 54u + 24u * 1200040u);
-    const auto img = ReadBmp(GenomeFile());
-    EXPECT_EQ(img.height, 1200040);
-    EXPECT_EQ(img.Pixel(0, map::Geometry{}.LaneTop(60000, 0) + 5), map::kBackbone);
-}
-
 TEST_F(Images, ScreenMapIsTheShownPictureWhole) {
     Start(std::vector<std::int64_t>(40, 100000));  // 40 blocks: taller than the panel
     ASSERT_TRUE(host.lastLayout.scrollBarVisible);
