@@ -33,6 +33,14 @@ class WindowTest : public RecordingTest {
     void failingRedrawDuringResizesIsShownOnceAfterwards();
 };
 
+class MapBandsTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void everyScrollPositionShowsTheWholeMapsRows();
+    void outlineStaysOverANewBand();
+    void exportOfTheShownPictureIsTheWholeMap();
+};
+
 class ToolBarTest : public RecordingTest {
     Q_OBJECT
   private slots:

@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        corvane::ui::testing::MapBandsTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         corvane::ui::testing::ToolBarTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
