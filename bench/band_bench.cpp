@@ -154,9 +154,7 @@ int RunAssembly(int contigs) {
         scroll->setValue(position);
         picture->repaint();
         steps.push_back(MsSince(start));
-        std::printf("%d:%.1f ", position, steps.back());
     }
-    std::printf("\n");
     std::vector<double> within;
     for (int i = 0; i < 10; ++i) {
         start = Clock::now();

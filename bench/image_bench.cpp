@@ -10,7 +10,7 @@
 //    1920 pixels (what `corvane-cli render` writes) and the whole genome 10000 pixels wide, each
 //    drawn band by band into a PNG file: the peak memory stays that of one band (see
 //    map::kBandBytes), where the picture drawn whole would take 1.5 GB and 8 GB. The window
-//    refuses such a map on screen (Viewer::ShownPictureLimit). With `--contigs N` as the only
+//    shows such a map a band of rows at a time (see band_bench). With `--contigs N` as the only
 //    argument, only this case runs, with N contigs (its folder is left in the temporary folder
 //    for `corvane-cli render` / `genome-map` under /usr/bin/time -v).
 // Prints the fastest of several runs and the peak resident size above the level before.
