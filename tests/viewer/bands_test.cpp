@@ -27,7 +27,8 @@ using testing::TempDir;
 
 constexpr int kContigs = 150;
 constexpr int kPanelHeight = 600;
-constexpr int kMapWidth = 1000 - map::kScrollBarWidth;
+constexpr int kPanelWidth = 400;
+constexpr int kMapWidth = kPanelWidth - map::kScrollBarWidth;
 
 // A fragmented assembly of contigs from 1 to 100 knt with a track of every kind over them, one
 // of them in an interface colour.
@@ -84,7 +85,7 @@ class Bands : public ::testing::Test {
   protected:
     void SetUp() override {
         WriteGenome(dir);
-        host.panel = {1000, kPanelHeight};
+        host.panel = {kPanelWidth, kPanelHeight};
         // As wide a map, without a scroll bar: the whole map in one band.
         wholeHost.panel = {kMapWidth, kMapHeight + 1};
         for (Viewer* v : {&viewer, &whole}) {
@@ -190,7 +191,7 @@ TEST_F(Bands, ASelectionAcrossScrolledRowsListsWhatTheWholeMapLists) {
     Scroll(4321);
     for (Viewer* v : {&viewer, &whole}) {
         v->ImageMouseDown(MouseButton::Left, {}, 40, 4400);
-        v->ImageMouseMove(ShiftState{.left = true}, 700, 4800);
+        v->ImageMouseMove(ShiftState{.left = true}, 350, 4800);
     }
     ASSERT_TRUE(host.outline.has_value());
     EXPECT_EQ(host.outline, wholeHost.outline);
@@ -199,7 +200,7 @@ TEST_F(Bands, ASelectionAcrossScrolledRowsListsWhatTheWholeMapLists) {
     Scroll(9000);
     EXPECT_EQ(host.outlineClears, wholeHost.outlineClears);
     for (Viewer* v : {&viewer, &whole})
-        v->ImageMouseUp(MouseButton::Left, {}, 700, 4800);
+        v->ImageMouseUp(MouseButton::Left, {}, 350, 4800);
     ASSERT_EQ(host.listings.size(), 1u);
     EXPECT_EQ(host.listings, wholeHost.listings);
     EXPECT_EQ(host.regions.front().chromosomes, wholeHost.regions.front().chromosomes);
