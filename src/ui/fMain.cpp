@@ -509,6 +509,11 @@ void TForm1::SetImageTop(int top) {
     labImage_->move(0, top);
 }
 
+std::int64_t TForm1::MapRowsLimit() const {
+    // The picture and the overlay are as tall as the map; Qt caps a widget's height here.
+    return QWIDGETSIZE_MAX;
+}
+
 void TForm1::SetStatusText(const std::string& text) {
     statusText_->setText(QString::fromStdString(text));
 }

@@ -103,6 +103,7 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     viewer::PanelSize PanelClientSize() const override;
     void ArmStartupTimer(int milliseconds) override;
     void SetImageTop(int top) override;
+    std::int64_t MapRowsLimit() const override;
     void SetStatusText(const std::string& text) override;
     void ShowSelectionOutline(viewer::Point from, viewer::Point to) override;
     void ClearSelectionOutline() override;

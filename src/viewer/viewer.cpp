@@ -402,6 +402,13 @@ void Viewer::DrawMapOnce() {
     std::optional<std::string> problem;
     if (height > std::numeric_limits<std::int32_t>::max()) {
         problem = TallPictureMessage(geometry_.width, height);
+    } else if (height > host_.MapRowsLimit()) {
+        problem = "The map of " + std::to_string(geometry_.width) + " x " + std::to_string(height) +
+                  " pixels is taller than the window can show (" +
+                  std::to_string(host_.MapRowsLimit()) +
+                  " rows). Put fewer tracks on display (each is a lane of every chromosome) or "
+                  "use a chromosomes file with fewer chromosomes. Save Genome Map and Export Map "
+                  "Image still write the whole genome.";
     } else {
         const map::RowBand band =
             map::BandAround(-std::int64_t{imageTop_}, ViewRows(), geometry_.height);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,10 @@ class ViewerHost : public tracks::TrackHost {
     // rows now in view lie outside the band shown, ShowMapRows follows with the band around them.
     virtual void SetImageTop(int top) = 0;
 
+    // The most rows of a map the window can place (the height its widgets can have); a taller
+    // map is refused with a message that says so. A host without a screen places any map a
+    // picture can hold.
+    virtual std::int64_t MapRowsLimit() const { return std::numeric_limits<std::int32_t>::max(); }
     // The status bar's one text panel. A host without one ignores it.
     virtual void SetStatusText(const std::string& /*text*/) {}
     // The dotted black selection outline on the overlay, with from and to as opposite corners,

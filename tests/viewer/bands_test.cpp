@@ -306,5 +306,41 @@ TEST(TallMaps, AMapOfAnyHeightIsShownInABandOfTheView) {
     EXPECT_EQ(img.Pixel(0, lastLane + 5), map::kBackbone);
 }
 
+// A map taller than the window can place is refused with what to change, and nothing of the
+// old picture stays; the whole genome still goes to a file, and with a lane less the map shows.
+TEST(TallMaps, AMapTallerThanTheWindowCanPlaceIsRefused) {
+    TempDir dir;
+    dir.Write("_data/colors", "");
+    dir.Write("_data/chromosomes", "a=1000\nb=2000\nc=500\n");
+    dir.Write("t/x.posn", "a\t1\t500\n");
+    dir.Write("t/y.posn", "b\t1\t500\n");
+    FakeHost host;
+    host.mapRowsLimit = (3 * 1 + 2) * map::kRowPitch;  // one lane a chromosome fits
+    Viewer viewer{host, dir.Path(), "/x/corvane"};
+    viewer.FormCreate();
+    viewer.Timer1Timer();
+    viewer.TrackMenuClick({"t"}, "x", "posn");
+    ASSERT_EQ(viewer.ShownGeometry().height, 100);
+    try {
+        viewer.TrackMenuClick({"t"}, "y", "posn");
+        ADD_FAILURE() << "a map of 160 rows was shown";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "The map of 1000 x 160 pixels is taller than the window can show (100 "
+                     "rows). Put fewer tracks on display (each is a lane of every chromosome) "
+                     "or use a chromosomes file with fewer chromosomes. Save Genome Map and "
+                     "Export Map Image still write the whole genome.");
+    }
+    EXPECT_EQ(viewer.ShownPicture().Height(), 0);
+    EXPECT_EQ(viewer.ShownGeometry().height, 0);
+    EXPECT_EQ(host.busyDepth, 0);
+    map::PictureCollector genome;
+    ASSERT_TRUE(viewer.RenderGenomeMap(50, genome));
+    EXPECT_EQ(genome.Picture().Height(), 160);
+    viewer.UndoLastGeneDisplay();
+    EXPECT_EQ(viewer.ShownGeometry().height, 100);
+    EXPECT_EQ(viewer.ShownPicture().Height(), 100);
+}
+
 }  // namespace
 }  // namespace corvane::viewer

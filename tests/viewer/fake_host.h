@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +32,7 @@ class FakeHost : public viewer::ViewerHost {
     bool searchEnabled = false;
     map::Layout lastLayout;
     viewer::PanelSize panel{1000, 600};
+    std::int64_t mapRowsLimit = std::numeric_limits<std::int32_t>::max();
     // What the ID-list dialog answers (nullopt: closed without "Search"), and how often it ran.
     std::optional<viewer::IdListRequest> idListAnswer;
     int idListShown = 0;
@@ -81,6 +83,7 @@ class FakeHost : public viewer::ViewerHost {
         events.push_back("timer");
     }
     void SetImageTop(int top) override { imageTop = top; }
+    std::int64_t MapRowsLimit() const override { return mapRowsLimit; }
     void SetStatusText(const std::string& text) override {
         status = text;
         ++statusWrites;
