@@ -29,6 +29,7 @@
 #include "ui/fidlist.h"
 #include "ui/imageexport.h"
 #include "ui/importdialog.h"
+#include "ui/mapstrips.h"
 #include "ui/mapwidgets.h"
 #include "ui/menus.h"
 #include "ui/rangespinbox.h"
@@ -133,7 +134,7 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* p
     CreateToolBar();
     CreateMapArea();
     column->addWidget(Panel1_);
-    column->addWidget(panScroll_, 1);
+    column->addWidget(PlaceStrips(central, panScroll_, namesStrip_, rulerStrip_), 1);
 
     statusText_ = new QLabel(this);
     statusText_->setObjectName(QStringLiteral("StatusText"));
@@ -182,6 +183,8 @@ TForm1::~TForm1() {
     }
     Timer1_->stop();
     panScroll_->ScrollBar()->blockSignals(true);
+    // The names come from the viewer: none is asked for once it is gone.
+    namesStrip_->SetMap(map::Geometry(), false);
 }
 
 void TForm1::ApplyPalette() {
@@ -300,6 +303,9 @@ void TForm1::CreateMapArea() {
     panScroll_->ScrollBar()->raise();
     connect(panScroll_->ScrollBar(), &QScrollBar::valueChanged, this,
             [this](int position) { Guarded([&] { viewer_->VScrollBarChange(position); }); });
+    namesStrip_ = new NamesStrip([this](int i) { return viewer_->Genome().ChromosomeName(i); },
+                                 centralWidget());
+    rulerStrip_ = new RulerStrip(centralWidget());
     panScroll_->onResize = [this] {
         // The resize arrives in the middle of the window's geometry pass: a failing redraw is
         // reported once the pass is over, and once for all the steps of a resize.
@@ -449,6 +455,16 @@ void TForm1::ShowMap(const map::MapCanvas& picture) {
     Image_->SetImage(ToImage(picture));
     // The outline belonged to the picture it was drawn over.
     labImage_->ClearOutline();
+    UpdateStrips(&picture);
+}
+
+void TForm1::UpdateStrips(const map::MapCanvas* shown) {
+    if (shown != nullptr) {
+        const bool onScreen = shown->Width() > 0 && shown->Height() > 0;
+        namesStrip_->SetMap(viewer_->Geometry(), onScreen);
+        rulerStrip_->SetMap(viewer_->Geometry(), onScreen);
+    }
+    namesStrip_->SetScroll(panScroll_->ScrollBar()->value());
 }
 
 void TForm1::ApplyLayout(const map::Layout& layout) {
@@ -467,6 +483,7 @@ void TForm1::ApplyLayout(const map::Layout& layout) {
         bar->setVisible(layout.scrollBarVisible);
     }
     SetScaleCaption(map::ScaleCaption(layout.scale));
+    UpdateStrips(nullptr);
 }
 
 void TForm1::SetScaleCaption(const std::string& caption) {
@@ -503,6 +520,7 @@ void TForm1::ArmStartupTimer(int milliseconds) {
 void TForm1::SetImageTop(int top) {
     Image_->move(0, top);
     labImage_->move(0, top);
+    UpdateStrips(nullptr);
 }
 
 void TForm1::SetStatusText(const std::string& text) {

@@ -27,6 +27,8 @@ class ColourPicker;
 class MapOverlay;
 class MapPanel;
 class MapPicture;
+class NamesStrip;
+class RulerStrip;
 class RangeSpinBox;
 class MapMouseWidget;
 class TAboutBox;
@@ -128,6 +130,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     void CreateDesignMenus();
     void CreateGeneratedMenus();
     void PlaceScaleLabel();
+    // The names and the ruler follow the picture on screen and the panel's scroll position.
+    void UpdateStrips(const map::MapCanvas* shown);
     void UpdateHistoryMenu();
     // Defined in genomefolders.cpp.
     void CreateGenomeFolderItems(QMenu* file);
@@ -156,6 +160,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     MapPanel* panScroll_ = nullptr;
     MapPicture* Image_ = nullptr;
     MapOverlay* labImage_ = nullptr;
+    NamesStrip* namesStrip_ = nullptr;  // the chromosome names at the panel's left
+    RulerStrip* rulerStrip_ = nullptr;  // the ruler above the panel
     QLabel* statusText_ = nullptr;
     QTimer* Timer1_ = nullptr;
 

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "map/bmp.h"
 #include "map/draw.h"
@@ -92,7 +93,11 @@ void Viewer::SaveScreenMap(const std::string& path) {
 }
 
 void Viewer::DrawPicture(const map::Geometry& geometry, map::BandSink& sink,
-                         std::uint64_t bandBytes) {
+                         std::uint64_t bandBytes, map::Annotation annotation) {
+    std::optional<map::AnnotatedPictureSink> annotated;
+    if (annotation == map::Annotation::NamesAndRuler)
+        annotated.emplace(sink, geometry, [this](int i) { return genome_.ChromosomeName(i); });
+    map::BandSink& out = annotated ? static_cast<map::BandSink&>(*annotated) : sink;
     QuietHost quiet;
     // The graph range of the last graph drawn is the screen's; a picture for a file keeps its
     // own.
@@ -109,7 +114,7 @@ void Viewer::DrawPicture(const map::Geometry& geometry, map::BandSink& sink,
                                    first ? static_cast<tracks::TrackHost&>(host_) : quiet, graphMin,
                                    graphMax);
                 },
-                sink);
+                out);
         } catch (...) {
             redrawAgain_ = false;
             throw;
@@ -123,7 +128,8 @@ void Viewer::DrawPicture(const map::Geometry& geometry, map::BandSink& sink,
         PanScrollResize();
 }
 
-bool Viewer::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes) {
+bool Viewer::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes,
+                             map::Annotation annotation) {
     if (!genomeLoaded_ || redrawing_)
         return false;
     if (width < 1)
@@ -139,11 +145,11 @@ bool Viewer::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandB
     g.chromosomeCount = genome_.chromosomeCount;
     g.width = width;
     g.height = CheckedHeight(width, map::MapHeightWide(g.chromosomeCount, g.laneCount));
-    DrawPicture(g, sink, bandBytes);
+    DrawPicture(g, sink, bandBytes, annotation);
     return true;
 }
 
-bool Viewer::RenderView(map::BandSink& sink, std::uint64_t bandBytes) {
+bool Viewer::RenderView(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation) {
     if (!genomeLoaded_ || redrawing_)
         return false;
     const BusyScope busy(host_);
@@ -160,7 +166,7 @@ bool Viewer::RenderView(map::BandSink& sink, std::uint64_t bandBytes) {
     g.width = layout.width;
     g.scale = layout.scale;
     g.height = CheckedHeight(g.width, map::MapHeightWide(g.chromosomeCount, g.laneCount));
-    DrawPicture(g, sink, bandBytes);
+    DrawPicture(g, sink, bandBytes, annotation);
     return true;
 }
 

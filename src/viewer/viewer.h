@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "genome/genome.h"
+#include "map/annotate.h"
 #include "map/canvas.h"
 #include "map/layout.h"
 #include "map/picture.h"
@@ -369,13 +370,17 @@ class Viewer {
     // with its height; the map on screen, the view and its geometry stay as they are. A warning
     // of a track (a missing file) is shown once, however many bands there are. The busy
     // pointer is on throughout. False, and nothing drawn, before the genome is loaded or while
-    // a redraw is running; exceptions of the drawing and of sink go on to the caller.
-    bool RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes);
+    // a redraw is running; exceptions of the drawing and of sink go on to the caller. With
+    // NamesAndRuler the picture holds the chromosome names at its left and a ruler above the
+    // map, which stays pixel for pixel as without them (map::AnnotatedPictureSink).
+    bool RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
+                         map::Annotation annotation = map::Annotation::None);
     // The picture that the next redraw would show (the range controls' range, the panel's
     // width, the tracks on display), drawn band by band into sink as RenderGenomeMap does,
     // without the memory of the whole map; nothing on screen changes. False before the genome
     // is loaded or while a redraw is running.
-    bool RenderView(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes);
+    bool RenderView(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
+                    map::Annotation annotation = map::Annotation::None);
 
     // The largest map, in bytes of pixels (4 a pixel), drawn for the screen: the window holds
     // it three times (drawn, shown, and in the window's own image), so it is kept to
@@ -405,7 +410,8 @@ class Viewer {
                         tracks::TrackHost& host, long double& graphMin,
                         long double& graphMax) const;
     // Draws the picture geometry describes band by band into sink (see RenderGenomeMap).
-    void DrawPicture(const map::Geometry& geometry, map::BandSink& sink, std::uint64_t bandBytes);
+    void DrawPicture(const map::Geometry& geometry, map::BandSink& sink, std::uint64_t bandBytes,
+                     map::Annotation annotation);
     // Why a map of width x height pixels cannot be drawn for the screen, if it cannot.
     static std::optional<std::string> ShownPictureProblem(int width, std::int64_t height);
     static std::string ShownPictureMessage(int width, std::int64_t height, std::uint64_t limit);
