@@ -651,12 +651,18 @@ bool TForm1::ExportMapImage(const QString& path, const ExportChoice& choice) {
                 "The picture can be exported as PNG or BMP: please give the file name "
                 "the extension .png or .bmp.");
         }
-        if (choice.wholeGenome) {
+        if (choice.wholeGenome || choice.annotate) {
             // Drawn and written band by band: a genome of many contigs needs no more memory.
+            // The shown view with names and ruler is drawn afresh as the tool draws it, so the
+            // two give the same file for the same view.
             const std::string name = NativePath(path);
             map::PictureFileWriter out(
                 name, map::PictureFormatOf(name).value_or(map::PictureFormat::Png));
-            written = viewer_->RenderGenomeMap(choice.width, out);
+            const map::Annotation annotation =
+                choice.annotate ? map::Annotation::NamesAndRuler : map::Annotation::None;
+            written = choice.wholeGenome
+                          ? viewer_->RenderGenomeMap(choice.width, out, map::kBandBytes, annotation)
+                          : viewer_->RenderView(out, map::kBandBytes, annotation);
         } else {
             const viewer::BusyScope busy(*this);
             WriteImageFile(path, viewer_->ShownPicture());

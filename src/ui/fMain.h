@@ -72,7 +72,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     // for the file in the standard save dialog, then exports it.
     void ExportMapImage1Click();
     // Writes the shown picture, or the whole genome at choice.width, to path as PNG or BMP by
-    // the file's extension. A failure is shown in an error box; true when the file was written.
+    // the file's extension, with the names and the ruler when choice.annotate. A failure is
+    // shown in an error box; true when the file was written.
     bool ExportMapImage(const QString& path, const ExportChoice& choice);
 
     // True once every folder menu holds its items (they are filled in the background after the
