@@ -92,8 +92,12 @@ std::vector<StripItem> NamesStrip::Items() const {
         StripItem item;
         item.text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         item.shown = metrics.elidedText(item.text, Qt::ElideRight, room);
-        const int textTop =
-            static_cast<int>(blockTop + (blockBottom - blockTop - metrics.height()) / 2);
+        // Centred on the block; a block partly in view keeps its name in the part in view.
+        const std::int64_t centred = blockTop + (blockBottom - blockTop - metrics.height()) / 2;
+        const std::int64_t lowest =
+            std::min<std::int64_t>(blockBottom, height()) - metrics.height();
+        const std::int64_t highest = std::max<std::int64_t>(blockTop, 0);
+        const int textTop = static_cast<int>(std::max(highest, std::min(centred, lowest)));
         item.rect = QRect(kMargin, textTop, room, metrics.height());
         item.hover =
             QRect(0, static_cast<int>(blockTop), width(), static_cast<int>(blockBottom - blockTop));

@@ -104,8 +104,9 @@ TEST(AnnotatedPicture, HoldsTheExactMapBesideNamesAndUnderTheRuler) {
 
     // The names column shows "chr1" as the font draws it, centred on block 1.
     MapCanvas expected(names, f.geometry.height + kPictureRulerHeight);
-    const int glyphTop = f.geometry.BlockTop(1) + 2 +
-                         (f.geometry.BlockBottom(1) - f.geometry.BlockTop(1) - 2 - kGlyphHeight) / 2;
+    const int glyphTop =
+        f.geometry.BlockTop(1) + 2 +
+        (f.geometry.BlockBottom(1) - f.geometry.BlockTop(1) - 2 - kGlyphHeight) / 2;
     DrawText(expected, kPictureMargin, kPictureRulerHeight + glyphTop, "chr1", kAnnotationInk);
     for (int y = kPictureRulerHeight + f.geometry.BlockTop(1);
          y < kPictureRulerHeight + f.geometry.BlockBottom(1); ++y)
@@ -114,12 +115,11 @@ TEST(AnnotatedPicture, HoldsTheExactMapBesideNamesAndUnderTheRuler) {
 
     // The ruler: a tick above the column of each round position, on a base line over the map's
     // columns only; nothing of it over the names column.
-    const std::vector<RulerTick> ticks =
-        RulerTicks(f.geometry, [](std::string_view s) { return TextWidth(s); }, kPictureLabelGap);
+    const std::vector<RulerTick> ticks = RulerTicks(
+        f.geometry, [](std::string_view s) { return TextWidth(s); }, kPictureLabelGap);
     ASSERT_FALSE(ticks.empty());
     for (int x = 0; x < picture.Width(); ++x)
-        EXPECT_EQ(picture.Pixel(x, kPictureRulerHeight - 1),
-                  x < names ? kWhite : kAnnotationInk);
+        EXPECT_EQ(picture.Pixel(x, kPictureRulerHeight - 1), x < names ? kWhite : kAnnotationInk);
     for (const RulerTick& tick : ticks) {
         EXPECT_EQ(picture.Pixel(names + tick.x, kPictureRulerHeight - 2), kAnnotationInk);
         EXPECT_EQ(picture.Pixel(names + tick.x + 1, kPictureRulerHeight - 2), kWhite);

@@ -17,8 +17,8 @@ Geometry View(std::int32_t first, std::int32_t scale, int width) {
     g.first = first;
     g.scale = scale;
     g.width = width;
-    g.last = static_cast<std::int32_t>(std::min<std::int64_t>(
-        std::int64_t{first} + std::int64_t{scale} * width - 1, INT_MAX));
+    g.last = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{first} + std::int64_t{scale} * width - 1, INT_MAX));
     return g;
 }
 
@@ -32,9 +32,9 @@ struct TickCase {
     std::int32_t first;
     std::int32_t scale;
     int width;
-    std::int64_t step;        // expected distance between neighbouring ticks
-    std::int32_t firstTick;   // expected first tick
-    int firstX;               // its column
+    std::int64_t step;       // expected distance between neighbouring ticks
+    std::int32_t firstTick;  // expected first tick
+    int firstX;              // its column
     const char* firstLabel;
     const char* lastLabel;
     std::size_t count;
@@ -50,8 +50,8 @@ TEST(RulerTicks, StandWhereTheirNucleotidesAreDrawn) {
         {"the demo genome at 6095 nt a column", 1, 6095, 1920, 500000, 500000, 82, "0.5 Mb",
          "11.5 Mb", 23},
         {"a start off the step", 7, 3, 300, 200, 200, 64, "0.2 kb", "0.8 kb", 4},
-        {"the end of the coordinates", 2147483000, 1, 1000, 100, 2147483000, 0,
-         "2,147,483.0 kb", "2,147,483.6 kb", 7},
+        {"the end of the coordinates", 2147483000, 1, 1000, 100, 2147483000, 0, "2,147,483.0 kb",
+         "2,147,483.6 kb", 7},
         {"whole kilobases", 1, 40, 1000, 2000, 2000, 49, "2 kb", "40 kb", 20},
     };
     constexpr int kGap = 8;
@@ -80,9 +80,8 @@ TEST(RulerTicks, StandWhereTheirNucleotidesAreDrawn) {
         // No round position of the step in view is left out.
         EXPECT_LT(ticks.front().nucleotide - c.step, std::max(c.first, 1));
         EXPECT_GT(std::int64_t{ticks.back().nucleotide} + c.step,
-                  std::min<std::int64_t>(std::int64_t{c.first} + std::int64_t{c.scale} * c.width -
-                                             1,
-                                         INT_MAX));
+                  std::min<std::int64_t>(
+                      std::int64_t{c.first} + std::int64_t{c.scale} * c.width - 1, INT_MAX));
         EXPECT_GE(c.step / c.scale, widest + kGap);
     }
 }
@@ -97,10 +96,10 @@ TEST(RulerLabel, UnitsAndDigitsFollowTheStep) {
         std::int64_t step;
         const char* label;
     } cases[] = {
-        {250, 50, "250 bp"},         {3000017, 1, "3,000,017 bp"}, {1500, 500, "1.5 kb"},
-        {12000, 1000, "12 kb"},      {1250000, 10000, "1,250 kb"}, {12500000, 500000, "12.5 Mb"},
-        {2000000, 1000000, "2 Mb"},  {100000, 100000, "0.1 Mb"},   {999, 1, "999 bp"},
-        {1000, 100, "1.0 kb"},       {1234567, 1, "1,234,567 bp"},
+        {250, 50, "250 bp"},        {3000017, 1, "3,000,017 bp"}, {1500, 500, "1.5 kb"},
+        {12000, 1000, "12 kb"},     {1250000, 10000, "1,250 kb"}, {12500000, 500000, "12.5 Mb"},
+        {2000000, 1000000, "2 Mb"}, {100000, 100000, "0.1 Mb"},   {999, 1, "999 bp"},
+        {1000, 100, "1.0 kb"},      {1234567, 1, "1,234,567 bp"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RulerLabel(c.p, c.step), c.label) << c.p << " step " << c.step;
@@ -125,10 +124,8 @@ TEST(BitmapFont, WidthsAndFitting) {
         int width;
         std::string fitted;
     } cases[] = {
-        {"chr1", 100, "chr1"},
-        {"a_very_long_name", 41, "a_ve..."},
-        {"x\x01\xc3\xa9", 100, "x???"},
-        {"abc", 4, ""},
+        {"chr1", 100, "chr1"},          {"a_very_long_name", 41, "a_ve..."},
+        {"x\x01\xc3\xa9", 100, "x???"}, {"abc", 4, ""},
         {"abcdef", 17, "..."},
     };
     for (const auto& c : cases)
