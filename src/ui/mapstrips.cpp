@@ -7,7 +7,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QToolTip>
+#include <QTransform>
 #include <algorithm>
 #include <cstdint>
 
@@ -32,7 +34,45 @@ MapStrip::MapStrip(QWidget* parent) : QWidget(parent) {
     PaintWhite(*this);
 }
 
+const std::vector<StripItem>& MapStrip::Items() const {
+    if (!valid_) {
+        items_ = ComputeItems();
+        texts_.clear();
+        texts_.reserve(items_.size());
+        for (const StripItem& item : items_) {
+            QStaticText text(item.shown);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font());
+            texts_.push_back(std::move(text));
+        }
+        valid_ = true;
+    }
+    return items_;
+}
+
+void MapStrip::PaintItems(QPainter& painter) const {
+    const std::vector<StripItem>& items = Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const QRect& r = items[i].rect;
+        const QSizeF size = texts_[i].size();
+        painter.drawStaticText(QPointF(r.left(), r.top() + (r.height() - size.height()) / 2),
+                               texts_[i]);
+    }
+}
+
+void MapStrip::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ContentChanged();
+}
+
+void MapStrip::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        ContentChanged();
+}
+
 void MapStrip::ContentChanged() {
+    valid_ = false;
     update();
     if (QAccessible::isActive()) {
         QAccessibleEvent changed(this, QAccessible::ObjectReorder);
@@ -65,7 +105,7 @@ void NamesStrip::SetScroll(int position) {
     ContentChanged();
 }
 
-std::vector<StripItem> NamesStrip::Items() const {
+std::vector<StripItem> NamesStrip::ComputeItems() const {
     std::vector<StripItem> items;
     const int count = geometry_.chromosomeCount;
     if (!shown_ || count < 1 || !name_)
@@ -109,8 +149,7 @@ std::vector<StripItem> NamesStrip::Items() const {
 void NamesStrip::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    for (const StripItem& item : Items())
-        painter.drawText(item.rect, Qt::AlignLeft | Qt::AlignVCenter, item.shown);
+    PaintItems(painter);
 }
 
 bool NamesStrip::event(QEvent* event) {
@@ -137,9 +176,12 @@ RulerStrip::RulerStrip(QWidget* parent) : MapStrip(parent) {
 }
 
 void RulerStrip::SetMap(const map::Geometry& geometry, bool shown) {
+    const bool baseLineMoves = geometry.width != geometry_.width || shown != shown_;
     geometry_ = geometry;
     shown_ = shown;
     Recompute();
+    if (baseLineMoves)
+        update();
 }
 
 void RulerStrip::changeEvent(QEvent* event) {
@@ -169,7 +211,7 @@ void RulerStrip::Recompute() {
     ContentChanged();
 }
 
-std::vector<StripItem> RulerStrip::Items() const {
+std::vector<StripItem> RulerStrip::ComputeItems() const {
     std::vector<StripItem> items;
     const QFontMetrics metrics = fontMetrics();
     for (std::size_t t = 0; t < ticks_.size(); ++t) {
@@ -195,8 +237,7 @@ void RulerStrip::paintEvent(QPaintEvent* /*event*/) {
     painter.drawLine(0, base, geometry_.width - 1, base);
     for (const map::RulerTick& tick : ticks_)
         painter.drawLine(tick.x, base - kTickLength, tick.x, base);
-    for (const StripItem& item : Items())
-        painter.drawText(item.rect, Qt::AlignLeft | Qt::AlignVCenter, item.shown);
+    PaintItems(painter);
 }
 
 // --- placing ---------------------------------------------------------------------------------

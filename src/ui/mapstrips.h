@@ -7,8 +7,11 @@
 // list (see mapstrips_accessible.cpp).
 
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
+
+class QPainter;
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -27,17 +30,28 @@ struct StripItem {
     friend bool operator==(const StripItem&, const StripItem&) = default;
 };
 
-// A strip whose content is a list of items; the accessibility bus reads them.
+// A strip whose content is a list of items; the accessibility bus reads them. The items and
+// their laid-out texts are kept until the content changes, so a repaint only draws them.
 class MapStrip : public QWidget {
     Q_OBJECT
   public:
     explicit MapStrip(QWidget* parent = nullptr);
     // The items in view, in reading order (top to bottom, left to right).
-    virtual std::vector<StripItem> Items() const = 0;
+    const std::vector<StripItem>& Items() const;
 
   protected:
-    // Repaints and tells assistive tools that the items changed.
+    virtual std::vector<StripItem> ComputeItems() const = 0;
+    // Forgets the items, repaints and tells assistive tools that the items changed.
     void ContentChanged();
+    // Draws every item's shown text in its rectangle.
+    void PaintItems(QPainter& painter) const;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    mutable bool valid_ = false;
+    mutable std::vector<StripItem> items_;
+    mutable std::vector<QStaticText> texts_;
 };
 
 // The names of the chromosomes whose blocks are in view, left-aligned in a fixed width.
@@ -61,9 +75,8 @@ class NamesStrip : public MapStrip {
     void SetScroll(int position);
     int Scroll() const { return scroll_; }
 
-    std::vector<StripItem> Items() const override;
-
   protected:
+    std::vector<StripItem> ComputeItems() const override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -89,9 +102,8 @@ class RulerStrip : public MapStrip {
     // Where each tick's label starts, -1 for one left out (see map::RulerLabelLefts).
     const std::vector<int>& LabelLefts() const { return lefts_; }
 
-    std::vector<StripItem> Items() const override;
-
   protected:
+    std::vector<StripItem> ComputeItems() const override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
