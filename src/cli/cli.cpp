@@ -178,6 +178,11 @@ map::PictureFormat PictureFormatFor(ImageFormat format) {
     return format == ImageFormat::Png ? map::PictureFormat::Png : map::PictureFormat::Bmp;
 }
 
+// --annotate: the names column and the ruler beside the map.
+map::Annotation AnnotationOption(const ParsedOptions& p) {
+    return p.Has("annotate") ? map::Annotation::NamesAndRuler : map::Annotation::None;
+}
+
 // --- the shown view ----------------------------------------------------------------------------
 
 // What the window shows: a map panel of a width, the range controls' values, the tracks on
@@ -249,7 +254,7 @@ int Render(const ParsedOptions& p, Io io) {
     // The picture the start-up timer's redraw would show, as "Save Screen Map" writes it, drawn
     // band by band: its memory does not grow with the number of chromosomes.
     map::PictureFileWriter out(output, PictureFormatFor(format));
-    if (!v->RenderView(out))
+    if (!v->RenderView(out, map::kBandBytes, AnnotationOption(p)))
         throw Error("The map could not be drawn");
     return host.Errors() > 0 ? kFailure : kOk;
 }
@@ -272,7 +277,8 @@ int GenomeMap(const ParsedOptions& p, Io io) {
         v->TrackMenuClick(t.parents, t.caption, t.hint);
     // "Save Genome Map": the whole genome at the fixed width, with one lane per track.
     map::PictureFileWriter out(output, PictureFormatFor(format));
-    if (!v->RenderGenomeMap(viewer::Viewer::kGenomeMapWidth, out))
+    if (!v->RenderGenomeMap(viewer::Viewer::kGenomeMapWidth, out, map::kBandBytes,
+                            AnnotationOption(p)))
         throw Error("The map could not be drawn");
     return host.Errors() > 0 ? kFailure : kOk;
 }

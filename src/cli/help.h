@@ -51,6 +51,8 @@ inline constexpr std::string_view kRenderHelp =
     "                    click on its menu item does, in the order given (repeatable; a path\n"
     "                    given again moves to the end)\n"
     "      --exaggerate  markers 10 pixels wider on the right, as File > exagerate\n"
+    "      --annotate    the chromosome names in a column at the map's left and a ruler of\n"
+    "                    the range above it; the map itself stays as without them\n"
     "  -h, --help        show this help and exit\n"
     "\n"
     "A missing track file is reported on standard error ('File not found: ...') and the map\n"
@@ -78,7 +80,7 @@ inline constexpr std::string_view kCheckHelp =
     "Exit status 0 when nothing is wrong, 2 when anything is.\n";
 
 inline constexpr std::string_view kGenomeMapHelp =
-    "Usage: corvane-cli genome-map FOLDER -o OUT [--track P]... [--exaggerate]\n"
+    "Usage: corvane-cli genome-map FOLDER -o OUT [--track P]... [--exaggerate] [--annotate]\n"
     "Draws the whole genome 10000 pixels wide with one lane per track, as the window's 'Save\n"
     "Genome Map' does, and writes it to OUT (replacing it only once the new file is\n"
     "complete).\n"
@@ -87,6 +89,8 @@ inline constexpr std::string_view kGenomeMapHelp =
     "                    Genome Map' writes genome_map.bmp)\n"
     "      --track P     a track file, P relative to FOLDER with '/' (repeatable)\n"
     "      --exaggerate  markers 10 pixels wider on the right, as File > exagerate\n"
+    "      --annotate    the chromosome names in a column at the map's left and a ruler\n"
+    "                    above it; the map itself stays as without them\n"
     "  -h, --help        show this help and exit\n";
 
 inline constexpr std::string_view kSearchHelp =
@@ -154,12 +158,13 @@ inline constexpr std::string_view kDemoHelp =
 
 inline constexpr std::array<OptionInfo, 0> kDemoOptions = {};
 inline constexpr std::array<OptionInfo, 1> kToolOptions = {{{"version", '\0', false, false}}};
-inline constexpr std::array<OptionInfo, 6> kRenderOptions = {{{"output", 'o', true, false},
+inline constexpr std::array<OptionInfo, 7> kRenderOptions = {{{"output", 'o', true, false},
                                                               {"width", '\0', true, false},
                                                               {"first", '\0', true, false},
                                                               {"last", '\0', true, false},
                                                               {"track", '\0', true, true},
-                                                              {"exaggerate", '\0', false, false}}};
+                                                              {"exaggerate", '\0', false, false},
+                                                              {"annotate", '\0', false, false}}};
 inline constexpr std::array<OptionInfo, 1> kCheckOptions = {{{"track", '\0', true, true}}};
 inline constexpr std::array<OptionInfo, 8> kListOptions = {{{"chromosomes", '\0', true, false},
                                                             {"from", '\0', true, false},
@@ -170,10 +175,10 @@ inline constexpr std::array<OptionInfo, 8> kListOptions = {{{"chromosomes", '\0'
                                                             {"last", '\0', true, false},
                                                             {"track", '\0', true, true}}};
 inline constexpr std::array<OptionInfo, 0> kFragmentOptions = {};
-inline constexpr std::array<OptionInfo, 3> kGenomeMapOptions = {
-    {{"output", 'o', true, false},
-     {"track", '\0', true, true},
-     {"exaggerate", '\0', false, false}}};
+inline constexpr std::array<OptionInfo, 4> kGenomeMapOptions = {{{"output", 'o', true, false},
+                                                                 {"track", '\0', true, true},
+                                                                 {"exaggerate", '\0', false, false},
+                                                                 {"annotate", '\0', false, false}}};
 inline constexpr std::array<OptionInfo, 4> kSearchOptions = {{{"id", '\0', true, false},
                                                               {"ids", '\0', true, false},
                                                               {"name", '\0', true, false},

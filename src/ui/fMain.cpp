@@ -29,6 +29,7 @@
 #include "ui/fidlist.h"
 #include "ui/imageexport.h"
 #include "ui/importdialog.h"
+#include "ui/mapstrips.h"
 #include "ui/mapwidgets.h"
 #include "ui/menus.h"
 #include "ui/rangespinbox.h"
@@ -133,7 +134,7 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* p
     CreateToolBar();
     CreateMapArea();
     column->addWidget(Panel1_);
-    column->addWidget(panScroll_, 1);
+    column->addWidget(PlaceStrips(central, panScroll_, namesStrip_, rulerStrip_), 1);
 
     statusText_ = new QLabel(this);
     statusText_->setObjectName(QStringLiteral("StatusText"));
@@ -182,6 +183,8 @@ TForm1::~TForm1() {
     }
     Timer1_->stop();
     panScroll_->ScrollBar()->blockSignals(true);
+    // The names come from the viewer: none is asked for once it is gone.
+    namesStrip_->SetMap(map::Geometry(), false);
 }
 
 void TForm1::ApplyPalette() {
@@ -300,6 +303,9 @@ void TForm1::CreateMapArea() {
     panScroll_->ScrollBar()->raise();
     connect(panScroll_->ScrollBar(), &QScrollBar::valueChanged, this,
             [this](int position) { Guarded([&] { viewer_->VScrollBarChange(position); }); });
+    namesStrip_ = new NamesStrip([this](int i) { return viewer_->Genome().ChromosomeName(i); },
+                                 centralWidget());
+    rulerStrip_ = new RulerStrip(centralWidget());
     panScroll_->onResize = [this] {
         // The resize arrives in the middle of the window's geometry pass: a failing redraw is
         // reported once the pass is over, and once for all the steps of a resize.
@@ -449,6 +455,16 @@ void TForm1::ShowMap(const map::MapCanvas& picture) {
     Image_->SetImage(ToImage(picture), picture.Top());
     // The outline belonged to the picture it was drawn over.
     labImage_->ClearOutline();
+    UpdateStrips(&picture);
+}
+
+void TForm1::UpdateStrips(const map::MapCanvas* shown) {
+    if (shown != nullptr) {
+        const bool onScreen = shown->Width() > 0 && shown->Height() > 0;
+        namesStrip_->SetMap(viewer_->Geometry(), onScreen);
+        rulerStrip_->SetMap(viewer_->Geometry(), onScreen);
+    }
+    namesStrip_->SetScroll(panScroll_->ScrollBar()->value());
 }
 
 void TForm1::ShowMapRows(const map::MapCanvas& band) {
@@ -471,6 +487,7 @@ void TForm1::ApplyLayout(const map::Layout& layout) {
         bar->setVisible(layout.scrollBarVisible);
     }
     SetScaleCaption(map::ScaleCaption(layout.scale));
+    UpdateStrips(nullptr);
 }
 
 void TForm1::SetScaleCaption(const std::string& caption) {
@@ -507,6 +524,7 @@ void TForm1::ArmStartupTimer(int milliseconds) {
 void TForm1::SetImageTop(int top) {
     Image_->move(0, top);
     labImage_->move(0, top);
+    UpdateStrips(nullptr);
 }
 
 std::int64_t TForm1::MapRowsLimit() const {
@@ -642,18 +660,18 @@ bool TForm1::ExportMapImage(const QString& path, const ExportChoice& choice) {
                 "The picture can be exported as PNG or BMP: please give the file name "
                 "the extension .png or .bmp.");
         }
+        // Drawn and written band by band: a genome of many contigs needs no more memory. The
+        // shown picture is drawn again from what it was drawn from, so with names and ruler it
+        // is the file the tool writes for the same view.
+        const std::string name = NativePath(path);
+        map::PictureFileWriter out(name,
+                                   map::PictureFormatOf(name).value_or(map::PictureFormat::Png));
+        const map::Annotation annotation =
+            choice.annotate ? map::Annotation::NamesAndRuler : map::Annotation::None;
         if (choice.wholeGenome) {
-            // Drawn and written band by band: a genome of many contigs needs no more memory.
-            const std::string name = NativePath(path);
-            map::PictureFileWriter out(
-                name, map::PictureFormatOf(name).value_or(map::PictureFormat::Png));
-            written = viewer_->RenderGenomeMap(choice.width, out);
+            written = viewer_->RenderGenomeMap(choice.width, out, map::kBandBytes, annotation);
         } else {
-            // The shown picture whole, drawn band by band as it was drawn for the screen.
-            const std::string name = NativePath(path);
-            map::PictureFileWriter out(
-                name, map::PictureFormatOf(name).value_or(map::PictureFormat::Png));
-            written = viewer_->RenderShown(out);
+            written = viewer_->RenderShown(out, map::kBandBytes, annotation);
             if (!written) {
                 throw CannotCreateFile(name, "There is no picture to write.");
             }

@@ -27,6 +27,8 @@ class ColourPicker;
 class MapOverlay;
 class MapPanel;
 class MapPicture;
+class NamesStrip;
+class RulerStrip;
 class RangeSpinBox;
 class MapMouseWidget;
 class TAboutBox;
@@ -70,7 +72,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     // for the file in the standard save dialog, then exports it.
     void ExportMapImage1Click();
     // Writes the shown picture, or the whole genome at choice.width, to path as PNG or BMP by
-    // the file's extension. A failure is shown in an error box; true when the file was written.
+    // the file's extension, with the names and the ruler when choice.annotate. A failure is
+    // shown in an error box; true when the file was written.
     bool ExportMapImage(const QString& path, const ExportChoice& choice);
 
     // True once every folder menu holds its items (they are filled in the background after the
@@ -130,6 +133,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     void CreateDesignMenus();
     void CreateGeneratedMenus();
     void PlaceScaleLabel();
+    // The names and the ruler follow the picture on screen and the panel's scroll position.
+    void UpdateStrips(const map::MapCanvas* shown);
     void UpdateHistoryMenu();
     // Defined in genomefolders.cpp.
     void CreateGenomeFolderItems(QMenu* file);
@@ -158,6 +163,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     MapPanel* panScroll_ = nullptr;
     MapPicture* Image_ = nullptr;
     MapOverlay* labImage_ = nullptr;
+    NamesStrip* namesStrip_ = nullptr;  // the chromosome names at the panel's left
+    RulerStrip* rulerStrip_ = nullptr;  // the ruler above the panel
     QLabel* statusText_ = nullptr;
     QTimer* Timer1_ = nullptr;
 

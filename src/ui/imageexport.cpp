@@ -1,5 +1,6 @@
 #include "ui/imageexport.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,10 @@ ExportImageDialog::ExportImageDialog(int shownWidth, int shownHeight, QWidget* p
     (shown_->isEnabled() ? shown_ : whole_)->setChecked(true);
     width_->setEnabled(whole_->isChecked());
     connect(whole_, &QRadioButton::toggled, width_, &QSpinBox::setEnabled);
+    annotate_ = new QCheckBox(QStringLiteral("with names and ruler"), this);
+    annotate_->setObjectName(QStringLiteral("WithNamesAndRuler"));
+    annotate_->setChecked(false);
+    column->addWidget(annotate_);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     column->addWidget(buttons_);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -45,7 +50,7 @@ ExportImageDialog::ExportImageDialog(int shownWidth, int shownHeight, QWidget* p
 }
 
 ExportChoice ExportImageDialog::Choice() const {
-    return {whole_->isChecked(), width_->value()};
+    return {whole_->isChecked(), width_->value(), annotate_->isChecked()};
 }
 
 QByteArray ImageFormatFor(const QString& path) {

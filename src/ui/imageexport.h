@@ -10,6 +10,7 @@
 
 #include "map/canvas.h"
 
+class QCheckBox;
 class QRadioButton;
 class QSpinBox;
 class QDialogButtonBox;
@@ -22,9 +23,12 @@ inline constexpr int kMaxExportWidth = 30000;
 struct ExportChoice {
     bool wholeGenome = false;
     int width = 10000;  // of the whole-genome picture
+    // The chromosome names at the map's left and a ruler above it; the map stays exact.
+    bool annotate = false;
 };
 
-// Asks which picture to export: the shown one, or the whole genome with its width.
+// Asks which picture to export: the shown one, or the whole genome with its width; and whether
+// with the names and the ruler (off unless ticked: the plain picture is the exact map).
 class ExportImageDialog : public QDialog {
     Q_OBJECT
   public:
@@ -34,12 +38,14 @@ class ExportImageDialog : public QDialog {
     QRadioButton* ShownButton() const { return shown_; }
     QRadioButton* WholeButton() const { return whole_; }
     QSpinBox* WidthBox() const { return width_; }
+    QCheckBox* AnnotateBox() const { return annotate_; }
     QDialogButtonBox* Buttons() const { return buttons_; }
 
   private:
     QRadioButton* shown_;
     QRadioButton* whole_;
     QSpinBox* width_;
+    QCheckBox* annotate_;
     QDialogButtonBox* buttons_;
 };
 

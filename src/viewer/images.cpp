@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "map/bmp.h"
 #include "map/draw.h"
@@ -102,7 +103,12 @@ void Viewer::SaveScreenMap(const std::string& path) {
 }
 
 void Viewer::DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
-                         std::uint64_t bandBytes, bool warn) {
+                         std::uint64_t bandBytes, bool warn, map::Annotation annotation) {
+    std::optional<map::AnnotatedPictureSink> annotated;
+    if (annotation == map::Annotation::NamesAndRuler)
+        annotated.emplace(sink, state.geometry,
+                          [this](int i) { return genome_.ChromosomeName(i); });
+    map::BandSink& out = annotated ? static_cast<map::BandSink&>(*annotated) : sink;
     QuietHost quiet;
     // The graph range of the last graph drawn is the screen's; a picture for a file keeps its
     // own.
@@ -119,7 +125,7 @@ void Viewer::DrawPicture(const MapState& state, const map::Palette& palette, map
                                    first && warn ? static_cast<tracks::TrackHost&>(host_) : quiet,
                                    graphMin, graphMax);
                 },
-                sink);
+                out);
         } catch (...) {
             redrawAgain_ = false;
             throw;
@@ -135,7 +141,8 @@ void Viewer::DrawPicture(const MapState& state, const map::Palette& palette, map
         ShowRowsInView();
 }
 
-bool Viewer::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes) {
+bool Viewer::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes,
+                             map::Annotation annotation) {
     if (!genomeLoaded_ || redrawing_)
         return false;
     if (width < 1)
@@ -152,11 +159,11 @@ bool Viewer::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandB
     g.width = width;
     g.height = CheckedHeight(width, map::MapHeightWide(g.chromosomeCount, g.laneCount));
     DrawPicture(MapState{g, displayList_, exaggerate_}, mapBitmap_.PaletteInUse(), sink, bandBytes,
-                true);
+                true, annotation);
     return true;
 }
 
-bool Viewer::RenderView(map::BandSink& sink, std::uint64_t bandBytes) {
+bool Viewer::RenderView(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation) {
     if (!genomeLoaded_ || redrawing_)
         return false;
     const BusyScope busy(host_);
@@ -174,16 +181,16 @@ bool Viewer::RenderView(map::BandSink& sink, std::uint64_t bandBytes) {
     g.scale = layout.scale;
     g.height = CheckedHeight(g.width, map::MapHeightWide(g.chromosomeCount, g.laneCount));
     DrawPicture(MapState{g, displayList_, exaggerate_}, mapBitmap_.PaletteInUse(), sink, bandBytes,
-                true);
+                true, annotation);
     return true;
 }
 
-bool Viewer::RenderShown(map::BandSink& sink, std::uint64_t bandBytes) {
+bool Viewer::RenderShown(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation) {
     if (!genomeLoaded_ || redrawing_ || shownState_.geometry.width <= 0 ||
         shownState_.geometry.height <= 0)
         return false;
     const BusyScope busy(host_);
-    DrawPicture(shownState_, shown_.PaletteInUse(), sink, bandBytes, false);
+    DrawPicture(shownState_, shown_.PaletteInUse(), sink, bandBytes, false, annotation);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "genome/genome.h"
+#include "map/annotate.h"
 #include "map/canvas.h"
 #include "map/layout.h"
 #include "map/picture.h"
@@ -391,19 +392,24 @@ class Viewer {
     // with its height; the map on screen, the view and its geometry stay as they are. A warning
     // of a track (a missing file) is shown once, however many bands there are. The busy
     // pointer is on throughout. False, and nothing drawn, before the genome is loaded or while
-    // a redraw is running; exceptions of the drawing and of sink go on to the caller.
-    bool RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes);
+    // a redraw is running; exceptions of the drawing and of sink go on to the caller. With
+    // NamesAndRuler the picture holds the chromosome names at its left and a ruler above the
+    // map, which stays pixel for pixel as without them (map::AnnotatedPictureSink).
+    bool RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
+                         map::Annotation annotation = map::Annotation::None);
     // The picture that the next redraw would show (the range controls' range, the panel's
     // width, the tracks on display), drawn band by band into sink as RenderGenomeMap does,
     // without the memory of the whole map; nothing on screen changes. False before the genome
     // is loaded or while a redraw is running.
-    bool RenderView(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes);
+    bool RenderView(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
+                    map::Annotation annotation = map::Annotation::None);
     // The shown picture whole, from its top row, drawn band by band into sink from what it was
     // drawn from (range, width, tracks on display, exaggeration, colours): the rows the screen
     // shows of it, and the rows it would show when scrolled. Warnings of the tracks were shown
     // when the picture was first drawn and are not repeated. False while nothing is shown,
     // before the genome is loaded or while a redraw is running.
-    bool RenderShown(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes);
+    bool RenderShown(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
+                     map::Annotation annotation = map::Annotation::None);
     // Why a picture (a file's, or the map for the screen) of width x height pixels cannot be
     // drawn: taller than a row count can be (2^31 - 1 rows).
     static std::string TallPictureMessage(int width, std::int64_t height);
@@ -432,9 +438,10 @@ class Viewer {
     void DrawMapContent(map::MapCanvas& canvas, const MapState& state, tracks::TrackHost& host,
                         long double& graphMin, long double& graphMax) const;
     // Draws the picture state describes band by band into sink (see RenderGenomeMap); warn:
-    // a warning of a track is shown (once), else none.
+    // a warning of a track is shown (once), else none; annotation: names and
+    // ruler around the map (map::AnnotatedPictureSink).
     void DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
-                     std::uint64_t bandBytes, bool warn);
+                     std::uint64_t bandBytes, bool warn, map::Annotation annotation);
     // When the rows in view are not all in the band shown, draws the band around them from
     // what the shown picture was drawn from and shows it (ShowMapRows). Not while a redraw runs:
     // its ShowMap catches up.

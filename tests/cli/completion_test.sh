@@ -61,6 +61,8 @@ expect "--help|--version" corvane-cli --
 expect "--track" corvane-cli render g --tr
 expect "--width" corvane-cli render g -o out.png --w
 expect "--exaggerate" corvane-cli genome-map g --e
+expect "--annotate" corvane-cli genome-map g --an
+expect "--annotate" corvane-cli render g --track x.posn --an
 expect "--chromosomes" corvane-cli list g --c
 expect "--first|--from" corvane-cli list g --f
 # FOLDER: folders only (bash marks them with "/" itself).

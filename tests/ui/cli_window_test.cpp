@@ -55,24 +55,6 @@ QImage ShownImage(const TForm1& form) {
     return form.findChild<MapPicture*>(QStringLiteral("Image"))->Image();
 }
 
-// Runs the tool; its standard output, or a failed test with what it wrote to standard error.
-bool RunTool(const QStringList& args, QByteArray& out) {
-    QProcess tool;
-    tool.start(QStringLiteral(CORVANE_CLI_PATH), args);
-    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit ||
-        tool.exitCode() != 0) {
-        qWarning("corvane-cli failed: %s", tool.readAllStandardError().constData());
-        return false;
-    }
-    const QByteArray err = tool.readAllStandardError();
-    if (!err.isEmpty()) {
-        qWarning("corvane-cli wrote: %s", err.constData());
-        return false;
-    }
-    out = tool.readAllStandardOutput();
-    return true;
-}
-
 }  // namespace
 
 void CliWindowTest::toolDrawsAndListsWhatTheWindowShows() {

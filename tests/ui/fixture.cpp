@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -124,6 +125,24 @@ QAction* FindByCaption(const QList<QAction*>& actions, const std::string& captio
 
 QAction* TopLevel(const QMenuBar& bar, const std::string& caption) {
     return FindByCaption(bar.actions(), caption);
+}
+
+// Runs the tool; its standard output, or a failed test with what it wrote to standard error.
+bool RunTool(const QStringList& args, QByteArray& out) {
+    QProcess tool;
+    tool.start(QStringLiteral(CORVANE_CLI_PATH), args);
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
+        qWarning("corvane-cli failed: %s", tool.readAllStandardError().constData());
+        return false;
+    }
+    const QByteArray err = tool.readAllStandardError();
+    if (!err.isEmpty()) {
+        qWarning("corvane-cli wrote: %s", err.constData());
+        return false;
+    }
+    out = tool.readAllStandardOutput();
+    return true;
 }
 
 }  // namespace corvane::ui::testing

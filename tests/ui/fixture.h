@@ -2,11 +2,13 @@
 // Shared pieces of the window tests: a program folder in a temporary directory, a recorder that
 // takes the place of the message boxes, and a started main window.
 
+#include <QByteArray>
 #include <QEvent>
 #include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -92,6 +94,11 @@ void Drag(QWidget* widget, QPoint from, QPoint to,
 void TypeInto(RangeSpinBox* spin, const char* text);
 // Takes the focus from a widget (the field is left).
 void Leave(QWidget* widget);
+
+// Runs the command-line tool as its own process with args; true with its standard output in
+// out when it ended with status 0 and wrote nothing to standard error (else a warning says
+// what it wrote).
+bool RunTool(const QStringList& args, QByteArray& out);
 
 // The top-level menu bar entries' stored captions, in order.
 std::vector<std::string> TopLevelCaptions(const QMenuBar& bar);

@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "fixture.h"
+#include "ui/mapstrips.h"
 #include "ui/mapwidgets.h"
 #include "ui/rangespinbox.h"
 #include "ui_tests.h"
@@ -231,8 +232,9 @@ void ToolBarTest::scaleCaptionStaysWhole() {
             QVERIFY(label->x() >= 0);
         }
     }
-    // The layout's own caption for a 300,000,000-nt genome at 1920 pixels.
-    form->resize(1920, 700);
+    // The layout's own caption for a 300,000,000-nt genome on a map 1920 pixels wide (the
+    // window's width less the names at the map's left).
+    form->resize(1920 + NamesStrip::kWidth, 700);
     QVERIFY(WaitForMap(*form));
     QTRY_COMPARE(label->text(), QStringLiteral("Scale: 156250 nt/pixel"));
     QVERIFY(label->geometry().right() < panel->width());

@@ -126,4 +126,15 @@ class GenomeFoldersTest : public RecordingTest {
     void itemsOnlyWithSomeoneToOpenFolders();
 };
 
+class StripsTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void namesStandAtTheirBlocks();
+    void longNamesAreElidedWithTheWholeNameAsTooltip();
+    void fiftyThousandContigsPaintOnlyWhatIsInView();
+    void rulerTicksStandAtTheirNucleotides();
+    void mapIsTheStriplessMapAtTheSameWidth();
+    void picturesWithNamesAndRulerFromWindowAndTool();
+};
+
 }  // namespace corvane::ui::testing

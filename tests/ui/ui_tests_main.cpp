@@ -56,5 +56,9 @@ int main(int argc, char** argv) {
         corvane::ui::testing::GenomeFoldersTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
+    {
+        corvane::ui::testing::StripsTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
     return failures == 0 ? 0 : 1;
 }

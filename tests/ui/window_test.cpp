@@ -19,6 +19,7 @@
 #include "fixture.h"
 #include "map/layout.h"
 #include "ui/colourpicker.h"
+#include "ui/mapstrips.h"
 #include "ui/mapwidgets.h"
 #include "ui/rangespinbox.h"
 #include "ui_tests.h"
@@ -429,7 +430,7 @@ void WindowTest::failingRedrawDuringResizesIsShownOnceAfterwards() {
     // then resized, is reported once more, after the geometry pass.
     form->Model().UndoLastGeneDisplay();
     form->resize(880, 600);
-    QTRY_COMPARE(panel->width(), 880);
+    QTRY_COMPARE(panel->width(), 880 - NamesStrip::kWidth);
     TopLevel(*form->menuBar(), "Marks")->menu()->actions().front()->trigger();
     form->resize(860, 600);
     QTRY_COMPARE(recorder_->messages.size(), std::size_t{4});
