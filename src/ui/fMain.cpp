@@ -263,8 +263,9 @@ void TForm1::CreateToolBar() {
         }
     }
 
-    // The locus box after "Zoom in", its message between it and the scale caption.
-    locusBox_ = new LocusBox(Panel1_, Button1_->geometry().right() + 1 + kToolBarGap, 11, 21);
+    // The locus box after "Zoom in", in the room left before the scale caption.
+    locusBox_ = new LocusBox(Panel1_, centralWidget(),
+                             Button1_->geometry().right() + 1 + kToolBarGap, 11, 21);
     locusBox_->onGo = [this](const std::string& text) {
         std::string problem;
         Guarded([&] { problem = viewer_->GoToLocus(text); });
@@ -273,16 +274,15 @@ void TForm1::CreateToolBar() {
     locusBox_->onLeave = [this] { labImage_->setFocus(Qt::OtherFocusReason); };
 
     // The window is never narrower than the tool bar with the widest scale caption there can
-    // be between the locus box's message and the caption's right margin, so no control ever
-    // covers another.
+    // be between "Zoom in" and the caption's right margin, so no control ever covers another.
     const QString shown = lbScale_->text();
     lbScale_->setText(QString::fromStdString(map::ScaleCaption(INT32_MAX)));
     lbScale_->adjustSize();
     const int widestCaption = lbScale_->width();
     lbScale_->setText(shown);
     lbScale_->adjustSize();
-    Panel1_->setMinimumWidth(locusBox_->x() + LocusBox::Room(kToolBarGap) + kToolBarGap +
-                             widestCaption + scaleRightMargin_);
+    Panel1_->setMinimumWidth(Button1_->geometry().right() + 1 + kToolBarGap + widestCaption +
+                             scaleRightMargin_);
 }
 
 void TForm1::WireRangeControl(RangeSpinBox& spin,
@@ -440,7 +440,7 @@ void TForm1::PlaceScaleLabel() {
     lbScale_->adjustSize();
     lbScale_->move(std::max(0, Panel1_->width() - scaleRightMargin_ - lbScale_->width()), 13);
     if (locusBox_ != nullptr) {
-        locusBox_->FitMessage(lbScale_->x() - kToolBarGap);
+        locusBox_->Fit(lbScale_->x() - kToolBarGap);
     }
 }
 

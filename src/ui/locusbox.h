@@ -1,8 +1,13 @@
 #pragma once
 // The locus box of the tool bar: a one-line field where the user types a chromosome, a stretch
-// or position on one, or a gene ID and presses Enter to go there, with a label beside it that
-// says why a text names no place. Ctrl+L (anywhere in its window) puts the cursor into it with
-// its text selected; Escape puts the text back as it was and leaves the field.
+// or position on one, or a gene ID and presses Enter to go there, with a label just under it
+// that says why a text names no place. Ctrl+L (anywhere in its window) puts the cursor into it
+// with its text selected; Escape puts the text back as it was and leaves the field.
+//
+// The box takes the room the tool bar has left between the control before it and the scale
+// caption, up to kWidth, so it never widens the narrowest window; where less than kMinWidth is
+// left (a narrow window showing an enormous scale) it is hidden until there is room again. The
+// message floats under the box, over the map's empty top band, only while there is one.
 
 #include <QLineEdit>
 #include <QString>
@@ -16,12 +21,12 @@ namespace corvane::ui {
 class LocusBox : public QLineEdit {
     Q_OBJECT
   public:
-    static constexpr int kWidth = 150;
-    // The least room the message keeps beside the box when the window is at its narrowest.
-    static constexpr int kMessageRoom = 180;
+    static constexpr int kWidth = 160;
+    static constexpr int kMinWidth = 60;
 
-    // The box at (left, top) of parent, kWidth wide, with its message label to its right.
-    LocusBox(QWidget* parent, int left, int top, int height);
+    // The box at (left, top) of parent (the tool bar), with its message label in messageParent
+    // (the widget that holds the tool bar and the map).
+    LocusBox(QWidget* parent, QWidget* messageParent, int left, int top, int height);
 
     // Enter: the text goes to onGo, which answers the problem (empty when it went there).
     std::function<std::string(const std::string&)> onGo;
@@ -31,10 +36,8 @@ class LocusBox : public QLineEdit {
     QLabel* Message() const { return message_; }
     // The full text of the message (the label shows it elided where the room is short).
     const QString& MessageText() const { return messageText_; }
-    // The message label takes the room from the box's right edge up to right (exclusive).
-    void FitMessage(int right);
-    // The columns the box and its message need at least, from the box's left edge.
-    static int Room(int gap) { return kWidth + gap + kMessageRoom; }
+    // The box takes the room from its left edge up to right (exclusive), at most kWidth.
+    void Fit(int right);
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -43,11 +46,12 @@ class LocusBox : public QLineEdit {
   private:
     void Go();
     void SetMessage(const QString& text);
+    void PlaceMessage();
 
     QLabel* message_;
     QString messageText_;
     QString restore_;  // the text before the user's typing; Escape puts it back
-    int messageRight_ = 0;
+    int left_ = 0;
 };
 
 }  // namespace corvane::ui
