@@ -171,13 +171,13 @@ void TGeneListDlg::FitChromosomesRow() {
     }
 }
 
-}  // namespace corvane::ui
-
-namespace corvane::ui {
-
 QString TGeneListDlg::AskListingFile() {
-    const QString start = (listingFolder_.isEmpty() ? QDir::homePath() : listingFolder_) +
-                          QStringLiteral("/listing.tsv");
+    // The program folder ends in '/'; a folder the user chose does not.
+    QString folder = listingFolder_.isEmpty() ? QDir::homePath() : listingFolder_;
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    const QString start = folder + QStringLiteral("listing.tsv");
     QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Save Listing"), start,
         QStringLiteral("Tab-separated text (*.tsv *.txt);;All files (*)"));
