@@ -211,10 +211,7 @@ void AppendTrackName(std::string_view entry, std::string& out) {
 
 }  // namespace
 
-namespace {
-
-// The file of an entry, opened, or the error of one that is missing or cannot be read.
-platform::ByteSource OpenTrack(const std::string& programFolder, const std::string& entry) {
+platform::ByteSource OpenTrackSource(const std::string& programFolder, const std::string& entry) {
     auto path = platform::ResolveEntry(programFolder, entry);
     if (!path) {
         // Deleted or renamed since it was put on display.
@@ -222,6 +219,8 @@ platform::ByteSource OpenTrack(const std::string& programFolder, const std::stri
     }
     return platform::ByteSource::OpenFile(*path);
 }
+
+namespace {
 
 ListingWriter AppendTo(std::string& out) {
     return [&out](std::string_view piece) { out.append(piece); };
@@ -232,7 +231,8 @@ ListingWriter AppendTo(std::string& out) {
 void ListTrackRegion(const std::string& programFolder, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      std::string& out) {
-    ListTrackSource(OpenTrack(programFolder, entry), entry, names, a, b, decimalSeparator, out);
+    ListTrackSource(OpenTrackSource(programFolder, entry), entry, names, a, b, decimalSeparator,
+                    out);
 }
 
 void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
@@ -415,7 +415,7 @@ void WriteListing(const std::string& programFolder, const std::vector<std::strin
     std::vector<platform::ByteSource> sources;
     sources.reserve(entries.size());
     for (const auto& entry : entries)
-        sources.push_back(OpenTrack(programFolder, entry));
+        sources.push_back(OpenTrackSource(programFolder, entry));
     for (std::size_t i = 0; i < entries.size(); ++i)
         ListTrackSource(sources[i], entries[i], names, a, b, decimalSeparator, write);
 }

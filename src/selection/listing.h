@@ -47,6 +47,11 @@ void ListTrackRegion(const std::string& programFolder, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      std::string& out);
 
+// The track file of entry below programFolder, opened as the listing opens it: a file that is
+// missing (deleted or renamed since it was put on display) or cannot be read throws
+// corvane::Error "Cannot open file "<path>". <reason>".
+platform::ByteSource OpenTrackSource(const std::string& programFolder, const std::string& entry);
+
 // The same for the bytes of source, whose kind and title come from entry.
 void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,

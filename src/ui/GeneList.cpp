@@ -1,5 +1,9 @@
 #include "ui/GeneList.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -10,6 +14,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/fs.h"
+#include "ui/errorguard.h"
+#include "ui/imageexport.h"
 #include "ui/style.h"
 
 namespace corvane::ui {
@@ -23,6 +30,16 @@ constexpr int kPanelHeight = 27;
 // scrolls.
 constexpr int kMostChromosomeLines = 4;
 constexpr int kLabelLeft = 16;
+constexpr int kButtonGap = 6;
+
+// The busy pointer for the scope's lifetime, restored also when an exception leaves it.
+class BusyCursor {
+  public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 }  // namespace
 
@@ -69,6 +86,13 @@ TGeneListDlg::TGeneListDlg(QWidget* parent) : QDialog(parent) {
     btnZoomin_->setGeometry(560, 2, 75, 25);
     btnZoomin_->setAutoDefault(false);
 
+    // The listing's own button left of the specified ones, in the room the range leaves.
+    btnSaveListing_ = new QPushButton(QStringLiteral("Save Listing..."), panel1_);
+    btnSaveListing_->setObjectName(QStringLiteral("btnSaveListing"));
+    btnSaveListing_->setAutoDefault(false);
+    const int saveWidth = btnSaveListing_->sizeHint().width();
+    btnSaveListing_->setGeometry(btnSaveSeqs_->x() - kButtonGap - saveWidth, 2, saveWidth, 25);
+
     red_ = new ListingView(this);
     red_->setObjectName(QStringLiteral("red"));
     red_->setFont(ListingFont());
@@ -86,6 +110,12 @@ TGeneListDlg::TGeneListDlg(QWidget* parent) : QDialog(parent) {
     connect(btnZoomin_, &QPushButton::clicked, this, [this] {
         zoomRequested_ = true;
         accept();
+    });
+    connect(btnSaveListing_, &QPushButton::clicked, this, [this] {
+        const QString path = askListingFile ? askListingFile() : AskListingFile();
+        if (!path.isEmpty()) {
+            SaveListing(path);
+        }
     });
     connect(btnSaveSeqs_, &QPushButton::clicked, this, [this] {
         if (onSaveSeqs) {
@@ -139,6 +169,43 @@ void TGeneListDlg::FitChromosomesRow() {
         chromsRow_->setFixedHeight(height);
         layout()->activate();  // the text box takes its new place at once
     }
+}
+
+QString TGeneListDlg::AskListingFile() {
+    // The program folder ends in '/'; a folder the user chose does not.
+    QString folder = listingFolder_.isEmpty() ? QDir::homePath() : listingFolder_;
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    const QString start = folder + QStringLiteral("listing.tsv");
+    QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save Listing"), start,
+        QStringLiteral("Tab-separated text (*.tsv *.txt);;All files (*)"));
+    if (path.isEmpty()) {
+        return path;
+    }
+    // A name without an extension gets the one of the file type.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".tsv");
+    }
+    listingFolder_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+bool TGeneListDlg::SaveListing(const QString& path) {
+    bool written = false;
+    Guarded([&] {
+        const BusyCursor busy;
+        platform::AtomicFileWriter out(NativePath(path));
+        if (red_->IsEdited()) {
+            out.Write(red_->Text());
+        } else {
+            out.Write(red_->OriginalText());
+        }
+        out.Commit();
+        written = true;
+    });
+    return written;
 }
 
 }  // namespace corvane::ui

@@ -4,6 +4,7 @@
 // and can close with a request to zoom to the range.
 
 #include <QDialog>
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -30,11 +31,23 @@ class TGeneListDlg : public QDialog {
     bool ZoomRequested() const { return zoomRequested_; }
     // Run by "Save Chromosome Sequence(s)".
     std::function<void()> onSaveSeqs;
+    // "Save Listing..." asks for the file through this (a save dialog unless replaced; tests
+    // replace it). An empty answer saves nothing.
+    std::function<QString()> askListingFile;
+    // The folder the save dialog starts in.
+    void SetListingFolder(const QString& folder) { listingFolder_ = folder; }
+    const QString& ListingFolder() const { return listingFolder_; }
+    // Writes the box's text to path as a tab-separated file: the listing's own bytes for every
+    // line the user did not edit (edited lines as UTF-8), each line ended by LF, put in place
+    // atomically. A failure is shown in an error box and leaves an old file as it was; true when
+    // the file was written.
+    bool SaveListing(const QString& path);
 
     QLabel* LabChroms() const { return labChroms_; }
     QLabel* LabNts() const { return labNts_; }
     QPushButton* BtnSaveSeqs() const { return btnSaveSeqs_; }
     QPushButton* BtnZoomin() const { return btnZoomin_; }
+    QPushButton* BtnSaveListing() const { return btnSaveListing_; }
     ListingView* Red() const { return red_; }
 
   protected:
@@ -43,12 +56,16 @@ class TGeneListDlg : public QDialog {
 
   private:
     void FitChromosomesRow();
+    // The standard save dialog; a name without an extension gets ".tsv".
+    QString AskListingFile();
 
     QWidget* panel1_;
     QLabel* labChroms_;
     QLabel* labNts_;
     QPushButton* btnSaveSeqs_;
     QPushButton* btnZoomin_;
+    QPushButton* btnSaveListing_;
+    QString listingFolder_;
     QScrollArea* chromsRow_;
     ListingView* red_;
     std::string selectedChromosomes_ = " ";

@@ -29,6 +29,8 @@
 #include "ui/fidlist.h"
 #include "ui/imageexport.h"
 #include "ui/importdialog.h"
+#include "ui/locusbox.h"
+#include "ui/mapnavigation.h"
 #include "ui/mapstrips.h"
 #include "ui/mapwidgets.h"
 #include "ui/menus.h"
@@ -180,7 +182,10 @@ TForm1::~TForm1() {
         widget->onDoubleClick = nullptr;
         widget->onMove = nullptr;
         widget->onRelease = nullptr;
+        navigation_->Unwire(*widget);
     }
+    locusBox_->onGo = nullptr;
+    locusBox_->onLeave = nullptr;
     Timer1_->stop();
     panScroll_->ScrollBar()->blockSignals(true);
     // The names come from the viewer: none is asked for once it is gone.
@@ -261,6 +266,16 @@ void TForm1::CreateToolBar() {
         }
     }
 
+    // The locus box after "Zoom in", in the room left before the scale caption.
+    locusBox_ = new LocusBox(Panel1_, centralWidget(),
+                             Button1_->geometry().right() + 1 + kToolBarGap, 11, 21);
+    locusBox_->onGo = [this](const std::string& text) {
+        std::string problem;
+        Guarded([&] { problem = viewer_->GoToLocus(text); });
+        return problem;
+    };
+    locusBox_->onLeave = [this] { labImage_->setFocus(Qt::OtherFocusReason); };
+
     // The window is never narrower than the tool bar with the widest scale caption there can
     // be between "Zoom in" and the caption's right margin, so no control ever covers another.
     const QString shown = lbScale_->text();
@@ -300,6 +315,9 @@ void TForm1::CreateMapArea() {
     labImage_->raise();
     WireMapMouse(*Image_);
     WireMapMouse(*labImage_);
+    navigation_ = new MapNavigation(*viewer_, *panScroll_, *labImage_);
+    navigation_->Wire(*Image_);
+    navigation_->Wire(*labImage_);
     panScroll_->ScrollBar()->raise();
     connect(panScroll_->ScrollBar(), &QScrollBar::valueChanged, this,
             [this](int position) { Guarded([&] { viewer_->VScrollBarChange(position); }); });
@@ -427,6 +445,9 @@ void TForm1::UpdateHistoryMenu() {
 void TForm1::PlaceScaleLabel() {
     lbScale_->adjustSize();
     lbScale_->move(std::max(0, Panel1_->width() - scaleRightMargin_ - lbScale_->width()), 13);
+    if (locusBox_ != nullptr) {
+        locusBox_->Fit(lbScale_->x() - kToolBarGap);
+    }
 }
 
 std::string TForm1::StatusText() const {
@@ -453,8 +474,9 @@ void TForm1::EndBusy() {
 
 void TForm1::ShowMap(const map::MapCanvas& picture) {
     Image_->SetImage(ToImage(picture), picture.Top());
-    // The outline belonged to the picture it was drawn over.
+    // The outline and a place's mark belonged to the picture they were drawn over.
     labImage_->ClearOutline();
+    labImage_->ClearMark();
     UpdateStrips(&picture);
 }
 
@@ -544,9 +566,16 @@ void TForm1::ClearSelectionOutline() {
     labImage_->ClearOutline();
 }
 
+void TForm1::RevealMapArea(int left, int top, int right, int bottom) {
+    navigation_->Reveal(left, top, right, bottom);
+}
+
 TGeneListDlg& TForm1::GeneListDialog() {
     if (geneListDlg_ == nullptr) {
         geneListDlg_ = new TGeneListDlg(this);
+    }
+    if (geneListDlg_->ListingFolder().isEmpty()) {
+        geneListDlg_->SetListingFolder(QString::fromStdString(viewer_->Folders().program));
     }
     return *geneListDlg_;
 }

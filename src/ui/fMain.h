@@ -35,6 +35,8 @@ class TAboutBox;
 class TGeneListDlg;
 class TFIDs;
 class ImportTrackDialog;
+class LocusBox;
+class MapNavigation;
 class ToolPanel;
 struct ExportChoice;
 
@@ -114,6 +116,7 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
                             const viewer::SelectionRegion& region) override;
     std::optional<viewer::IdListRequest> ShowIdListDialog() override;
     void FolderMenuChanged(std::size_t index, bool created) override;
+    void RevealMapArea(int left, int top, int right, int bottom) override;
 
   protected:
     // Follows a change of the interface colours (ApplyPalette).
@@ -160,6 +163,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     QLabel* lbScale_ = nullptr;
     int scaleRightMargin_ = 0;  // from the caption's right edge to the tool bar's
     QPushButton* Button1_ = nullptr;
+    LocusBox* locusBox_ = nullptr;
+    MapNavigation* navigation_ = nullptr;
     MapPanel* panScroll_ = nullptr;
     MapPicture* Image_ = nullptr;
     MapOverlay* labImage_ = nullptr;

@@ -1,9 +1,11 @@
 #include "ui/mapwidgets.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
 
@@ -50,6 +52,22 @@ void MapMouseWidget::mouseMoveEvent(QMouseEvent* event) {
 void MapMouseWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (onRelease) {
         onRelease(event);
+    }
+}
+
+bool MapMouseWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && onToolTip) {
+        onToolTip(static_cast<QHelpEvent*>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MapMouseWidget::wheelEvent(QWheelEvent* event) {
+    if (onWheel) {
+        onWheel(event);
+    } else {
+        QWidget::wheelEvent(event);
     }
 }
 
@@ -101,11 +119,38 @@ void MapOverlay::ClearOutline() {
     update();
 }
 
+void MapOverlay::SetMark(QRect area) {
+    mark_ = area;
+    update();
+}
+
+void MapOverlay::ClearMark() {
+    if (mark_.isNull()) {
+        return;
+    }
+    mark_ = QRect();
+    update();
+}
+
 void MapOverlay::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    if (!mark_.isNull()) {
+        // A frame two pixels wide just inside the area and a faint wash over it.
+        QColor colour = palette().color(QPalette::Highlight);
+        painter.setPen(Qt::NoPen);
+        QColor wash = colour;
+        wash.setAlpha(40);
+        painter.fillRect(mark_, wash);
+        painter.setBrush(Qt::NoBrush);
+        QPen frame(colour);
+        frame.setWidth(2);
+        frame.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(frame);
+        painter.drawRect(mark_.adjusted(1, 1, -1, -1));
+    }
     if (!hasOutline_) {
         return;
     }
-    QPainter painter(this);
     QPen pen(Qt::black);
     pen.setStyle(Qt::DotLine);
     pen.setWidth(0);

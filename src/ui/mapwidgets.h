@@ -8,6 +8,9 @@
 #include <QWidget>
 #include <functional>
 
+class QHelpEvent;
+class QWheelEvent;
+
 #include "map/canvas.h"
 
 namespace corvane::ui {
@@ -27,8 +30,13 @@ class MapMouseWidget : public QWidget {
     std::function<void(QMouseEvent*)> onDoubleClick;
     std::function<void(QMouseEvent*)> onMove;
     std::function<void(QMouseEvent*)> onRelease;
+    std::function<void(QWheelEvent*)> onWheel;
+    // A tooltip is asked for at a resting pointer; without a handler there is none.
+    std::function<void(QHelpEvent*)> onToolTip;
 
   protected:
+    bool event(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -65,6 +73,12 @@ class MapOverlay : public MapMouseWidget {
     bool HasOutline() const { return hasOutline_; }
     QPoint OutlineFrom() const { return from_; }
     QPoint OutlineTo() const { return to_; }
+    // A place marked for a moment (a locus gone to): a frame in the highlight colour over the
+    // area, drawn over the picture like the outline, never into it.
+    void SetMark(QRect area);
+    void ClearMark();
+    bool HasMark() const { return !mark_.isNull(); }
+    QRect Mark() const { return mark_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,6 +87,7 @@ class MapOverlay : public MapMouseWidget {
     bool hasOutline_ = false;
     QPoint from_;
     QPoint to_;
+    QRect mark_;
 };
 
 // The white map panel. Its vertical scroll bar stays at the right edge, full height.

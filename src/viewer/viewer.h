@@ -21,6 +21,7 @@
 #include "map/layout.h"
 #include "map/picture.h"
 #include "tracks/tracks.h"
+#include "viewer/pointer_rows.h"
 
 namespace corvane::viewer {
 
@@ -134,6 +135,10 @@ class ViewerHost : public tracks::TrackHost {
     // node. created: the entry is new and now stands at index (the entries from index on moved
     // one place right), so the menu is inserted there. A host without menus ignores it.
     virtual void FolderMenuChanged(std::size_t /*index*/, bool /*created*/) {}
+    // A place on the map was gone to: the map's columns left..right and rows top..bottom (both
+    // exclusive at the end). Scroll the map through its scroll bar so those rows are in view and
+    // mark the place briefly over the picture, never in it. A host without a screen ignores it.
+    virtual void RevealMapArea(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {}
 };
 
 // Busy pointer for the lifetime of the scope, restored also when an exception leaves it.
@@ -349,6 +354,21 @@ class Viewer {
                        std::int32_t last);
     // The tool bar's "Zoom in": ZoomTo the middle half of the current range.
     void Button1Click();
+
+    // --- going to a place, the wheel, the rows under the pointer (navigation.cpp) -------------
+    // The locus box's Enter: the text read by ReadLocus (locus.h); a text that names no place
+    // changes nothing and its problem is returned. Otherwise ZoomTo the LocusView for the map's
+    // width (so Undo Last Zoom steps back, as after a drag), then the chromosome's block, over
+    // the locus's columns, is revealed (ViewerHost::RevealMapArea); the result is empty.
+    std::string GoToLocus(const std::string& text);
+    // Ctrl + mouse wheel over column x of the map: notches steps (positive zooms in), through
+    // ZoomTo, around the nucleotide of that column (WheelZoomView). Nothing happens where the
+    // range cannot change.
+    void WheelZoom(int x, int notches);
+    // The rows of the track in the lane under (x, y) at that pixel, as the listing of a
+    // selection from column x to column x + 1 on that row gives them: nullopt over white pixels,
+    // outside the lanes of the tracks on display, and where the track lists no row there.
+    std::optional<PointerRows> RowsAtPointer(int x, int y) const;
 
     // --- gene ID searches ----------------------------------------------------------------------
     // The quick search (btnQuickSearchClick) for id, exactly as typed, with the result colour.

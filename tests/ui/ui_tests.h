@@ -65,6 +65,16 @@ class SelectionWiringTest : public RecordingTest {
     void toolBarZoomInTakesTheMiddleHalf();
 };
 
+class NavigationTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void locusBoxGoesThereThroughTheZoomHistory();
+    void ctrlLReachesTheBoxAndEscapeLeavesIt();
+    void tooltipListsTheRowsUnderThePointer();
+    void wheelScrollsAndCtrlWheelZooms();
+    void saveListingWritesTheListingsBytes();
+};
+
 class ListingViewTest : public QObject {
     Q_OBJECT
   private slots:

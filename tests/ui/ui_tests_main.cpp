@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        corvane::ui::testing::NavigationTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         corvane::ui::testing::ListingViewTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

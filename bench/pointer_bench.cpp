@@ -1,0 +1,122 @@
+// The tooltip's look-up of the rows under the pointer against one redraw of the same track.
+//
+// Over the benchmark genome (chr1..chr4, 36.7 Mnt) with its posn track of 1,000,000 rows on
+// display alone, on a 1920-column map of the whole genome (19,120 nt a column):
+//   - Redraw: the map drawn as a redraw draws it (clear, backbones, the track, separators);
+//   - Lookup: the rows under one pixel of the track's lane, as the tooltip finds them
+//     (viewer::ListPointerRows: the listing of a one-column selection there), for a pixel in
+//     the middle of chr2 and one at the start of chr1;
+// and prints the fastest of each and their ratio. The look-up must answer within one redraw.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_tracks.h"
+#include "map/canvas.h"
+#include "map/draw.h"
+#include "map/layout.h"
+#include "tracks/tracks.h"
+#include "viewer/pointer_rows.h"
+
+namespace {
+
+using namespace corvane;
+
+constexpr int kWidth = 1920;
+const std::string kEntry = "big\\genes.posn";
+
+bench::TrackFiles* g_fixture = nullptr;
+
+class NoHost : public tracks::TrackHost {
+  public:
+    void ShowWarning(const std::string&) override {}
+};
+
+map::Geometry WholeGenome() {
+    const bench::TrackFiles& f = *g_fixture;
+    const map::Layout layout =
+        map::ComputeLayout(f.genome.chromosomeCount, 1, 1, f.genome.genomeSpan, kWidth, 10000);
+    map::Geometry g;
+    g.first = 1;
+    g.last = f.genome.genomeSpan;
+    g.scale = layout.scale;
+    g.laneCount = 1;
+    g.chromosomeCount = f.genome.chromosomeCount;
+    g.width = layout.width;
+    g.height = layout.height;
+    return g;
+}
+
+void BM_Redraw(benchmark::State& state) {
+    bench::TrackFiles& f = *g_fixture;
+    const map::Geometry g = WholeGenome();
+    map::MapCanvas canvas;
+    NoHost host;
+    const std::vector<std::string> shown = {kEntry};
+    for (auto _ : state) {
+        canvas.SetSize(g.width, g.height);
+        canvas.SetBrush(map::kWhite);
+        canvas.FillRect(0, 0, g.width, g.height);
+        map::DrawBackbones(canvas, g, *f.lookup);
+        long double graphMin = 0;
+        long double graphMax = 0;
+        tracks::TrackContext ctx{canvas, g,   f.genome, *f.lookup, f.folder,
+                                 false,  '.', host,     graphMin,  graphMax};
+        tracks::TrackReaders readers(ctx);
+        map::DrawTracks(shown, readers);
+        map::DrawSeparators(canvas, g);
+        benchmark::DoNotOptimize(canvas.Pixels().data());
+    }
+}
+BENCHMARK(BM_Redraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+// The rows under the pixel of column x on chromosome `names`: the range x * scale + first to the
+// next column's first nucleotide.
+void Lookup(benchmark::State& state, std::int64_t x, const std::string& names) {
+    const map::Geometry g = WholeGenome();
+    const auto a = static_cast<std::int32_t>(g.first + x * g.scale);
+    const auto b = static_cast<std::int32_t>(a + g.scale);
+    std::uint64_t rows = 0;
+    for (auto _ : state) {
+        const viewer::PointerRows found =
+            viewer::ListPointerRows(g_fixture->folder, kEntry, names, a, b, '.');
+        rows = found.rows.size() + found.more;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetLabel(names + "column " + std::to_string(x) + ": " + std::to_string(rows) + " rows");
+}
+
+void BM_LookupMiddleOfChr2(benchmark::State& state) {
+    Lookup(state, 210, " chr2 ");
+}
+BENCHMARK(BM_LookupMiddleOfChr2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_LookupStartOfChr1(benchmark::State& state) {
+    Lookup(state, 0, " chr1 ");
+}
+BENCHMARK(BM_LookupStartOfChr1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bench::TrackFiles fixture;
+    g_fixture = &fixture;
+    bench::FastestReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double redraw = reporter.ms["BM_Redraw"];
+    std::printf("\nposn track of 1,000,000 rows, whole genome on %d columns (fastest of 5):\n",
+                kWidth);
+    for (const auto& [name, ms] : reporter.ms) {
+        if (name.rfind("BM_Lookup", 0) == 0) {
+            std::printf("  %s %.2f ms against a redraw of %.2f ms: %.2f of a redraw\n",
+                        name.c_str(), ms, redraw, redraw > 0 ? ms / redraw : 0.0);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,213 @@
+#include "viewer/locus.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/locale.h"
+#include "text/fields.h"
+#include "text/numbers.h"
+#include "text/textlist.h"
+
+namespace corvane::viewer {
+
+namespace {
+
+constexpr std::string_view kTab = "\t";
+
+std::string_view ChromosomeNameOf(const genome::Genome& genome, int n) {
+    return text::NamePart(genome.chromosomeIndex[n - 1]);
+}
+
+int ChromosomeCount(const genome::Genome& genome) {
+    return std::min(genome.chromosomeCount, genome.chromosomeIndex.Count());
+}
+
+// The chromosome of that name: exactly as spelled, else ignoring letter case; 0 when none.
+int FindChromosome(const genome::Genome& genome, std::string_view name, bool ignoreCase) {
+    const int count = ChromosomeCount(genome);
+    for (int n = 1; n <= count; ++n) {
+        const std::string_view own = ChromosomeNameOf(genome, n);
+        if (ignoreCase ? platform::SameText(own, name) : own == name)
+            return n;
+    }
+    return 0;
+}
+
+// The first line of the genes file whose ID (field 5) is id.
+std::optional<std::string_view> FindGene(const genome::Genome& genome, std::string_view id,
+                                         bool ignoreCase) {
+    for (int i = 0; i < genome.geneTable.Count(); ++i) {
+        const std::string_view line = genome.geneTable[i];
+        if (text::FieldCount(line, kTab) < 5)
+            continue;
+        const std::string_view field = text::FieldView(5, line, kTab);
+        if (ignoreCase ? platform::SameText(field, id) : field == id)
+            return line;
+    }
+    return std::nullopt;
+}
+
+std::int32_t LengthOf(const genome::Genome& genome, int n) {
+    return std::max<std::int32_t>(genome.ChromosomeLength(n), 1);
+}
+
+Locus WholeChromosome(const genome::Genome& genome, int n) {
+    return {LocusKind::Chromosome, n, std::string(ChromosomeNameOf(genome, n)), {}, 1,
+            LengthOf(genome, n)};
+}
+
+LocusAnswer GeneLocus(const genome::Genome& genome, std::string_view line) {
+    const std::string id(text::FieldView(5, line, kTab));
+    const std::string_view chromosome = text::FieldView(1, line, kTab);
+    const int n = genome.ChromosomeNumber(chromosome);
+    if (n < 1 || n > ChromosomeCount(genome)) {
+        return {std::nullopt, "Gene " + id + " lies on " + std::string(chromosome) +
+                                  ", which is not a chromosome of this genome"};
+    }
+    std::int32_t s = text::IntegerOr(text::FieldView(2, line, kTab), 0);
+    std::int32_t e = text::IntegerOr(text::FieldView(3, line, kTab), 0);
+    if (s > e)
+        std::swap(s, e);
+    s = std::max<std::int32_t>(s, 1);
+    e = std::max(e, s);
+    return {Locus{LocusKind::Gene, n, std::string(ChromosomeNameOf(genome, n)), id, s, e}, {}};
+}
+
+// Decimal digits, optionally grouped by commas in threes ("100,000"); at least 1, at most
+// INT32_MAX.
+std::optional<std::int32_t> ReadPosition(std::string_view text) {
+    text = text::Trim(text);
+    if (text.empty())
+        return std::nullopt;
+    const bool grouped = text.find(',') != std::string_view::npos;
+    std::int64_t value = 0;
+    std::size_t digitsInGroup = 0;
+    bool firstGroup = true;
+    for (const char c : text) {
+        if (c == ',') {
+            if (digitsInGroup == 0 || digitsInGroup > 3 || (!firstGroup && digitsInGroup != 3))
+                return std::nullopt;
+            firstGroup = false;
+            digitsInGroup = 0;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX)
+            return std::nullopt;
+        ++digitsInGroup;
+    }
+    if (grouped && digitsInGroup != 3)
+        return std::nullopt;
+    if (value < 1)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::string NotALocus(std::string_view text) {
+    return "Not a locus: \"" + std::string(text) +
+           "\" (a chromosome, chromosome:start-end, chromosome:position or a gene ID)";
+}
+
+}  // namespace
+
+LocusAnswer ReadLocus(std::string_view text, const genome::Genome& genome) {
+    text = text::Trim(text);
+    if (text.empty())
+        return {std::nullopt,
+                "Type a chromosome, chromosome:start-end, chromosome:position or a "
+                "gene ID"};
+    for (const bool ignoreCase : {false, true}) {
+        if (const int n = FindChromosome(genome, text, ignoreCase))
+            return {WholeChromosome(genome, n), {}};
+        if (const auto line = FindGene(genome, text, ignoreCase))
+            return GeneLocus(genome, *line);
+    }
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos)
+        return {std::nullopt, "Unknown chromosome or gene ID: " + std::string(text)};
+    const std::string_view name = text::Trim(text.substr(0, colon));
+    const std::string_view where = text::Trim(text.substr(colon + 1));
+    int n = FindChromosome(genome, name, false);
+    if (n == 0)
+        n = FindChromosome(genome, name, true);
+    if (n == 0)
+        return {std::nullopt, "Unknown chromosome: " + std::string(name)};
+    Locus locus = WholeChromosome(genome, n);
+    const std::int32_t length = locus.last;
+    const std::size_t dash = where.find('-');
+    const auto first = ReadPosition(where.substr(0, dash));
+    const auto last = dash == std::string_view::npos ? first : ReadPosition(where.substr(dash + 1));
+    if (!first || !last)
+        return {std::nullopt, NotALocus(text)};
+    locus.kind = dash == std::string_view::npos ? LocusKind::Position : LocusKind::Stretch;
+    locus.first = std::min(*first, *last);
+    locus.last = std::max(*first, *last);
+    if (locus.first > length) {
+        return {std::nullopt, "Beyond the end of " + locus.name + " (" + std::to_string(length) +
+                                  " nt): " + std::to_string(locus.first)};
+    }
+    locus.last = std::min(locus.last, length);
+    return {std::move(locus), {}};
+}
+
+namespace {
+
+// first..first + span - 1 moved inwards into 1..genomeSpan; the whole of it when span is wider.
+ViewSpan Within(std::int64_t first, std::int64_t span, std::int32_t genomeSpan) {
+    const std::int64_t most = std::max<std::int64_t>(genomeSpan, 1);
+    if (span >= most)
+        return {1, static_cast<std::int32_t>(most)};
+    first = std::clamp<std::int64_t>(first, 1, most - span + 1);
+    return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(first + span - 1)};
+}
+
+}  // namespace
+
+ViewSpan LocusView(const Locus& locus, int width, std::int32_t genomeSpan) {
+    const std::int64_t w = std::max(width, 1);
+    std::int64_t a = locus.first;
+    std::int64_t b = locus.last;
+    if (locus.kind == LocusKind::Position) {
+        // At 1 nt a column the map shows width nucleotides.
+        const std::int64_t window = std::max<std::int64_t>(kPositionWindow, w);
+        a = locus.first - (window - 1) / 2;
+        b = a + window - 1;
+    }
+    const std::int64_t length = b - a + 1;
+    const std::int64_t scale = std::max<std::int64_t>((length + w - 1) / w, 1);
+    // At scale 1 the range controls keep first + width as the last at least.
+    const std::int64_t span = scale == 1 ? w + 1 : scale * w;
+    return Within(a - (span - length) / 2, span, genomeSpan);
+}
+
+std::optional<ViewSpan> WheelZoomView(const map::Geometry& g, int x, int notches,
+                                      std::int32_t genomeSpan) {
+    if (notches == 0 || g.width < 1)
+        return std::nullopt;
+    const std::int64_t w = g.width;
+    const std::int64_t column = std::clamp<std::int64_t>(x, 0, w - 1);
+    const std::int64_t scale = std::max<std::int32_t>(g.scale, 1);
+    const std::int64_t at = g.first + column * scale;
+    const int steps = std::min(std::abs(notches), 31);
+    std::int64_t next = notches > 0 ? std::max<std::int64_t>(scale >> steps, 1)
+                                    : std::min<std::int64_t>(scale << steps, INT32_MAX);
+    if (next == scale)
+        return std::nullopt;
+    const std::int64_t span = next == 1 ? w + 1 : next * w;
+    const ViewSpan view = Within(at - column * next, span, genomeSpan);
+    if (view.first == g.first && view.last == g.last)
+        return std::nullopt;
+    return view;
+}
+
+int ScrollToShow(int top, int bottom, int current, int panelHeight, int scrollMax) {
+    const std::int64_t height = std::int64_t{bottom} - top;
+    std::int64_t position = current;
+    if (top < current || std::int64_t{bottom} > std::int64_t{current} + panelHeight)
+        position = height >= panelHeight ? top : top - (panelHeight - height) / 2;
+    return static_cast<int>(std::clamp<std::int64_t>(position, 0, std::max(scrollMax, 0)));
+}
+
+}  // namespace corvane::viewer

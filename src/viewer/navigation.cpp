@@ -1,0 +1,61 @@
+// Going to a place named in the locus box, zooming with the mouse wheel, and the rows under the
+// pointer: the viewer's side of finding one's way on the map.
+
+#include <algorithm>
+
+#include "platform/locale.h"
+#include "viewer/locus.h"
+#include "viewer/viewer.h"
+
+namespace corvane::viewer {
+
+std::string Viewer::GoToLocus(const std::string& text) {
+    if (!genomeLoaded_)
+        return "No genome is loaded";
+    const LocusAnswer answer = ReadLocus(text, genome_);
+    if (!answer.locus)
+        return answer.problem;
+    const Locus& locus = *answer.locus;
+    // The width of the map as it stands once a half-typed range is taken.
+    SettleTypedRange();
+    const ViewSpan view = LocusView(locus, imageWidth_, genome_.genomeSpan);
+    ZoomTo(view.first, view.last);
+    if (!mapReady_)
+        return {};
+    const map::Geometry& g = geometry_;
+    const auto column = [&](std::int64_t p) {
+        return static_cast<int>(std::clamp<std::int64_t>(g.XWide(p), 0, g.width));
+    };
+    const int left = column(locus.first);
+    const int right = std::max(column(std::int64_t{locus.last} + 1), left + 1);
+    host_.RevealMapArea(std::min(left, std::max(g.width - 1, 0)), g.BlockTop(locus.chromosome),
+                        std::min(right, std::max(g.width, 1)), g.BlockBottom(locus.chromosome));
+    return {};
+}
+
+void Viewer::WheelZoom(int x, int notches) {
+    if (!genomeLoaded_ || !mapReady_)
+        return;
+    // The zoom starts from the range as it stands once a half-typed value is taken.
+    SettleTypedRange();
+    if (const auto view = WheelZoomView(geometry_, x, notches, genome_.genomeSpan))
+        ZoomTo(view->first, view->last);
+}
+
+std::optional<PointerRows> Viewer::RowsAtPointer(int x, int y) const {
+    // The read-out's own tests: a coloured pixel in a lane of a track on display.
+    if (displayList_.empty() || PointerText(x, y).empty())
+        return std::nullopt;
+    const int lane = geometry_.LaneAtRow(y);
+    const auto region = SelectedRegion({x, y}, {x + 1, y});
+    if (!region)
+        return std::nullopt;
+    PointerRows rows = ListPointerRows(
+        folders_.program, displayList_[static_cast<std::size_t>(lane)], region->selectedChromosomes,
+        region->selFirstNt, region->selLastNt, platform::DecimalSeparator());
+    if (rows.rows.empty() && rows.problem.empty())
+        return std::nullopt;
+    return rows;
+}
+
+}  // namespace corvane::viewer

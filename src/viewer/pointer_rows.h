@@ -1,0 +1,36 @@
+#pragma once
+// The rows of one track that lie under a pixel of the map: what the tooltip over a marker shows.
+// They are the rows a selection one pixel column wide at that place lists, found by the listing
+// itself (selection::ListTrackSource), so the tooltip and the gene list dialog never disagree.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::viewer {
+
+// At most this many rows are kept; the rest are counted.
+inline constexpr std::size_t kMostPointerRows = 10;
+
+struct PointerRows {
+    std::string track;              // the display-list entry of the lane under the pointer
+    std::vector<std::string> rows;  // listed lines (length column inserted), bytes as in the file
+    std::uint64_t more = 0;         // listed lines beyond those kept
+    std::string problem;            // the file could not be read: the message, and no rows
+};
+
+// The rows of the track file entry (below programFolder) that the listing gives for the
+// chromosome names text (" name ") and the range a..b, the first kMostPointerRows of them kept.
+// A track that cannot be read gives its error message in problem instead of throwing: a pointer
+// resting on the map must not open a message box.
+PointerRows ListPointerRows(const std::string& programFolder, const std::string& entry,
+                            std::string_view names, std::int32_t a, std::int32_t b,
+                            char decimalSeparator);
+
+// What the tooltip says, lines joined by '\n': the track, then every kept row, then
+// "and N more" when rows were left out; or the track and the problem.
+std::string PointerRowsText(const PointerRows& rows);
+
+}  // namespace corvane::viewer
