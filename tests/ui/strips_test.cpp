@@ -2,6 +2,8 @@
 // and on the accessibility bus, that the map stays the map a strip-less window draws at the same
 // width, and the pictures with names and ruler from the window and from the tool.
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QCheckBox>
 #include <QHelpEvent>
@@ -304,8 +306,16 @@ void StripsTest::mapIsTheStriplessMapAtTheSameWidth() {
     const map::MapCanvas& expected = plain.viewer->MapBitmap();
     QCOMPARE(expected.Width(), width);
     QCOMPARE(plain.viewer->Scale(), form->Model().Scale());
-    QVERIFY(form->Model().ShownPicture().Pixels() == expected.Pixels());
-    QVERIFY(Shown(*form) == ToImage(expected));
+    // The window holds the band of rows around the view: those rows of the whole map.
+    const map::MapCanvas& shown = form->Model().ShownPicture();
+    QCOMPARE(expected.Top(), 0);
+    QVERIFY(shown.Height() > 0);
+    QVERIFY(shown.Top() + shown.Height() <= expected.Height());
+    for (int y = shown.Top(); y < shown.Top() + shown.Height(); ++y) {
+        QVERIFY2(std::equal(shown.Row(y), shown.Row(y) + width, expected.Row(y)),
+                 qPrintable(QStringLiteral("row %1").arg(y)));
+    }
+    QVERIFY(Shown(*form) == ToImage(shown));
     QVERIFY(plain.host.errors.empty());
 }
 
