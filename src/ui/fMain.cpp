@@ -446,13 +446,13 @@ void TForm1::EndBusy() {
 }
 
 void TForm1::ShowMap(const map::MapCanvas& picture) {
-    Image_->SetImage(ToImage(picture), picture.Top());
+    Image_->SetBand(picture);
     // The outline belonged to the picture it was drawn over.
     labImage_->ClearOutline();
 }
 
 void TForm1::ShowMapRows(const map::MapCanvas& band) {
-    Image_->SetImage(ToImage(band), band.Top());
+    Image_->SetBand(band);
 }
 
 void TForm1::ApplyLayout(const map::Layout& layout) {
