@@ -473,7 +473,7 @@ void TForm1::EndBusy() {
 }
 
 void TForm1::ShowMap(const map::MapCanvas& picture) {
-    Image_->SetImage(ToImage(picture), picture.Top());
+    Image_->SetBand(picture);
     // The outline and a place's mark belonged to the picture they were drawn over.
     labImage_->ClearOutline();
     labImage_->ClearMark();
@@ -490,7 +490,7 @@ void TForm1::UpdateStrips(const map::MapCanvas* shown) {
 }
 
 void TForm1::ShowMapRows(const map::MapCanvas& band) {
-    Image_->SetImage(ToImage(band), band.Top());
+    Image_->SetBand(band);
 }
 
 void TForm1::ApplyLayout(const map::Layout& layout) {

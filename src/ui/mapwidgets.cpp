@@ -13,13 +13,12 @@
 
 namespace corvane::ui {
 
-QImage ToImage(const map::MapCanvas& canvas) {
+namespace {
+
+// The canvas's pixels into image, which has its size and Format_RGB32.
+void ConvertInto(const map::MapCanvas& canvas, QImage& image) {
     const int width = canvas.Width();
     const int height = canvas.Height();
-    if (width <= 0 || height <= 0) {
-        return {};
-    }
-    QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         const map::Colour* source = canvas.Row(canvas.Top() + y);
         auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -28,6 +27,16 @@ QImage ToImage(const map::MapCanvas& canvas) {
             target[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
         }
     }
+}
+
+}  // namespace
+
+QImage ToImage(const map::MapCanvas& canvas) {
+    if (canvas.Width() <= 0 || canvas.Height() <= 0) {
+        return {};
+    }
+    QImage image(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
+    ConvertInto(canvas, image);
     return image;
 }
 
@@ -78,6 +87,21 @@ MapPicture::MapPicture(QWidget* parent) : MapMouseWidget(parent) {
 void MapPicture::SetImage(QImage image, int top) {
     image_ = std::move(image);
     top_ = top;
+    update();
+}
+
+void MapPicture::SetBand(const map::MapCanvas& band) {
+    if (band.Width() <= 0 || band.Height() <= 0) {
+        SetImage({}, band.Top());
+        return;
+    }
+    // A shared image would be copied on the first write: only one held alone is reused.
+    if (image_.size() != QSize(band.Width(), band.Height()) || !image_.isDetached() ||
+        image_.format() != QImage::Format_RGB32) {
+        image_ = QImage(band.Width(), band.Height(), QImage::Format_RGB32);
+    }
+    ConvertInto(band, image_);
+    top_ = band.Top();
     update();
 }
 

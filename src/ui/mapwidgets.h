@@ -50,6 +50,9 @@ class MapPicture : public MapMouseWidget {
   public:
     explicit MapPicture(QWidget* parent = nullptr);
     void SetImage(QImage image, int top = 0);
+    // The canvas (a band of the map's rows) as the image at its top row, converted into the
+    // image held when that has the same size (a scroll step allocates nothing).
+    void SetBand(const map::MapCanvas& band);
     const QImage& Image() const { return image_; }
     int ImageTop() const { return top_; }
 

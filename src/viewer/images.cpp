@@ -56,9 +56,8 @@ void Viewer::ShowRowsInView() {
     if (map::BandHoldsView({shown_.Top(), shown_.Height()}, viewTop, viewRows, g.height))
         return;
     const map::RowBand rows = map::BandAround(viewTop, viewRows, g.height);
-    map::MapCanvas band;
-    band.SetPalette(shown_.PaletteInUse());
-    band.SetBand(g.width, rows.top, rows.rows);
+    // Drawn in place: the band's memory is reused from step to step.
+    shown_.SetBand(g.width, rows.top, rows.rows);
     // The track warnings were shown when the picture was drawn; its other bands repeat none.
     QuietHost quiet;
     long double graphMin = 0;
@@ -66,21 +65,20 @@ void Viewer::ShowRowsInView() {
     {
         const DrawingScope drawing(redrawing_);
         try {
-            DrawMapContent(band, shownState_, quiet, graphMin, graphMax);
+            DrawMapContent(shown_, shownState_, quiet, graphMin, graphMax);
         } catch (...) {
             // A track file that went bad since stops the band where a redraw would stop: what
             // was drawn is shown, and the error goes on to the caller.
-            ShowBand(std::move(band));
+            ShowBand();
             throw;
         }
     }
-    ShowBand(std::move(band));
+    ShowBand();
 }
 
-void Viewer::ShowBand(map::MapCanvas band) {
+void Viewer::ShowBand() {
     if (drawnIsShown_)
-        mapBitmap_ = band;
-    shown_ = std::move(band);
+        mapBitmap_ = shown_;
     host_.ShowMapRows(shown_);
 }
 

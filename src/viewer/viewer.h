@@ -466,9 +466,9 @@ class Viewer {
     // what the shown picture was drawn from and shows it (ShowMapRows). Not while a redraw runs:
     // its ShowMap catches up.
     void ShowRowsInView();
-    // Puts band on screen as the shown picture's rows (and as the drawn band too while that is
-    // the shown picture's).
-    void ShowBand(map::MapCanvas band);
+    // Puts the band just drawn into shown_ on screen (and keeps it as the drawn band too while
+    // that is the shown picture's).
+    void ShowBand();
     // The rows in view: from the scroll position, the panel's height.
     int ViewRows() const;
     int LaneCount() const;
