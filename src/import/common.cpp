@@ -278,41 +278,77 @@ bool IsDecimal(std::string_view text) {
     return text::ParseDecimal(text, '.').has_value();
 }
 
-void AppendDecimal(std::string& out, std::string_view text, char separator) {
-    const std::size_t from = out.size();
-    out.append(text);
+char* WriteDecimal(char* w, std::string_view text, char separator) {
+    std::memcpy(w, text.data(), text.size());
     if (separator != '.')
-        std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '.', separator);
+        std::replace(w, w + text.size(), '.', separator);
+    return w + text.size();
 }
 
-void AppendPosition(std::string& out, std::string_view text, std::int64_t value, bool plusOne) {
+char* WritePosition(char* w, std::string_view text, std::int64_t value, bool plusOne) {
     // Text as other tools write it (no sign, no leading zero) is copied and, where one is added,
     // incremented in place; other spellings are written afresh.
     const bool canonical =
         !text.empty() && text.front() != '+' && (text.front() != '0' || text.size() == 1);
-    if (!canonical) {
-        AppendInteger(out, value + (plusOne ? 1 : 0));
-        return;
-    }
-    const std::size_t from = out.size();
-    out.append(text);
+    if (!canonical)
+        return WriteInteger(w, value + (plusOne ? 1 : 0));
+    std::memcpy(w, text.data(), text.size());
+    char* const end = w + text.size();
     if (!plusOne)
-        return;
-    for (std::size_t i = out.size(); i > from; --i) {
-        char& c = out[i - 1];
-        if (c != '9') {
-            ++c;
-            return;
+        return end;
+    for (char* c = end; c > w; --c) {
+        if (c[-1] != '9') {
+            ++c[-1];
+            return end;
         }
-        c = '0';
+        c[-1] = '0';
     }
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(from), '1');
+    // All nines: one digit more, a '1' in front of the zeros.
+    w[0] = '1';
+    *end = '0';
+    return end + 1;
+}
+
+char* WriteInteger(char* w, std::int64_t value) {
+    return std::to_chars(w, w + 20, value).ptr;
 }
 
 void AppendInteger(std::string& out, std::int64_t value) {
     char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, r.ptr);
+    out.append(digits, WriteInteger(digits, value));
+}
+
+void AppendDecimal(std::string& out, std::string_view text, char separator) {
+    const std::size_t from = out.size();
+    out.resize(from + text.size());
+    WriteDecimal(out.data() + from, text, separator);
+}
+
+// --- output -------------------------------------------------------------------------------------
+
+RowBuffer::RowBuffer(platform::WriteBehind& behind, platform::WriteBehind::File file)
+    : behind_(behind), file_(std::move(file)) {
+    buffer_.resize(kPiece + kPiece / 8);
+}
+
+void RowBuffer::MakeRoom(std::size_t n) {
+    if (used_ > 0)
+        Hand();
+    if (buffer_.size() < n)
+        buffer_.resize(n);
+}
+
+void RowBuffer::Hand() {
+    buffer_.resize(used_);
+    buffer_ = behind_.Write(file_, std::move(buffer_));
+    buffer_.resize(kPiece + kPiece / 8);
+    used_ = 0;
+}
+
+void RowBuffer::Finish() {
+    if (used_ > 0)
+        Hand();
+    behind_.Finish();
 }
 
 // --- chromosome names ---------------------------------------------------------------------------

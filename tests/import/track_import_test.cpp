@@ -80,6 +80,14 @@ std::vector<Case> Cases() {
          "#clBlack\n#min\t0\tmax\t2.5\nchr1\t1\t100\t1.5\nchr1\t101\t200\t-2\nchr2\t1\t50\t1e-3\n"},
         {"bedGraph without a track line", "f.bdg", "T/f.graph", "chr1\t0\t10\t3\n",
          "#clBlack\nchr1\t1\t10\t3\n"},
+        {"bedGraph positions of nines, insertion points, runs of names, unusual spellings",
+         "f2.bedgraph", "T/f2.graph",
+         "chr1\t9\t20\t1\nchr1\t99\t99\t2\nchr1x\t0\t5\t1\nchr1\t007\t10\t-.5\n"
+         "chr2\t+5\t10\t5.\nCHR2\t10\t20\t.5\textra\nchr1 30 40 1e5\nchr1\t0\t0\t0\n"
+         "chr2\t999\t1000\t12.25\r\nchr2\t1999999999\t2147483647\t-0\n",
+         "#clBlack\nchr1\t10\t20\t1\nchr1\t100\t100\t2\nchr1\t8\t10\t-.5\nchr2\t6\t10\t5."
+         "\nchr2\t11\t20\t.5\nchr1\t31\t40\t1e5\nchr1\t1\t1\t0\nchr2\t1000\t1000\t12.25\n"
+         "chr2\t2000000000\t2147483647\t-0\n"},
         {"wiggle fixedStep and variableStep", "g.wig", "T/g.graph",
          "track type=wiggle_0\nfixedStep chrom=chr1 start=11 step=10 span=5\n1\n2.5\n"
          "fixedStep chrom=chr2 start=1 step=3\n4\n5\n"
