@@ -275,6 +275,60 @@ TEST(TrackImport, DecimalsReadBackExactlyWithTheProgramsSeparator) {
         EXPECT_FALSE(detail::IsDecimal(text)) << text;
 }
 
+// Rows are split at every TAB wherever it falls (the splitter takes eight bytes at a time), an
+// empty column stays a field, and the 16th field holds the rest of a longer row.
+TEST(Fields, SplitAtEveryTabAsAModelSplitDoes) {
+    auto model = [](std::string_view line) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t tab = line.find('\t', start);
+            if (tab == std::string_view::npos || fields.size() + 1 == detail::Fields::kMax) {
+                fields.emplace_back(line.substr(start));
+                return fields;
+            }
+            fields.emplace_back(line.substr(start, tab - start));
+            start = tab + 1;
+        }
+    };
+    std::vector<std::string> lines = {"",
+                                      "\t",
+                                      "\t\t",
+                                      "a",
+                                      "chr1\t0\t10\t1.5",
+                                      "1234567\t89",
+                                      "12345678\t9",
+                                      "\t2345678\t\t",
+                                      "\x89\x89\t\x09\xff\x08\x0a\t"};
+    // Rows of every length up to 40 with TABs at scattered places, and rows of 15 to 20 fields.
+    std::uint32_t seed = 12345;
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (int variant = 0; variant < 4; ++variant) {
+            std::string line;
+            for (std::size_t k = 0; k < length; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                line.push_back((seed >> 16) % (2 + variant) == 0 ? '\t'
+                                                                 : static_cast<char>(seed >> 24));
+            }
+            lines.push_back(line);
+        }
+    }
+    for (int fields = 15; fields <= 20; ++fields) {
+        std::string line = "f0";
+        for (int k = 1; k < fields; ++k)
+            line += "\tfield" + std::to_string(k);
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        detail::Fields f;
+        f.SplitTabs(line);
+        std::vector<std::string> got;
+        for (std::size_t k = 0; k < f.count; ++k)
+            got.emplace_back(f.at[k]);
+        EXPECT_EQ(got, model(line)) << ::testing::PrintToString(line);
+    }
+}
+
 TEST(TrackImport, FormatFromNameAndContent) {
     corvane::testing::TempDir dir;
     struct Sniff {
