@@ -371,12 +371,6 @@ void RowBuffer::Hand() {
     used_ = 0;
 }
 
-void RowBuffer::Finish() {
-    if (used_ > 0)
-        Hand();
-    behind_.Finish();
-}
-
 // --- chromosome names ---------------------------------------------------------------------------
 
 namespace {

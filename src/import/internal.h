@@ -160,8 +160,17 @@ class RowBuffer {
         if (used_ >= kPiece)
             Hand();
     }
+    // Hands over what is left, without waiting.
+    void Flush() {
+        if (used_ > 0)
+            Hand();
+    }
     // Hands over what is left and waits until the thread has written everything.
-    void Finish();
+    void Finish() {
+        Flush();
+        behind_.Finish();
+    }
+    const platform::WriteBehind::File& File() const { return file_; }
 
     static constexpr std::size_t kPiece = std::size_t{1} << 20;
 

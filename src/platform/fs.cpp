@@ -323,8 +323,8 @@ void AllowUnnamedTemporaryFiles(bool allow) {
 }
 }  // namespace detail
 
-AtomicFileWriter::AtomicFileWriter(std::string path)
-    : path_(std::move(path)), folder_(FolderForWrite(path_)) {
+AtomicFileWriter::AtomicFileWriter(std::string path, Sync sync)
+    : path_(std::move(path)), folder_(FolderForWrite(path_)), sync_(sync) {
     // What a plain write would refuse is refused: the replacement needs only the folder's
     // permission, but a file the user made read-only must not come back writable and changed.
     struct stat st {};
@@ -445,7 +445,7 @@ void AtomicFileWriter::Commit() {
         }
     }
     ::fchmod(fd_, static_cast<mode_t>(mode_));
-    if (::fsync(fd_) != 0)
+    if (sync_ == Sync::AtCommit && ::fsync(fd_) != 0)
         Fail(errno);
     if (named_.empty()) {
         // The complete file gets a name; a link cannot replace an existing name, so it is a
@@ -474,6 +474,23 @@ void AtomicFileWriter::Commit() {
     if (::rename(named_.c_str(), path_.c_str()) != 0)
         Fail(errno);
     named_.clear();
+}
+
+FileSystemSync::FileSystemSync(const std::string& folder) : folder_(folder) {
+    // The file system's record of write errors is read when the folder is opened: syncfs
+    // reports those that came after.
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw CannotCreateFile(folder_, SystemReason(errno));
+}
+
+FileSystemSync::~FileSystemSync() {
+    ::close(fd_);
+}
+
+void FileSystemSync::Run() {
+    if (::syncfs(fd_) != 0)
+        throw CannotCreateFile(folder_, SystemReason(errno));
 }
 
 }  // namespace corvane::platform

@@ -100,7 +100,13 @@ bool WriteFileIfChanged(const std::string& path, std::string_view data);
 // <reason>" on failure; path is then as it was.
 class AtomicFileWriter {
   public:
-    explicit AtomicFileWriter(std::string path);
+    // Whether Commit syncs the file, or leaves that to the caller: a caller that makes many
+    // files together and publishes them at once (a folder built beside its place and renamed
+    // into it) syncs them all with one SyncFileSystem before it publishes them, instead of
+    // waiting for the disk once per file.
+    enum class Sync { AtCommit, ByCaller };
+
+    explicit AtomicFileWriter(std::string path, Sync sync = Sync::AtCommit);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -126,6 +132,26 @@ class AtomicFileWriter {
     std::uint64_t written_ = 0;        // bytes in the file
     std::uint64_t writeBackFrom_ = 0;  // where the stretch not yet sent to the disk begins
     bool writeBack_ = true;            // whether the file system can start a write-back
+    Sync sync_ = Sync::AtCommit;
+};
+
+// The sync of the whole file system that holds a folder, for many files made together and
+// published at once (see AtomicFileWriter::Sync::ByCaller): one wait for the disk instead of
+// one per file. Made before the files are written, it hears of every error in writing them
+// (and of any other file there) from then on. The constructor and Run throw corvane::Error
+// "Cannot create file "<folder>". <reason>".
+class FileSystemSync {
+  public:
+    explicit FileSystemSync(const std::string& folder);
+    ~FileSystemSync();
+    FileSystemSync(const FileSystemSync&) = delete;
+    FileSystemSync& operator=(const FileSystemSync&) = delete;
+    // Writes everything written there to the disk and waits for it.
+    void Run();
+
+  private:
+    std::string folder_;
+    int fd_ = -1;
 };
 
 namespace detail {

@@ -206,5 +206,32 @@ TEST(WriteBehind, OneThreadWritesFilesInTurnAndStopsAtTheFirstFailure) {
                 Piece(0, kMiB + 1) + Piece(1, kMiB + 1) + Piece(2, kMiB + 1));
 }
 
+// Files left to the caller's sync are whole once it has run; a folder it cannot open is named
+// in the error with the system's reason.
+TEST(FileSystemSync, SyncsFilesCommittedWithoutTheirOwnSyncAndNamesAMissingFolder) {
+    testing::TempDir dir;
+    FileSystemSync sync(dir.Path());
+    {
+        AtomicFileWriter out(dir.Path() + "chr1.fasta", AtomicFileWriter::Sync::ByCaller);
+        out.Write(Piece(1, 9 * kMiB));
+        out.Commit();
+    }
+    sync.Run();
+    EXPECT_TRUE(testing::ReadBytes(dir.Path() + "chr1.fasta") == Piece(1, 9 * kMiB));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"chr1.fasta"});
+
+    const std::string file = dir.Path() + "chr1.fasta";
+    for (const auto& [folder, reason] :
+         {std::pair{dir.Path() + "absent/", std::string("No such file or directory")},
+          std::pair{file, std::string("Not a directory")}}) {
+        try {
+            FileSystemSync missing(folder);
+            ADD_FAILURE() << folder << " was opened";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + folder + "\". " + reason);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvane::platform
