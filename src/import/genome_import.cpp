@@ -64,10 +64,12 @@ class BuildFolder {
 // all files of the genome.
 class RecordWriter {
   public:
-    RecordWriter(platform::WriteBehind& behind, const std::string& path, const std::string& name)
-        : behind_(behind),
-          out_(behind, std::make_shared<platform::AtomicFileWriter>(
-                           path, platform::AtomicFileWriter::Sync::ByCaller)) {
+    // out: the buffer of all records, flushed; it goes on with this record's file.
+    RecordWriter(platform::WriteBehind& behind, detail::RowBuffer& out, const std::string& path,
+                 const std::string& name)
+        : behind_(behind), out_(out) {
+        out_.Switch(std::make_shared<platform::AtomicFileWriter>(
+            path, platform::AtomicFileWriter::Sync::ByCaller));
         out_.Append(">" + name + "\n");
     }
     void Append(const char* p, std::size_t n) {
@@ -95,11 +97,12 @@ class RecordWriter {
             out_.Push('\n');
         out_.Flush();
         behind_.Commit(out_.File());
+        out_.Switch(nullptr);
     }
 
   private:
     platform::WriteBehind& behind_;
-    detail::RowBuffer out_;
+    detail::RowBuffer& out_;
     std::size_t column_ = 0;
     std::uint64_t length_ = 0;
 };
@@ -135,6 +138,7 @@ Fasta ReadFasta(const std::string& path, const std::string& folder, platform::Wr
     detail::InputFile in(path);
     std::vector<char> buffer(std::size_t{1} << 22);
     std::unordered_set<std::string> lowerNames;
+    detail::RowBuffer out(behind, nullptr);
     std::unique_ptr<RecordWriter> record;
     std::string header;
     bool inHeader = false;
@@ -176,7 +180,7 @@ Fasta ReadFasta(const std::string& path, const std::string& folder, platform::Wr
                         "nothing was written");
         }
         fasta.names.push_back(name);
-        record = std::make_unique<RecordWriter>(behind, folder + name + ".fasta", name);
+        record = std::make_unique<RecordWriter>(behind, out, folder + name + ".fasta", name);
     };
 
     for (;;) {

@@ -171,6 +171,9 @@ class RowBuffer {
         behind_.Finish();
     }
     const platform::WriteBehind::File& File() const { return file_; }
+    // Goes on with another file, once everything of the last one was handed over (Flush): one
+    // buffer serves a series of files.
+    void Switch(platform::WriteBehind::File file) { file_ = std::move(file); }
 
     static constexpr std::size_t kPiece = std::size_t{1} << 20;
 
