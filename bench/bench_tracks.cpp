@@ -150,6 +150,7 @@ void FastestReporter::ReportRuns(const std::vector<Run>& runs) {
         const std::string full = r.benchmark_name();
         const std::string name = full.substr(0, full.find('/'));
         const double t = r.GetAdjustedRealTime();
+        allMs[name].push_back(t);
         if (ms.count(name) == 0 || t < ms[name])
             ms[name] = t;
         const double c = r.GetAdjustedCPUTime();
@@ -157,6 +158,16 @@ void FastestReporter::ReportRuns(const std::vector<Run>& runs) {
             cpuMs[name] = c;
     }
     ConsoleReporter::ReportRuns(runs);
+}
+
+double FastestReporter::MedianMs(const std::string& name) const {
+    const auto it = allMs.find(name);
+    if (it == allMs.end() || it->second.empty())
+        return 0;
+    std::vector<double> t = it->second;
+    std::sort(t.begin(), t.end());
+    const std::size_t n = t.size();
+    return n % 2 == 1 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
 }
 
 long StatusKb(const std::string& field) {

@@ -48,6 +48,9 @@ class FastestReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> ms;
     std::map<std::string, double> cpuMs;  // the fastest CPU time (no waiting for the disk)
+    std::map<std::string, std::vector<double>> allMs;  // every repetition's time
+    // The median of the repetitions' times (0 when the benchmark did not run).
+    double MedianMs(const std::string& name) const;
     void ReportRuns(const std::vector<Run>& runs) override;
 };
 

@@ -3,6 +3,8 @@
 // genome of 100 Mb FASTA with 30,000 GFF3 genes against reading both files. The number of rows
 // and bases can be scaled with CORVANE_IMPORT_BENCH_SCALE (a divisor, default 1) on a busy
 // machine. The peak resident size of each import is printed: it must not grow with the input.
+// Beside each ratio stands the floor of the import's output: the time to write a file of its
+// size, and to write and sync it (the import syncs its output before it puts it in place).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -160,17 +162,24 @@ void BM_Zcat(benchmark::State& state) {
 }
 BENCHMARK(BM_Zcat)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 
+std::uint64_t g_graphBytes = 0;   // the size of the converted bedGraph
+std::uint64_t g_genomeBytes = 0;  // the size of the _data files of the imported genome
+
+// Every repetition makes its output afresh: the file of the one before is removed first,
+// untimed, so that all measure the same import and none also the removal of a large file.
 void ImportTrack(benchmark::State& state, const std::string& source, int slot) {
     import::TrackOptions options;
-    options.force = true;
     Quiet quiet;
+    const std::string destination = g_fixture->program + "Cov/c.graph";
+    std::filesystem::remove(destination);
     bench::ResetPeak();
     for (auto _ : state) {
-        const auto result =
-            import::ImportTrack(g_fixture->program + "Cov/c.graph", source, options, quiet);
+        const auto result = import::ImportTrack(destination, source, options, quiet);
         benchmark::DoNotOptimize(result.rows);
     }
     g_peakKb[slot] = std::max(g_peakKb[slot], bench::StatusKb("VmHWM"));
+    g_graphBytes = std::filesystem::file_size(destination);
+    std::filesystem::remove(destination);
 }
 
 void BM_ImportBedGraph(benchmark::State& state) {
@@ -195,16 +204,65 @@ void BM_ImportGenome(benchmark::State& state) {
     import::GenomeOptions options;
     options.fasta = g_fixture->fasta;
     options.annotation = g_fixture->gff3;
-    options.force = true;
     Quiet quiet;
+    const std::string folder = g_fixture->dir + "Genome/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
     bench::ResetPeak();
     for (auto _ : state) {
-        const auto result = import::ImportGenome(g_fixture->program, options, quiet);
+        const auto result = import::ImportGenome(folder, options, quiet);
         benchmark::DoNotOptimize(result.genes);
     }
     g_peakKb[2] = std::max(g_peakKb[2], bench::StatusKb("VmHWM"));
+    g_genomeBytes = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder + "_data"))
+        g_genomeBytes += e.file_size();
+    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ImportGenome)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+// The floors of the imports' output: a file of the same size written in 1 MiB pieces, with and
+// without the sync that makes it durable (each repetition's file is removed untimed).
+void WriteFloor(benchmark::State& state, std::uint64_t bytes, bool sync) {
+    const std::string path = g_fixture->dir + "floor";
+    const std::string piece(std::size_t{1} << 20, 'A');
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (std::uint64_t done = 0; done < bytes;) {
+            const auto n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), bytes - done));
+            if (::write(fd, piece.data(), n) != static_cast<ssize_t>(n))
+                state.SkipWithError("write failed");
+            done += n;
+        }
+        if (sync)
+            ::fsync(fd);
+        ::close(fd);
+        state.PauseTiming();
+        ::unlink(path.c_str());
+        state.ResumeTiming();
+    }
+}
+
+void BM_WriteSyncGraph(benchmark::State& state) {
+    WriteFloor(state, g_graphBytes, true);
+}
+BENCHMARK(BM_WriteSyncGraph)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+void BM_WriteGraph(benchmark::State& state) {
+    WriteFloor(state, g_graphBytes, false);
+}
+BENCHMARK(BM_WriteGraph)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+void BM_WriteSyncGenome(benchmark::State& state) {
+    WriteFloor(state, g_genomeBytes, true);
+}
+BENCHMARK(BM_WriteSyncGenome)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+void BM_WriteGenome(benchmark::State& state) {
+    WriteFloor(state, g_genomeBytes, false);
+}
+BENCHMARK(BM_WriteGenome)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 
 }  // namespace
 }  // namespace corvane
@@ -226,21 +284,32 @@ int main(int argc, char** argv) {
         "%d genes, %.1f MB\n",
         fixture.rows, mb(fixture.bedGraph), mb(fixture.bedGraphGz), fixture.bases,
         mb(fixture.fasta), fixture.genes, mb(fixture.gff3));
+    // Medians of the repetitions; the floors are those of writing the import's output.
     struct Pair {
         const char* name;
         const char* floor;
         double target;
+        const char* writeSync;
+        const char* write;
+        std::uint64_t bytes;
     };
-    for (const Pair& p :
-         {Pair{"BM_ImportBedGraph", "BM_Cat", 2.0}, Pair{"BM_ImportBedGraphGz", "BM_Zcat", 1.5},
-          Pair{"BM_ImportGenome", "BM_CatFastaAndGff3", 2.0}}) {
-        const double ms = reporter.ms[p.name];
-        const double floor = reporter.ms[p.floor];
+    for (const Pair& p : {Pair{"BM_ImportBedGraph", "BM_Cat", 2.0, "BM_WriteSyncGraph",
+                               "BM_WriteGraph", corvane::g_graphBytes},
+                          Pair{"BM_ImportBedGraphGz", "BM_Zcat", 1.5, "BM_WriteSyncGraph",
+                               "BM_WriteGraph", corvane::g_graphBytes},
+                          Pair{"BM_ImportGenome", "BM_CatFastaAndGff3", 2.0, "BM_WriteSyncGenome",
+                               "BM_WriteGenome", corvane::g_genomeBytes}}) {
+        const double ms = reporter.MedianMs(p.name);
+        const double floor = reporter.MedianMs(p.floor);
         const double cpu = reporter.cpuMs[p.name];
+        const double writeSync = reporter.MedianMs(p.writeSync);
         std::printf(
-            "%s: real %.0f ms (CPU %.0f ms) against %s %.0f ms: ratio %.2f (target <= "
-            "%.1f; the import also writes and syncs its output)\n",
-            p.name, ms, cpu, p.floor, floor, floor > 0 ? ms / floor : 0.0, p.target);
+            "%s: real %.0f ms (fastest CPU %.0f ms) against %s %.0f ms: ratio %.2f (target <= "
+            "%.1f)\n  output %.1f MB: writing it %.0f ms, writing and syncing it %.0f ms "
+            "(%.2f times %s), the import %.2f times that\n",
+            p.name, ms, cpu, p.floor, floor, floor > 0 ? ms / floor : 0.0, p.target,
+            static_cast<double>(p.bytes) / 1048576.0, reporter.MedianMs(p.write), writeSync,
+            floor > 0 ? writeSync / floor : 0.0, p.floor, writeSync > 0 ? ms / writeSync : 0.0);
     }
     std::printf(
         "peak resident size above the start (%ld kB): bedGraph %ld kB, gzip %ld kB, "

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
@@ -208,20 +209,45 @@ bool LineReader::Fill() {
 // --- fields and numbers -------------------------------------------------------------------------
 
 void Fields::SplitTabs(std::string_view line) {
-    // One pass over the bytes: rows are short, a search call per field would cost more.
+    // Eight bytes at a time: a word whose bytes hold no TAB is passed in one step, and each TAB
+    // in it is found from its mask. Rows are short, so a search call per field would cost more.
     count = 0;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    const char* start = p;
-    for (; p != end; ++p) {
-        if (*p == '\t') {
-            at[count++] = std::string_view(start, static_cast<std::size_t>(p - start));
-            start = p + 1;
-            if (count + 1 == kMax)
-                break;
+    const char* const base = line.data();
+    const std::size_t n = line.size();
+    std::size_t start = 0;
+    // Ends the field before the TAB at i; true when the next field is the last one allowed,
+    // which then holds the rest of the line.
+    auto tabAt = [&](std::size_t i) {
+        at[count++] = std::string_view(base + start, i - start);
+        start = i + 1;
+        return count + 1 == kMax;
+    };
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        constexpr std::uint64_t kTabs = 0x0909090909090909ULL;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, base + i, sizeof word);
+            // The high bit of each byte that is a TAB, and of no other (exact, without carries
+            // between bytes).
+            const std::uint64_t x = word ^ kTabs;
+            std::uint64_t tabs = ~(((x & kLow7) + kLow7) | x | kLow7);
+            for (; tabs != 0; tabs &= tabs - 1) {
+                if (tabAt(i + static_cast<std::size_t>(std::countr_zero(tabs)) / 8)) {
+                    at[count++] = std::string_view(base + start, n - start);
+                    return;
+                }
+            }
         }
     }
-    at[count++] = std::string_view(start, static_cast<std::size_t>(end - start));
+    for (; i < n; ++i) {
+        if (base[i] == '\t' && tabAt(i)) {
+            at[count++] = std::string_view(base + start, n - start);
+            return;
+        }
+    }
+    at[count++] = std::string_view(base + start, n - start);
 }
 
 void Fields::SplitBlanks(std::string_view line) {
@@ -278,41 +304,71 @@ bool IsDecimal(std::string_view text) {
     return text::ParseDecimal(text, '.').has_value();
 }
 
-void AppendDecimal(std::string& out, std::string_view text, char separator) {
-    const std::size_t from = out.size();
-    out.append(text);
+char* WriteDecimal(char* w, std::string_view text, char separator) {
+    std::memcpy(w, text.data(), text.size());
     if (separator != '.')
-        std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '.', separator);
+        std::replace(w, w + text.size(), '.', separator);
+    return w + text.size();
 }
 
-void AppendPosition(std::string& out, std::string_view text, std::int64_t value, bool plusOne) {
+char* WritePosition(char* w, std::string_view text, std::int64_t value, bool plusOne) {
     // Text as other tools write it (no sign, no leading zero) is copied and, where one is added,
     // incremented in place; other spellings are written afresh.
     const bool canonical =
         !text.empty() && text.front() != '+' && (text.front() != '0' || text.size() == 1);
-    if (!canonical) {
-        AppendInteger(out, value + (plusOne ? 1 : 0));
-        return;
-    }
-    const std::size_t from = out.size();
-    out.append(text);
+    if (!canonical)
+        return WriteInteger(w, value + (plusOne ? 1 : 0));
+    std::memcpy(w, text.data(), text.size());
+    char* const end = w + text.size();
     if (!plusOne)
-        return;
-    for (std::size_t i = out.size(); i > from; --i) {
-        char& c = out[i - 1];
-        if (c != '9') {
-            ++c;
-            return;
+        return end;
+    for (char* c = end; c > w; --c) {
+        if (c[-1] != '9') {
+            ++c[-1];
+            return end;
         }
-        c = '0';
+        c[-1] = '0';
     }
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(from), '1');
+    // All nines: one digit more, a '1' in front of the zeros.
+    w[0] = '1';
+    *end = '0';
+    return end + 1;
+}
+
+char* WriteInteger(char* w, std::int64_t value) {
+    return std::to_chars(w, w + 20, value).ptr;
 }
 
 void AppendInteger(std::string& out, std::int64_t value) {
     char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, r.ptr);
+    out.append(digits, WriteInteger(digits, value));
+}
+
+void AppendDecimal(std::string& out, std::string_view text, char separator) {
+    const std::size_t from = out.size();
+    out.resize(from + text.size());
+    WriteDecimal(out.data() + from, text, separator);
+}
+
+// --- output -------------------------------------------------------------------------------------
+
+RowBuffer::RowBuffer(platform::WriteBehind& behind, platform::WriteBehind::File file)
+    : behind_(behind), file_(std::move(file)) {
+    buffer_.resize(kPiece + kPiece / 8);
+}
+
+void RowBuffer::MakeRoom(std::size_t n) {
+    if (used_ > 0)
+        Hand();
+    if (buffer_.size() < n)
+        buffer_.resize(n);
+}
+
+void RowBuffer::Hand() {
+    buffer_.resize(used_);
+    buffer_ = behind_.Write(file_, std::move(buffer_));
+    buffer_.resize(kPiece + kPiece / 8);
+    used_ = 0;
 }
 
 // --- chromosome names ---------------------------------------------------------------------------

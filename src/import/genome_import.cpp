@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <unordered_set>
 
@@ -57,45 +59,60 @@ class BuildFolder {
     std::string path_;
 };
 
-// One FASTA record written as the program's FASTA file: ">name", 60 bases a line, LF.
+// One FASTA record written as the program's FASTA file: ">name", 60 bases a line, LF. The
+// file is written and committed on the write-behind thread; the sync is the caller's, once for
+// all files of the genome.
 class RecordWriter {
   public:
-    RecordWriter(const std::string& path, const std::string& name) : writer_(path) {
-        out_ = ">" + name + "\n";
-        out_.reserve(kFlushAt + kLineWidth + 2);
+    // out: the buffer of all records, flushed; it goes on with this record's file.
+    RecordWriter(platform::WriteBehind& behind, detail::RowBuffer& out, const std::string& path,
+                 const std::string& name)
+        : behind_(behind), out_(out) {
+        out_.Switch(std::make_shared<platform::AtomicFileWriter>(
+            path, platform::AtomicFileWriter::Sync::ByCaller));
+        out_.Append(">" + name + "\n");
     }
     void Append(const char* p, std::size_t n) {
         length_ += n;
+        // The bases and a line end after each 60th.
+        char* w = out_.Room(n + n / kLineWidth + 1);
         while (n > 0) {
             const std::size_t take = std::min(n, kLineWidth - column_);
-            out_.append(p, take);
+            std::memcpy(w, p, take);
+            w += take;
             p += take;
             n -= take;
             column_ += take;
             if (column_ == kLineWidth) {
-                out_.push_back('\n');
+                *w++ = '\n';
                 column_ = 0;
-                if (out_.size() >= kFlushAt) {
-                    writer_.Write(out_);
-                    out_.clear();
-                }
             }
         }
+        out_.Done(w);
+        out_.EndRow();
     }
     std::uint64_t Length() const { return length_; }
     void Finish() {
         if (column_ > 0)
-            out_.push_back('\n');
-        writer_.Write(out_);
-        writer_.Commit();
+            out_.Push('\n');
+        out_.Flush();
+        behind_.Commit(out_.File());
+        out_.Switch(nullptr);
     }
 
   private:
-    platform::AtomicFileWriter writer_;
-    std::string out_;
+    platform::WriteBehind& behind_;
+    detail::RowBuffer& out_;
     std::size_t column_ = 0;
     std::uint64_t length_ = 0;
 };
+
+// A small file of the build folder, synced with the others before the folder is put in place.
+void WriteWhole(const std::string& path, std::string_view data) {
+    platform::AtomicFileWriter out(path, platform::AtomicFileWriter::Sync::ByCaller);
+    out.Write(data);
+    out.Commit();
+}
 
 // True when a piece of a sequence line holds a blank, CR or other control character, which are
 // no bases. Written without an early exit so that it runs over whole vectors.
@@ -112,13 +129,16 @@ struct Fasta {
     std::uint64_t bases = 0;
 };
 
-// Streams the FASTA file into one file per record in folder. Names are checked as their header
-// lines come; a bad one throws, and the caller's build folder goes with everything in it.
-Fasta ReadFasta(const std::string& path, const std::string& folder, Observer& observer) {
+// Streams the FASTA file into one file per record in folder, written by behind. Names are
+// checked as their header lines come; a bad one throws, and the caller's build folder goes with
+// everything in it.
+Fasta ReadFasta(const std::string& path, const std::string& folder, platform::WriteBehind& behind,
+                Observer& observer) {
     Fasta fasta;
     detail::InputFile in(path);
     std::vector<char> buffer(std::size_t{1} << 22);
     std::unordered_set<std::string> lowerNames;
+    detail::RowBuffer out(behind, nullptr);
     std::unique_ptr<RecordWriter> record;
     std::string header;
     bool inHeader = false;
@@ -160,7 +180,7 @@ Fasta ReadFasta(const std::string& path, const std::string& folder, Observer& ob
                         "nothing was written");
         }
         fasta.names.push_back(name);
-        record = std::make_unique<RecordWriter>(folder + name + ".fasta", name);
+        record = std::make_unique<RecordWriter>(behind, out, folder + name + ".fasta", name);
     };
 
     for (;;) {
@@ -330,8 +350,11 @@ GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& op
         detail::InputFile probe(options.annotation);  // unreadable: stop before writing
     }
 
+    // Declared in this order, a failure stops the writing thread before the build folder goes.
     BuildFolder build(folder);
-    const Fasta fasta = ReadFasta(options.fasta, build.Path(), observer);
+    platform::FileSystemSync sync(build.Path());
+    platform::WriteBehind behind;
+    const Fasta fasta = ReadFasta(options.fasta, build.Path(), behind, observer);
     result.sequences = fasta.names.size();
     result.bases = fasta.bases;
 
@@ -341,7 +364,7 @@ GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& op
         detail::AppendInteger(chromosomes, fasta.lengths[i]);
         chromosomes += '\n';
     }
-    platform::WriteFileAtomic(build.Path() + "chromosomes", chromosomes);
+    WriteWhole(build.Path() + "chromosomes", chromosomes);
 
     if (!options.annotation.empty()) {
         struct Gene {
@@ -397,7 +420,8 @@ GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& op
                 return a.feature.chromosome < b.feature.chromosome;
             return a.feature.start < b.feature.start;
         });
-        platform::AtomicFileWriter writer(build.Path() + "genes");
+        platform::AtomicFileWriter writer(build.Path() + "genes",
+                                          platform::AtomicFileWriter::Sync::ByCaller);
         std::string out = "# chromosome\tstart\tend\tstrand\tname\n";
         for (const Gene& g : genes) {
             out += fasta.names[static_cast<std::size_t>(g.feature.chromosome)];
@@ -423,11 +447,14 @@ GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& op
     // The colour aliases: the old folder's, else a few useful ones.
     const std::string oldColours = data + "/colors";
     if (hadData && platform::FileExists(oldColours)) {
-        platform::WriteFileAtomic(build.Path() + "colors", platform::ReadFile(oldColours));
+        WriteWhole(build.Path() + "colors", platform::ReadFile(oldColours));
     } else {
-        platform::WriteFileAtomic(build.Path() + "colors", kDefaultColours);
+        WriteWhole(build.Path() + "colors", kDefaultColours);
         result.coloursWritten = true;
     }
+    // Every file of the new folder is on the disk before the folder takes its place.
+    behind.Finish();
+    sync.Run();
     if (!observer.Progress(1, 1))
         throw Cancelled();
     PutInPlace(build.Name(), data, folder);

@@ -2,6 +2,7 @@
 // The pieces the importers share: a streaming reader of plain or gzip-compressed files, field
 // splitting of input rows, the chromosome-name matcher and the output buffer.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "import/import.h"
 #include "platform/fs.h"
+#include "platform/write_behind.h"
 
 namespace corvane::import::detail {
 
@@ -116,11 +118,73 @@ bool ParsePosition(std::string_view text, std::int64_t& out);
 // A decimal number as other tools write it ('.' as separator, optional exponent) that this
 // program reads back exactly once the '.' is its decimal separator.
 bool IsDecimal(std::string_view text);
-// Appends a decimal number checked by IsDecimal with the program's decimal separator.
-void AppendDecimal(std::string& out, std::string_view text, char separator);
-void AppendInteger(std::string& out, std::int64_t value);
+// Writers of numbers at w, which has room for them; each returns the end of what it wrote.
+// The room needed: 20 bytes for an integer, text.size() + 1 for a position, text.size() for a
+// decimal.
+char* WriteInteger(char* w, std::int64_t value);
 // A position that ParsePosition read from text as value, written with one added when plusOne.
-void AppendPosition(std::string& out, std::string_view text, std::int64_t value, bool plusOne);
+char* WritePosition(char* w, std::string_view text, std::int64_t value, bool plusOne);
+// A decimal number checked by IsDecimal, with the program's decimal separator.
+char* WriteDecimal(char* w, std::string_view text, char separator);
+void AppendInteger(std::string& out, std::int64_t value);
+void AppendDecimal(std::string& out, std::string_view text, char separator);
+
+// The rows of an output file, gathered in one large buffer that goes whole to the write-behind
+// thread when full: appending is a copy at a cursor, without a check of capacity per piece.
+class RowBuffer {
+  public:
+    RowBuffer(platform::WriteBehind& behind, platform::WriteBehind::File file);
+    // Room for n bytes at the end: where to write them. Done(end) keeps what was written up to
+    // end (at most the n bytes).
+    char* Room(std::size_t n) {
+        if (buffer_.size() - used_ < n)
+            MakeRoom(n);
+        return buffer_.data() + used_;
+    }
+    void Done(char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    void Append(std::string_view text) {
+        char* w = Room(text.size());
+        std::memcpy(w, text.data(), text.size());
+        used_ += text.size();
+    }
+    void Push(char c) { *Room(1) = c, ++used_; }
+    void Integer(std::int64_t value) { Done(WriteInteger(Room(20), value)); }
+    void Position(std::string_view text, std::int64_t value, bool plusOne) {
+        Done(WritePosition(Room(std::max<std::size_t>(text.size() + 1, 20)), text, value, plusOne));
+    }
+    void Decimal(std::string_view text, char separator) {
+        Done(WriteDecimal(Room(text.size()), text, separator));
+    }
+    // After a row: hands the buffer over once it holds a good piece.
+    void EndRow() {
+        if (used_ >= kPiece)
+            Hand();
+    }
+    // Hands over what is left, without waiting.
+    void Flush() {
+        if (used_ > 0)
+            Hand();
+    }
+    // Hands over what is left and waits until the thread has written everything.
+    void Finish() {
+        Flush();
+        behind_.Finish();
+    }
+    const platform::WriteBehind::File& File() const { return file_; }
+    // Goes on with another file, once everything of the last one was handed over (Flush): one
+    // buffer serves a series of files.
+    void Switch(platform::WriteBehind::File file) { file_ = std::move(file); }
+
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+  private:
+    void MakeRoom(std::size_t n);
+    void Hand();
+    platform::WriteBehind& behind_;
+    platform::WriteBehind::File file_;
+    std::string buffer_;  // its size is the room; used_ bytes of it are rows
+    std::size_t used_ = 0;
+};
 
 // The chromosome a row names: exactly, else ignoring letter case, else with a "chr" prefix added
 // or removed (exactly, then ignoring case), unless a rename table names it first.

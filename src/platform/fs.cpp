@@ -279,6 +279,8 @@ bool WriteFileIfChanged(const std::string& path, std::string_view data) {
 namespace {
 
 constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+// The stretch of written bytes after which their write-back to the disk is started.
+constexpr std::uint64_t kWriteBackStretch = std::uint64_t{8} << 20;
 
 std::atomic<bool> allowUnnamed{true};
 
@@ -321,8 +323,8 @@ void AllowUnnamedTemporaryFiles(bool allow) {
 }
 }  // namespace detail
 
-AtomicFileWriter::AtomicFileWriter(std::string path)
-    : path_(std::move(path)), folder_(FolderForWrite(path_)) {
+AtomicFileWriter::AtomicFileWriter(std::string path, Sync sync)
+    : path_(std::move(path)), folder_(FolderForWrite(path_)), sync_(sync) {
     // What a plain write would refuse is refused: the replacement needs only the folder's
     // permission, but a file the user made read-only must not come back writable and changed.
     struct stat st {};
@@ -390,6 +392,27 @@ void AtomicFileWriter::WriteOut(const char* data, std::size_t size) {
         }
         done += static_cast<std::size_t>(n);
     }
+    written_ += size;
+    if (written_ - writeBackFrom_ >= kWriteBackStretch)
+        StartWriteBack();
+}
+
+void AtomicFileWriter::StartWriteBack() {
+    // The disk starts on what is written while the rest is still being made, so the sync at
+    // Commit has little left to wait for, and a large file does not pile up in memory as dirty
+    // pages. Only the start is asked for: waiting here would hold the writer up, and an error
+    // seen by a waiting call would be reported there and not again by the sync at Commit.
+    if (!writeBack_)
+        return;
+    if (::sync_file_range(fd_, static_cast<off_t>(writeBackFrom_),
+                          static_cast<off_t>(written_ - writeBackFrom_),
+                          SYNC_FILE_RANGE_WRITE) != 0) {
+        const int err = errno;
+        if (err != EINVAL && err != ENOSYS && err != ESPIPE && err != EOPNOTSUPP)
+            Fail(err);
+        writeBack_ = false;  // the file system offers no such call; the sync does it all
+    }
+    writeBackFrom_ = written_;
 }
 
 void AtomicFileWriter::Write(std::string_view data) {
@@ -422,7 +445,7 @@ void AtomicFileWriter::Commit() {
         }
     }
     ::fchmod(fd_, static_cast<mode_t>(mode_));
-    if (::fsync(fd_) != 0)
+    if (sync_ == Sync::AtCommit && ::fsync(fd_) != 0)
         Fail(errno);
     if (named_.empty()) {
         // The complete file gets a name; a link cannot replace an existing name, so it is a
@@ -451,6 +474,23 @@ void AtomicFileWriter::Commit() {
     if (::rename(named_.c_str(), path_.c_str()) != 0)
         Fail(errno);
     named_.clear();
+}
+
+FileSystemSync::FileSystemSync(const std::string& folder) : folder_(folder) {
+    // The file system's record of write errors is read when the folder is opened: syncfs
+    // reports those that came after.
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw CannotCreateFile(folder_, SystemReason(errno));
+}
+
+FileSystemSync::~FileSystemSync() {
+    ::close(fd_);
+}
+
+void FileSystemSync::Run() {
+    if (::syncfs(fd_) != 0)
+        throw CannotCreateFile(folder_, SystemReason(errno));
 }
 
 }  // namespace corvane::platform

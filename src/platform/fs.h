@@ -2,6 +2,7 @@
 // File-system services. Folders are native paths ending in '/'. Track entries use '\' between
 // their parts, as the menus build them; ResolveEntry maps them onto real files.
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -84,6 +85,9 @@ bool WriteFileIfChanged(const std::string& path, std::string_view data);
 //   vanishes with the process if it dies before Commit: an interrupted write leaves nothing
 //   beside the target. Where the file system has no such files, a short hidden name is used
 //   (".cv-XXXXXX"), removed on every failure and by a writer destroyed without Commit.
+// - Every few megabytes written, the write-back of the new stretch to the disk is started (not
+//   waited for), so that the disk works while the rest is made and Commit's sync has little left
+//   to wait for.
 // - Commit syncs the data, gives the file a short hidden temporary name and renames it over
 //   path, so path holds the old file or the whole new one, never a part. The temporary name is
 //   short, so every target name the folder can hold can be written.
@@ -96,7 +100,13 @@ bool WriteFileIfChanged(const std::string& path, std::string_view data);
 // <reason>" on failure; path is then as it was.
 class AtomicFileWriter {
   public:
-    explicit AtomicFileWriter(std::string path);
+    // Whether Commit syncs the file, or leaves that to the caller: a caller that makes many
+    // files together and publishes them at once (a folder built beside its place and renamed
+    // into it) syncs them all with one SyncFileSystem before it publishes them, instead of
+    // waiting for the disk once per file.
+    enum class Sync { AtCommit, ByCaller };
+
+    explicit AtomicFileWriter(std::string path, Sync sync = Sync::AtCommit);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -107,6 +117,7 @@ class AtomicFileWriter {
   private:
     void Flush();
     void WriteOut(const char* data, std::size_t size);
+    void StartWriteBack();
     // Closes and removes the temporary file and throws the error for err.
     [[noreturn]] void Fail(int err);
     void Discard();
@@ -117,7 +128,30 @@ class AtomicFileWriter {
     unsigned mode_ = 0;     // permission bits the file gets at Commit
     long long owner_ = -1;  // owner and group of the replaced file; -1 when new
     long long group_ = -1;
-    std::string buffer_;  // pieces are gathered into large writes
+    std::string buffer_;               // pieces are gathered into large writes
+    std::uint64_t written_ = 0;        // bytes in the file
+    std::uint64_t writeBackFrom_ = 0;  // where the stretch not yet sent to the disk begins
+    bool writeBack_ = true;            // whether the file system can start a write-back
+    Sync sync_ = Sync::AtCommit;
+};
+
+// The sync of the whole file system that holds a folder, for many files made together and
+// published at once (see AtomicFileWriter::Sync::ByCaller): one wait for the disk instead of
+// one per file. Made before the files are written, it hears of every error in writing them
+// (and of any other file there) from then on. The constructor and Run throw corvane::Error
+// "Cannot create file "<folder>". <reason>".
+class FileSystemSync {
+  public:
+    explicit FileSystemSync(const std::string& folder);
+    ~FileSystemSync();
+    FileSystemSync(const FileSystemSync&) = delete;
+    FileSystemSync& operator=(const FileSystemSync&) = delete;
+    // Writes everything written there to the disk and waits for it.
+    void Run();
+
+  private:
+    std::string folder_;
+    int fd_ = -1;
 };
 
 namespace detail {

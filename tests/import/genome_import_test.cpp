@@ -1,6 +1,9 @@
 // Genome import: FASTA and annotation in, the _data files out; refusals change nothing.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "import/fixture.h"
 #include "platform/error.h"
@@ -152,6 +155,57 @@ TEST(GenomeImport, AnExistingDataFolderIsReplacedWholeOnlyWhenForced) {
     EXPECT_EQ(ReadBytes(dir.Path() + "G/_data/colors"), "mine=clRed\n");
     EXPECT_FALSE(result.coloursWritten);
     EXPECT_EQ(Names(dir.Path() + "G/"), std::vector<std::string>{"_data"});
+}
+
+// A large genome stopped part way, while the thread that writes its files is busy with them:
+// cancelled after 16 MiB read, or failing on a record larger than the file-size limit (which
+// stops root too). The old folder stays as it was and nothing else is left.
+TEST(GenomeImport, AnImportStoppedWhileItsFilesAreWrittenLeavesTheOldFolder) {
+    TempDir dir;
+    dir.Write("G/_data/chromosomes", "old=5\n");
+    dir.Write("G/_data/old.fasta", ">old\nACGTA\n");
+    std::string fasta;
+    for (int k = 0; k < 300; ++k)
+        fasta += ">contig_" + std::to_string(k) + "\n" + Bases("ACGT"[k % 4], 120000) + "\n";
+    fasta += ">large\n" + Bases('A', 9u << 20) + "\n";
+    GenomeOptions o;
+    o.fasta = dir.Write("g.fa", fasta);
+    o.force = true;
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (saved.rlim_cur != RLIM_INFINITY && saved.rlim_cur < fasta.size())
+        GTEST_SKIP() << "the file-size limit is below what the test writes";
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "a record too large");
+        Recorder r;
+        r.cancelAfter = cancel ? 1 : 1 << 30;
+        struct rlimit small = saved;
+        small.rlim_cur = 8u << 20;
+        if (!cancel) {
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        std::string message;
+        try {
+            ImportGenome(dir.Path() + "G", o, r);
+        } catch (const Cancelled&) {
+            message = "cancelled";
+        } catch (const Error& e) {
+            message = e.what();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        if (cancel) {
+            EXPECT_EQ(message, "cancelled");
+        } else {
+            EXPECT_NE(message.find("large.fasta\". File too large"), std::string::npos) << message;
+        }
+        EXPECT_EQ(Names(dir.Path() + "G/"), std::vector<std::string>{"_data"});
+        EXPECT_EQ(Names(dir.Path() + "G/_data/"),
+                  (std::vector<std::string>{"chromosomes", "old.fasta"}));
+        EXPECT_EQ(ReadBytes(dir.Path() + "G/_data/chromosomes"), "old=5\n");
+    }
+    std::signal(SIGXFSZ, previous);
 }
 
 }  // namespace

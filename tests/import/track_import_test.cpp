@@ -80,6 +80,14 @@ std::vector<Case> Cases() {
          "#clBlack\n#min\t0\tmax\t2.5\nchr1\t1\t100\t1.5\nchr1\t101\t200\t-2\nchr2\t1\t50\t1e-3\n"},
         {"bedGraph without a track line", "f.bdg", "T/f.graph", "chr1\t0\t10\t3\n",
          "#clBlack\nchr1\t1\t10\t3\n"},
+        {"bedGraph positions of nines, insertion points, runs of names, unusual spellings",
+         "f2.bedgraph", "T/f2.graph",
+         "chr1\t9\t20\t1\nchr1\t99\t99\t2\nchr1x\t0\t5\t1\nchr1\t007\t10\t-.5\n"
+         "chr2\t+5\t10\t5.\nCHR2\t10\t20\t.5\textra\nchr1 30 40 1e5\nchr1\t0\t0\t0\n"
+         "chr2\t999\t1000\t12.25\r\nchr2\t1999999999\t2147483647\t-0\n",
+         "#clBlack\nchr1\t10\t20\t1\nchr1\t100\t100\t2\nchr1\t8\t10\t-.5\nchr2\t6\t10\t5."
+         "\nchr2\t11\t20\t.5\nchr1\t31\t40\t1e5\nchr1\t1\t1\t0\nchr2\t1000\t1000\t12.25\n"
+         "chr2\t2000000000\t2147483647\t-0\n"},
         {"wiggle fixedStep and variableStep", "g.wig", "T/g.graph",
          "track type=wiggle_0\nfixedStep chrom=chr1 start=11 step=10 span=5\n1\n2.5\n"
          "fixedStep chrom=chr2 start=1 step=3\n4\n5\n"
@@ -265,6 +273,60 @@ TEST(TrackImport, DecimalsReadBackExactlyWithTheProgramsSeparator) {
     }
     for (const char* text : {"nan", "inf", "1,5", "", "0x10", "1.5 "})
         EXPECT_FALSE(detail::IsDecimal(text)) << text;
+}
+
+// Rows are split at every TAB wherever it falls (the splitter takes eight bytes at a time), an
+// empty column stays a field, and the 16th field holds the rest of a longer row.
+TEST(Fields, SplitAtEveryTabAsAModelSplitDoes) {
+    auto model = [](std::string_view line) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t tab = line.find('\t', start);
+            if (tab == std::string_view::npos || fields.size() + 1 == detail::Fields::kMax) {
+                fields.emplace_back(line.substr(start));
+                return fields;
+            }
+            fields.emplace_back(line.substr(start, tab - start));
+            start = tab + 1;
+        }
+    };
+    std::vector<std::string> lines = {"",
+                                      "\t",
+                                      "\t\t",
+                                      "a",
+                                      "chr1\t0\t10\t1.5",
+                                      "1234567\t89",
+                                      "12345678\t9",
+                                      "\t2345678\t\t",
+                                      "\x89\x89\t\x09\xff\x08\x0a\t"};
+    // Rows of every length up to 40 with TABs at scattered places, and rows of 15 to 20 fields.
+    std::uint32_t seed = 12345;
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (int variant = 0; variant < 4; ++variant) {
+            std::string line;
+            for (std::size_t k = 0; k < length; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                line.push_back((seed >> 16) % (2 + variant) == 0 ? '\t'
+                                                                 : static_cast<char>(seed >> 24));
+            }
+            lines.push_back(line);
+        }
+    }
+    for (int fields = 15; fields <= 20; ++fields) {
+        std::string line = "f0";
+        for (int k = 1; k < fields; ++k)
+            line += "\tfield" + std::to_string(k);
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        detail::Fields f;
+        f.SplitTabs(line);
+        std::vector<std::string> got;
+        for (std::size_t k = 0; k < f.count; ++k)
+            got.emplace_back(f.at[k]);
+        EXPECT_EQ(got, model(line)) << ::testing::PrintToString(line);
+    }
 }
 
 TEST(TrackImport, FormatFromNameAndContent) {

@@ -1,0 +1,561 @@
+// The rows of each format converted into the rows of a track file.
+
+#include "import/track_convert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "platform/locale.h"
+
+namespace corvane::import::detail {
+
+namespace {
+
+constexpr std::int64_t kMaxPosition = INT32_MAX;
+constexpr std::string_view kPosnColumns = "# chromosome\tstart\tend\tstrand\tname\n";
+
+// The default classes of a freq track made from VCF values (allele frequencies): rare below
+// 0.05, then four classes up to 0.75 and above. Decimal points become the program's separator.
+constexpr std::string_view kFreqClasses =
+    "\t0.05\tclBlue\t0.25\tclGreen\t0.5\tclFuchsia\t0.75\tclRed";
+
+// key=value and key="value with blanks" words of a "track" line.
+std::string TrackLineValue(std::string_view line, std::string_view key) {
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        const std::size_t keyStart = i;
+        while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        const std::string_view name = line.substr(keyStart, i - keyStart);
+        if (i >= n || line[i] != '=')
+            continue;
+        ++i;
+        std::string_view value;
+        if (i < n && line[i] == '"') {
+            const std::size_t close = line.find('"', i + 1);
+            const std::size_t stop = close == std::string_view::npos ? n : close;
+            value = line.substr(i + 1, stop - i - 1);
+            i = stop == n ? n : stop + 1;
+        } else {
+            const std::size_t start = i;
+            while (i < n && line[i] != ' ' && line[i] != '\t')
+                ++i;
+            value = line.substr(start, i - start);
+        }
+        if (name == key)
+            return std::string(value);
+    }
+    return {};
+}
+
+// "r,g,b" (each 0..255) as the program's colour text $00BBGGRR; nothing when it is not one.
+std::optional<std::string> RgbColour(std::string_view text) {
+    unsigned parts[3] = {0, 0, 0};
+    std::size_t k = 0;
+    std::size_t start = 0;
+    while (k < 3) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos)
+            comma = text.size();
+        std::int64_t v = 0;
+        if (!ParsePosition(text.substr(start, comma - start), v) || v > 255)
+            return std::nullopt;
+        parts[k++] = static_cast<unsigned>(v);
+        start = comma + 1;
+        if (comma == text.size())
+            break;
+    }
+    if (k != 3 || start <= text.size())
+        return std::nullopt;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "$00";
+    for (int i = 2; i >= 0; --i) {
+        out.push_back(kHex[parts[i] >> 4]);
+        out.push_back(kHex[parts[i] & 15]);
+    }
+    return out;
+}
+
+bool IsTrackOrBrowserLine(std::string_view line) {
+    return line.starts_with("track") || line.starts_with("browser");
+}
+
+}  // namespace
+
+void TrackConverter::Header() {
+    headerDone_ = true;
+    // Rows follow the header; nothing has been written yet.
+    std::string h = "#";
+    h += !options_.colour.empty() ? options_.colour
+         : !trackColour_.empty()  ? trackColour_
+         : kind_ == "freq"        ? std::string("clSilver")
+                                  : std::string("clBlack");
+    if (kind_ == "freq")
+        AppendDecimal(h, kFreqClasses, separator_);
+    h += '\n';
+    if (kind_ == "posn") {
+        h += kPosnColumns;
+    } else if (kind_ == "expr") {
+        h += "# chromosome\tstart\tend\tstrand\tname\tcolour\n";
+    } else if (kind_ == "blast") {
+        h += "#";
+        AppendDecimal(h, options_.evalue, separator_);
+        h += "\n";
+    } else if (kind_ == "freq") {
+        h += "# chromosome\tstart\tend\tname\t" + options_.valueKey + "\n";
+    } else if (kind_ == "graph" && !viewLimits_.empty()) {
+        const std::size_t colon = viewLimits_.find(':');
+        const std::string a = viewLimits_.substr(0, colon);
+        const std::string b = colon == std::string::npos ? "" : viewLimits_.substr(colon + 1);
+        if (IsDecimal(a) && IsDecimal(b)) {
+            h += "#min\t";
+            AppendDecimal(h, a, separator_);
+            h += "\tmax\t";
+            AppendDecimal(h, b, separator_);
+            h += "\n";
+        }
+    }
+    // Nothing is written before the header.
+    out_.Append(h);
+}
+
+void TrackConverter::TrackLine(std::string_view line) {
+    if (!line.starts_with("track") || headerDone_)
+        return;
+    if (const std::string rgb = TrackLineValue(line, "color"); !rgb.empty()) {
+        if (auto colour = RgbColour(rgb))
+            trackColour_ = *colour;
+    }
+    viewLimits_ = TrackLineValue(line, "viewLimits");
+}
+
+bool TrackConverter::BedStretch(const Fields& f, std::uint64_t line, std::int64_t& start,
+                                std::int64_t& end) {
+    if (!ParsePosition(f.at[1], start) || !ParsePosition(f.at[2], end)) {
+        Bad(line, "start '" + std::string(f.at[1]) + "' or end '" + std::string(f.at[2]) +
+                      "' is not a whole number");
+        return false;
+    }
+    if (end < start) {
+        Bad(line, "end " + std::to_string(end) + " lies before start " + std::to_string(start));
+        return false;
+    }
+    if (end > kMaxPosition || start >= kMaxPosition) {
+        Bad(line, "a position above 2147483647");
+        return false;
+    }
+    // 0-based half-open to 1-based inclusive; an empty stretch (an insertion point) becomes
+    // the one nucleotide after the point.
+    emptyStretch_ = end == start;
+    start += 1;
+    end = std::max(end, start);
+    return true;
+}
+
+void TrackConverter::BedRow(std::string_view line, std::uint64_t number) {
+    f_.SplitWhitespace(line);
+    if (f_.count < 3) {
+        Bad(number, "a BED row has at least 3 columns: chromosome, start, end");
+        return;
+    }
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    if (!BedStretch(f_, number, start, end))
+        return;
+    const std::string_view strand = f_.count >= 6 ? f_.at[5] : std::string_view(".");
+    if (strand != "+" && strand != "-" && strand != ".") {
+        Bad(number, "strand '" + std::string(strand) + "' is not +, - or .");
+        return;
+    }
+    std::optional<std::string> rgb;
+    if (kind_ == "expr" && f_.count >= 9 && f_.at[8] != "0" && f_.at[8] != "." &&
+        !f_.at[8].empty()) {
+        rgb = RgbColour(f_.at[8]);
+        if (!rgb) {
+            Bad(number, "itemRgb '" + std::string(f_.at[8]) + "' is not r,g,b from 0 to 255");
+            return;
+        }
+    }
+    const int chromosome = matcher_.Match(f_.at[0]);
+    if (chromosome < 0) {
+        Unknown(f_.at[0]);
+        return;
+    }
+    BedRowStart(chromosome, start, end);
+    if (f_.count >= 4) {
+        Field(strand);
+        Field(f_.at[3]);
+    }
+    if (kind_ == "expr") {
+        Field(rgb                        ? *rgb
+              : !options_.colour.empty() ? options_.colour
+              : !trackColour_.empty()    ? trackColour_
+                                         : std::string("clBlack"));
+    }
+    EndRow();
+}
+
+void TrackConverter::BedGraphRow(std::string_view line, std::uint64_t number) {
+    f_.SplitWhitespace(line);
+    if (f_.count < 4) {
+        Bad(number, "a bedGraph row has 4 columns: chromosome, start, end, value");
+        return;
+    }
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    if (!BedStretch(f_, number, start, end))
+        return;
+    const std::string_view value = f_.at[3];
+    if (!IsDecimal(value)) {
+        Bad(number, "value '" + std::string(value) + "' is not a number");
+        return;
+    }
+    const int chromosome = matcher_.Match(f_.at[0]);
+    if (chromosome < 0) {
+        Unknown(f_.at[0]);
+        return;
+    }
+    BedRowStart(chromosome, start, end);
+    DecimalField(value);
+    EndRow();
+}
+
+namespace {
+
+// Copies the digits at q (as other tools write positions: no sign, no leading zero, at most 10)
+// to w while reading their value, and moves both past them; false when there are none or they
+// are written otherwise.
+inline bool CopyPosition(const char*& q, const char* end, char*& w, std::int64_t& value) {
+    const char* const first = q;
+    std::int64_t v = 0;
+    unsigned d = 0;
+    while (q != end && (d = static_cast<unsigned>(*q) - '0') <= 9) {
+        v = v * 10 + static_cast<std::int64_t>(d);
+        *w++ = *q++;
+    }
+    const auto n = q - first;
+    value = v;
+    return n > 0 && n <= 10 && (*first != '0' || n == 1);
+}
+
+// Adds one to the n digits that end at end; all nines become one digit more. The new end.
+inline char* IncrementDigits(char* end, std::ptrdiff_t n) {
+    for (char* c = end; c > end - n; --c) {
+        if (c[-1] != '9') {
+            ++c[-1];
+            return end;
+        }
+        c[-1] = '0';
+    }
+    end[-n] = '1';
+    *end = '0';
+    return end + 1;
+}
+
+}  // namespace
+
+bool TrackConverter::QuickBedGraphRow(std::string_view line) {
+    const char* q = line.data();
+    const char* const end = q + line.size();
+    // Rows come in runs of one chromosome: a row that starts with the last one's name and a TAB
+    // is on the same chromosome, without looking the name up again.
+    int chromosome = quickChromosome_;
+    std::string_view name;
+    if (!quickName_.empty() && line.size() > quickName_.size() && line[quickName_.size()] == '\t' &&
+        std::memcmp(q, quickName_.data(), quickName_.size()) == 0) {
+        name = std::string_view(q, quickName_.size());
+    } else {
+        while (q != end && *q != '\t')
+            ++q;
+        if (q == line.data() || q == end)
+            return false;
+        name = std::string_view(line.data(), static_cast<std::size_t>(q - line.data()));
+        chromosome = matcher_.Match(name);
+        quickName_.assign(name);
+        quickChromosome_ = chromosome;
+    }
+    q = line.data() + name.size() + 1;
+
+    // The row is written while it is read and kept only when all of it is good. Each position
+    // is at most one digit longer than its text.
+    const std::string& out = chromosome >= 0 ? matcher_.Name(chromosome) : quickName_;
+    char* const row = out_.Room(out.size() + line.size() + 8);
+    std::memcpy(row, out.data(), out.size());
+    char* w = row + out.size();
+    *w++ = '\t';
+    std::int64_t start = 0;
+    std::int64_t stop = 0;
+    char* const startText = w;
+    if (!CopyPosition(q, end, w, start) || q == end || *q++ != '\t')
+        return false;
+    w = IncrementDigits(w, w - startText);
+    const auto startLength = static_cast<std::size_t>(w - startText);  // of start + 1
+    *w++ = '\t';
+    char* const stopText = w;
+    if (!CopyPosition(q, end, w, stop) || q == end || *q++ != '\t')
+        return false;
+    if (stop < start || stop > kMaxPosition || start >= kMaxPosition)
+        return false;
+    if (stop == start) {
+        // An insertion point: the nucleotide after it, start + 1 as the end too.
+        std::memcpy(stopText, startText, startLength);
+        w = stopText + startLength;
+    }
+    *w++ = '\t';
+    // The value: an optional '-', then 1 to 18 digits with at most one '.' among them, up to the
+    // next TAB or the line's end. Other numbers are read by the general path.
+    if (q != end && *q == '-')
+        *w++ = *q++;
+    int digits = 0;
+    bool point = false;
+    for (; q != end && *q != '\t'; ++q) {
+        const char c = *q;
+        if (static_cast<unsigned>(c) - '0' <= 9) {
+            ++digits;
+            *w++ = c;
+        } else if (c == '.' && !point) {
+            point = true;
+            *w++ = separator_;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 18)
+        return false;
+    *w++ = '\n';
+
+    if (chromosome < 0) {
+        Unknown(name);
+        return true;
+    }
+    if (!headerDone_) {
+        // The header goes first; the row is written again behind it.
+        Header();
+        return false;
+    }
+    out_.Done(w);
+    ++result_->rows;
+    out_.EndRow();
+    return true;
+}
+
+void TrackConverter::WiggleLine(std::string_view line, std::uint64_t number) {
+    const bool fixed = line.starts_with("fixedStep");
+    if (fixed || line.starts_with("variableStep")) {
+        step_ = Step::Bad;
+        wigName_ = TrackLineValue(line, "chrom");
+        const std::string startText = TrackLineValue(line, "start");
+        const std::string stepText = TrackLineValue(line, "step");
+        const std::string spanText = TrackLineValue(line, "span");
+        std::int64_t start = 1;
+        std::int64_t step = 1;
+        std::int64_t span = 1;
+        if (wigName_.empty() || (fixed && !ParsePosition(startText, start)) ||
+            (!stepText.empty() && !ParsePosition(stepText, step)) ||
+            (!spanText.empty() && !ParsePosition(spanText, span)) || start < 1 || span < 1) {
+            Bad(number, fixed ? "a fixedStep line needs chrom=, start= (from 1) and whole "
+                                "numbers for step= and span="
+                              : "a variableStep line needs chrom= and a whole number for span=");
+            return;
+        }
+        step_ = fixed ? Step::Fixed : Step::Variable;
+        wigChromosome_ = matcher_.Match(wigName_);
+        wigNext_ = start;
+        wigStep_ = step;
+        wigSpan_ = span;
+        return;
+    }
+    f_.SplitWhitespace(line);
+    std::int64_t start = 0;
+    std::string_view value;
+    switch (step_) {
+        case Step::None:
+            // Rows of four columns before any declaration are bedGraph rows.
+            BedGraphRow(line, number);
+            return;
+        case Step::Bad:
+            Bad(number, "a data line under a step line that could not be read");
+            return;
+        case Step::Fixed:
+            if (f_.count != 1) {
+                Bad(number, "a fixedStep data line holds one value");
+                return;
+            }
+            start = wigNext_;
+            wigNext_ += wigStep_;
+            value = f_.at[0];
+            break;
+        case Step::Variable:
+            if (f_.count != 2 || !ParsePosition(f_.at[0], start) || start < 1) {
+                Bad(number, "a variableStep data line holds a position from 1 and a value");
+                return;
+            }
+            value = f_.at[1];
+            break;
+    }
+    if (!IsDecimal(value)) {
+        Bad(number, "value '" + std::string(value) + "' is not a number");
+        return;
+    }
+    const std::int64_t end = start + wigSpan_ - 1;
+    if (end > kMaxPosition) {
+        Bad(number, "a position above 2147483647");
+        return;
+    }
+    if (wigChromosome_ < 0) {
+        Unknown(wigName_);
+        return;
+    }
+    StartRow(wigChromosome_, start, end);
+    DecimalField(value);
+    EndRow();
+}
+
+void TrackConverter::VcfRow(std::string_view line, std::uint64_t number) {
+    f_.SplitTabs(line);
+    if (f_.count < 8) {
+        Bad(number, "a VCF row has at least 8 TAB-separated columns");
+        return;
+    }
+    std::int64_t pos = 0;
+    if (!ParsePosition(f_.at[1], pos) || pos < 1) {
+        Bad(number, "POS '" + std::string(f_.at[1]) + "' is not a position from 1");
+        return;
+    }
+    const std::string_view ref = f_.at[3];
+    if (ref.empty() || ref == ".") {
+        Bad(number, "no REF bases");
+        return;
+    }
+    const std::int64_t end = pos + static_cast<std::int64_t>(ref.size()) - 1;
+    if (end > kMaxPosition) {
+        Bad(number, "a position above 2147483647");
+        return;
+    }
+    std::string value;
+    if (kind_ == "freq") {
+        value = Gff3Attribute(f_.at[7], options_.valueKey);
+        if (value.empty() || value == ".") {
+            ++result_->withoutValue;
+            return;
+        }
+        if (!IsDecimal(value)) {
+            Bad(number, options_.valueKey + " '" + value + "' is not a number");
+            return;
+        }
+    }
+    const int chromosome = matcher_.Match(f_.at[0]);
+    if (chromosome < 0) {
+        Unknown(f_.at[0]);
+        return;
+    }
+    StartRow(chromosome, pos, end);
+    if (kind_ == "freq") {
+        Field(f_.at[2]);
+        DecimalField(value);
+    } else {
+        Field(".");
+        Field(f_.at[2]);
+    }
+    EndRow();
+}
+
+void TrackConverter::BlastRow(std::string_view line, std::uint64_t number) {
+    f_.SplitTabs(line);
+    if (f_.count < 12) {
+        Bad(number, "a BLAST tabular row has 12 TAB-separated columns, this one " +
+                        std::to_string(f_.count));
+        return;
+    }
+    std::int64_t s = 0;
+    std::int64_t e = 0;
+    if (!ParsePosition(f_.at[8], s) || !ParsePosition(f_.at[9], e) || s < 1 || e < 1 ||
+        s > kMaxPosition || e > kMaxPosition) {
+        Bad(number, "sstart '" + std::string(f_.at[8]) + "' or send '" + std::string(f_.at[9]) +
+                        "' is not a position from 1 to 2147483647");
+        return;
+    }
+    if (!IsDecimal(f_.at[10]) || !IsDecimal(f_.at[2]) || !IsDecimal(f_.at[11])) {
+        Bad(number, "pident '" + std::string(f_.at[2]) + "', evalue '" + std::string(f_.at[10]) +
+                        "' or bitscore '" + std::string(f_.at[11]) + "' is not a number");
+        return;
+    }
+    const int chromosome = matcher_.Match(f_.at[1]);
+    if (chromosome < 0) {
+        Unknown(f_.at[1]);
+        return;
+    }
+    StartRow(chromosome, std::min(s, e), std::max(s, e));
+    Field(s <= e ? "+" : "-");
+    Field(f_.at[0]);
+    DecimalField(f_.at[2]);
+    DecimalField(f_.at[10]);
+    DecimalField(f_.at[11]);
+    EndRow();
+}
+
+void TrackConverter::Annotation() {
+    // "gene" named as the type is the default: the gene types, and the genes of a GTF without
+    // gene lines.
+    std::vector<std::string> types;
+    if (!options_.type.empty() && options_.type != "gene")
+        types.push_back(options_.type);
+    ReadAnnotation(source_, format_, types, options_.idAttribute, matcher_, observer_, counts_,
+                   [&](Feature&& feature, std::uint64_t) {
+                       StartRow(feature.chromosome, feature.start, feature.end);
+                       Field(feature.strand);
+                       Field(feature.id);
+                       EndRow();
+                   });
+    result_->malformed += counts_.malformed;
+}
+
+void TrackConverter::Run(TrackResult& result) {
+    result_ = &result;
+    if (format_ == Format::Gff3 || format_ == Format::Gtf) {
+        Annotation();
+    } else {
+        LineReader reader(source_, observer_);
+        reader.ForEach([&](std::string_view line, std::uint64_t number) {
+            if (line.empty())
+                return true;
+            const char first = line.front();
+            if (first == '#')
+                return true;
+            if ((first == 't' || first == 'b') && format_ != Format::Vcf &&
+                format_ != Format::Blast && IsTrackOrBrowserLine(line)) {
+                TrackLine(line);
+                return true;
+            }
+            switch (format_) {
+                case Format::Bed:
+                    BedRow(line, number);
+                    break;
+                case Format::BedGraph:
+                    if (!QuickBedGraphRow(line))
+                        BedGraphRow(line, number);
+                    break;
+                case Format::Wiggle:
+                    WiggleLine(line, number);
+                    break;
+                case Format::Vcf:
+                    VcfRow(line, number);
+                    break;
+                case Format::Blast:
+                    BlastRow(line, number);
+                    break;
+                default:
+                    break;
+            }
+            return true;
+        });
+    }
+    result.unknownRows = counts_.unknownRows;
+    result.unknownNames = std::move(counts_.unknownNames);
+}
+
+}  // namespace corvane::import::detail

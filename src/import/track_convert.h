@@ -1,0 +1,119 @@
+#pragma once
+// The converter of one track import: reads the rows of another tool's file and writes the track
+// file's rows, through the write-behind thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "import/import.h"
+#include "import/internal.h"
+#include "platform/locale.h"
+
+namespace corvane::import::detail {
+
+// The converter of one import: reads rows, writes the track file's rows into out.
+class TrackConverter {
+  public:
+    TrackConverter(const std::string& source, const std::string& kind, Format format,
+                   const TrackOptions& options, ChromosomeMatcher& matcher, Observer& observer,
+                   RowBuffer& out)
+        : source_(source),
+          kind_(kind),
+          format_(format),
+          options_(options),
+          matcher_(matcher),
+          observer_(observer),
+          out_(out),
+          separator_(platform::DecimalSeparator()) {}
+
+    // Converts every row into out, without finishing it.
+    void Run(TrackResult& result);
+
+  private:
+    void Bad(std::uint64_t line, std::string reason) {
+        ++result_->malformed;
+        observer_.Problem(LineProblem{source_, line, std::move(reason)});
+    }
+    void Unknown(std::string_view name) { counts_.Unknown(name); }
+    // The header, written before the first row.
+    void Header();
+    void StartRow(int chromosome, std::int64_t start, std::int64_t end) {
+        if (!headerDone_)
+            Header();
+        out_.Append(matcher_.Name(chromosome));
+        out_.Push('\t');
+        out_.Integer(start);
+        out_.Push('\t');
+        out_.Integer(end);
+    }
+    // A row of BED or bedGraph: the stretch BedStretch made 1-based, written from the fields'
+    // texts where it can (start + 1 by incrementing its digits).
+    void BedRowStart(int chromosome, std::int64_t start, std::int64_t end) {
+        if (!headerDone_)
+            Header();
+        out_.Append(matcher_.Name(chromosome));
+        out_.Push('\t');
+        out_.Position(f_.at[1], start - 1, true);
+        out_.Push('\t');
+        if (emptyStretch_)
+            out_.Position(f_.at[1], start - 1, true);
+        else
+            out_.Position(f_.at[2], end, false);
+    }
+    void EndRow() {
+        out_.Push('\n');
+        ++result_->rows;
+        out_.EndRow();
+    }
+    void Field(std::string_view text) {
+        out_.Push('\t');
+        out_.Append(text.empty() ? std::string_view(".") : text);
+    }
+    void DecimalField(std::string_view text) {
+        out_.Push('\t');
+        out_.Decimal(text, separator_);
+    }
+    // The usual bedGraph row (four TAB-separated columns, plain digits for the positions, a
+    // plain decimal value), converted in one pass over its bytes. False, with nothing written
+    // or counted, for every other row: BedGraphRow then reads it and tells what is wrong.
+    bool QuickBedGraphRow(std::string_view line);
+    // A 0-based half-open stretch of BED and bedGraph, checked and made 1-based inclusive.
+    bool BedStretch(const Fields& f, std::uint64_t line, std::int64_t& start, std::int64_t& end);
+    void TrackLine(std::string_view line);
+
+    void BedRow(std::string_view line, std::uint64_t number);
+    void BedGraphRow(std::string_view line, std::uint64_t number);
+    void WiggleLine(std::string_view line, std::uint64_t number);
+    void VcfRow(std::string_view line, std::uint64_t number);
+    void BlastRow(std::string_view line, std::uint64_t number);
+    void Annotation();
+
+    const std::string& source_;
+    const std::string& kind_;
+    Format format_;
+    const TrackOptions& options_;
+    ChromosomeMatcher& matcher_;
+    Observer& observer_;
+    RowBuffer& out_;
+    char separator_;
+    TrackResult* result_ = nullptr;
+    AnnotationCounts counts_;
+    Fields f_;
+    bool headerDone_ = false;
+    bool emptyStretch_ = false;  // the last BedStretch was an insertion point
+    std::string trackColour_;    // from the track line's color=
+    std::string viewLimits_;     // from the track line's viewLimits=
+    // The chromosome name of the last row QuickBedGraphRow read, and its match.
+    std::string quickName_;
+    int quickChromosome_ = -1;
+    // Wiggle declarations.
+    enum class Step { None, Fixed, Variable, Bad } step_ = Step::None;
+    int wigChromosome_ = -1;
+    std::string wigName_;
+    std::int64_t wigNext_ = 0;
+    std::int64_t wigStep_ = 1;
+    std::int64_t wigSpan_ = 1;
+};
+
+}  // namespace corvane::import::detail
