@@ -10,6 +10,7 @@
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "tracks/record_store.h"
 
 namespace corvane::viewer {
 
@@ -429,9 +430,15 @@ void Viewer::DrawMapContent(map::MapCanvas& canvas, const map::Geometry& geometr
                              host,
                              graphMin,
                              graphMax};
+    if (TrackRecords())
+        ctx.records = tracks::RecordStore::Shared();
     tracks::TrackReaders readers(ctx);
     map::DrawTracks(displayList_, readers);
     map::DrawSeparators(canvas, geometry);
+}
+
+bool Viewer::TrackRecords() const {
+    return trackRecords_ && tracks::RecordStore::Shared() != nullptr;
 }
 
 void Viewer::ShowMap() {
