@@ -121,6 +121,7 @@ class Reader {
         return true;
     }
     bool AtEnd() const { return p_ == end_; }
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - p_); }
 
   private:
     const char* p_;
@@ -558,6 +559,27 @@ std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob) {
     return d;
 }
 
+bool NextValue(std::string_view& values, Value& out) {
+    if (values.empty())
+        return false;
+    const auto flags = static_cast<std::uint8_t>(values.front());
+    out.fraction = flags & 0x1F;
+    out.negative = (flags & 0x20) != 0;
+    out.exact = (flags & 0x40) != 0;
+    if (out.fraction > 18)
+        return false;
+    if (!out.exact && values.size() >= 2 && (values[1] & 0x80) == 0) {
+        // The common case: a mantissa below 128.
+        out.mantissa = static_cast<std::uint8_t>(values[1]);
+        values.remove_prefix(2);
+        return true;
+    }
+    Reader r(values.substr(1));
+    const bool ok = out.exact ? r.LongDouble(out.number) : r.Varint(out.mantissa);
+    values.remove_prefix(values.size() - r.Left());
+    return ok;
+}
+
 namespace {
 
 // Expands runs into out (rows values); false when they do not add up to rows.
@@ -662,22 +684,7 @@ bool DecodeBlock(std::string_view bytes, const BlockInfo& info, map::TrackKind k
             break;
     }
     if (kind == map::TrackKind::Graph) {
-        out.value.resize(n);
-        Reader v(std::string_view(colours, colourBytes));
-        for (Value& value : out.value) {
-            std::uint8_t flags;
-            if (!v.Raw(flags))
-                return false;
-            value.fraction = flags & 0x1F;
-            value.negative = (flags & 0x20) != 0;
-            value.exact = (flags & 0x40) != 0;
-            if (value.fraction > 18)
-                return false;
-            if (value.exact ? !v.LongDouble(value.number) : !v.Varint(value.mantissa))
-                return false;
-        }
-        if (!v.AtEnd())
-            return false;
+        out.values = std::string_view(colours, colourBytes);
     } else if (!ReadRuns(std::string_view(colours, colourBytes), n, colourCodes, out.colour)) {
         return false;
     }

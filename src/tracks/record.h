@@ -82,10 +82,14 @@ struct Columns {
     std::vector<std::int32_t> start;
     std::vector<std::int32_t> end;
     std::vector<std::uint32_t> colour;  // markers
-    std::vector<Value> value;           // graph
+    std::string_view values;            // graph: the values, read in order with NextValue
     std::vector<std::uint64_t> offset;  // of each row's text in the file (with places)
     std::vector<std::uint32_t> length;  // of each row's text, without its line end
 };
+
+// Reads the next value of a block's values (Columns::values) and moves past it; false when
+// they are damaged.
+bool NextValue(std::string_view& values, Value& out);
 
 // Where a record is written: a sink of bytes that can fail (then the record is dropped).
 class Sink {

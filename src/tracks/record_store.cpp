@@ -12,14 +12,15 @@
 #include "tracks/kinds.h"
 #include "tracks/marker_row.h"
 #include "tracks/placement.h"
+#include "tracks/reading.h"
 #include "tracks/record.h"
 #include "tracks/surfaces.h"
 
 namespace corvane::tracks {
 
-RecordStore::RecordStore(platform::FileCache cache, bool background, bool atMostHalf)
-    : cache_(std::move(cache)), background_(background), atMostHalf_(atMostHalf) {
-    if (background_)
+RecordStore::RecordStore(platform::FileCache cache, Options options)
+    : cache_(std::move(cache)), options_(options) {
+    if (options_.background)
         worker_ = std::thread([this] { Loop(); });
 }
 
@@ -60,7 +61,7 @@ RecordStore* RecordStore::Shared() {
             if (end != mb && *end == '\0' && v < (std::uint64_t{1} << 40))
                 bound = static_cast<std::uint64_t>(v) << 20;
         }
-        return std::make_unique<RecordStore>(platform::FileCache(*folder, bound), true);
+        return std::make_unique<RecordStore>(platform::FileCache(*folder, bound), Options{});
     }();
     return store.get();
 }
@@ -84,7 +85,7 @@ void RecordStore::DrawTrack(TrackContext& ctx, map::TrackKind kind,
     DrawTrackFrom(ctx, kind, source, lane);  // an error here leaves the file without a record
     // A record of this very file exists and only the colour table kept it from use; and a file
     // changed within the stamps' granularity could change again unseen: no record of it now.
-    if (current || now - identity->LatestStampNs() < identity->GranularityNs())
+    if (current || now - identity->LatestStampNs() < SettleNs(*identity))
         return;
     const bool graph = kind == map::TrackKind::Graph;
     Job job{source.Path(),
@@ -94,7 +95,7 @@ void RecordStore::DrawTrack(TrackContext& ctx, map::TrackKind kind,
             now,
             graph ? ctx.graphMin : 0,
             graph ? ctx.graphMax : 0};
-    if (!background_) {
+    if (!options_.background) {
         Make(job);
         return;
     }
@@ -155,7 +156,8 @@ void RecordStore::Make(const Job& job) {
             return;
         WriterSink sink(writer);
         if (!record::Build(source, job.kind, job.separator, job.identity, job.madeNs, job.graphMin,
-                           job.graphMax, atMostHalf_ ? job.identity.size / 2 : UINT64_MAX, sink))
+                           job.graphMax, options_.atMostHalf ? job.identity.size / 2 : UINT64_MAX,
+                           sink))
             return;
         // The record holds what the file held all the while it was read.
         const auto after = source.Identity();
@@ -178,8 +180,7 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const s
         cache_.Remove(key);
         return false;
     }
-    if (!(dir->identity == identity) ||
-        dir->madeNs - identity.LatestStampNs() < identity.GranularityNs())
+    if (!(dir->identity == identity) || dir->madeNs - identity.LatestStampNs() < SettleNs(identity))
         return false;
     current = true;
 
@@ -217,54 +218,111 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const s
     const map::Colour graphColour = colours[dir->graphColour];
     const bool widen = ctx.exaggerate && kind != map::TrackKind::Freq;
 
-    CanvasSurface surface(ctx.canvas);
-    detail::Placer placer(ctx);
-    detail::LastMarker last;
-    std::string bytes;
-    record::Columns rows;
-    for (const record::BlockInfo& block : dir->blocks) {
-        if (block.maxEnd < g.first || block.minStart > g.last ||
-            known[block.maxName + 1] == known[block.minName])
-            continue;
-        bytes.resize(block.bytes);
-        if (!blob->ReadAt(block.offset, bytes.data(), bytes.size()) ||
-            platform::Checksum64(bytes.data(), bytes.size()) != block.checksum ||
-            !record::DecodeBlock(bytes, block, kind, colours.size(), false, rows)) {
-            // Damaged: what was drawn so far are rows of the text, which the text now draws
-            // again in order over them; and the record is made again.
-            current = false;
-            cache_.Remove(key);
-            return false;
-        }
-        for (std::size_t i = 0; i < rows.rows; ++i) {
-            const int c = chromosome[rows.name[i]];
-            detail::Placement p;
-            if (c < 1 || !placer.PlaceAt(c, rows.start[i], rows.end[i], lane, p))
+    // Draws blocks [from, to) onto surface; false when one of them is damaged.
+    const auto drawBlocks = [&](std::size_t from, std::size_t to, auto& surface,
+                                const std::atomic<bool>* stop) {
+        detail::Placer placer(ctx);
+        detail::LastMarker last;
+        std::string bytes;
+        record::Columns rows;
+        for (std::size_t b = from; b < to; ++b) {
+            const record::BlockInfo& block = dir->blocks[b];
+            if (block.maxEnd < g.first || block.minStart > g.last ||
+                known[block.maxName + 1] == known[block.minName])
                 continue;
-            if (!graph) {
-                detail::DrawMarkerAt(surface, p, last, colours[rows.colour[i]], widen);
-                continue;
-            }
-            if (p.x2 == p.x1)
-                p.x2 = p.x1 + 1;
-            const record::Value& v = rows.value[i];
-            GraphLevel level;
-            if (v.exact) {
-                if (!ExactGraphLevel(v.number, *scale, level))
+            if (stop != nullptr && stop->load(std::memory_order_relaxed))
+                return true;
+            bytes.resize(block.bytes);
+            if (!blob->ReadAt(block.offset, bytes.data(), bytes.size()) ||
+                platform::Checksum64(bytes.data(), bytes.size()) != block.checksum ||
+                !record::DecodeBlock(bytes, block, kind, colours.size(), false, rows))
+                return false;
+            for (std::size_t i = 0; i < rows.rows; ++i) {
+                record::Value v;
+                if (graph && !record::NextValue(rows.values, v))
+                    return false;
+                const int c = chromosome[rows.name[i]];
+                detail::Placement p;
+                if (c < 1 || !placer.PlaceAt(c, rows.start[i], rows.end[i], lane, p))
                     continue;
-            } else {
-                text::detail::QuickDecimalParts parts;
-                parts.mantissa = v.mantissa;
-                parts.fraction = v.fraction;
-                parts.negative = v.negative;
-                if (!QuickGraphLevel(parts, *scale, level) &&
-                    !ExactGraphLevel(text::detail::QuickDecimalValue(parts), *scale, level))
+                if (!graph) {
+                    detail::DrawMarkerAt(surface, p, last, colours[rows.colour[i]], widen);
                     continue;
+                }
+                if (p.x2 == p.x1)
+                    p.x2 = p.x1 + 1;
+                GraphLevel level;
+                if (v.exact) {
+                    if (!ExactGraphLevel(v.number, *scale, level))
+                        continue;
+                } else {
+                    text::detail::QuickDecimalParts parts;
+                    parts.mantissa = v.mantissa;
+                    parts.fraction = v.fraction;
+                    parts.negative = v.negative;
+                    if (!QuickGraphLevel(parts, *scale, level) &&
+                        !ExactGraphLevel(text::detail::QuickDecimalValue(parts), *scale, level))
+                        continue;
+                }
+                surface.HLine(surface.ClampX(p.x1), surface.ClampX(p.x2),
+                              surface.ClampY(p.y2 - level.height - 1),
+                              level.clipped ? map::kBlack : graphColour);
             }
-            surface.HLine(surface.ClampX(p.x1), surface.ClampX(p.x2),
-                          surface.ClampY(p.y2 - level.height - 1),
-                          level.clipped ? map::kBlack : graphColour);
         }
+        return true;
+    };
+
+    // The record of a file that the text path reads in two halves (ReadOptions::splitFrom) is
+    // drawn in two halves on two threads too: the later half onto a layer laid over the map
+    // afterwards, so the picture is the one drawing in order gives.
+    const std::size_t count = dir->blocks.size();
+    const std::uint64_t picture = std::uint64_t{4} *
+                                  static_cast<std::uint64_t>(ctx.canvas.Width()) *
+                                  static_cast<std::uint64_t>(ctx.canvas.Height());
+    bool whole = true;
+    CanvasSurface canvas(ctx.canvas);
+    if (count >= 2 && identity.size >= ctx.read.splitFrom && picture <= ctx.read.layerBudget &&
+        detail::Cores() >= 2) {
+        const std::size_t middle = count / 2;
+        Layer layer(ctx.canvas);
+        bool secondWhole = true;
+        std::exception_ptr secondError;
+        std::atomic<bool> stop{false};
+        detail::HalfWorker& worker = detail::HalfWorker::Get();
+        const bool started = worker.Start([&] {
+            try {
+                secondWhole = drawBlocks(middle, count, layer, &stop);
+            } catch (...) {
+                secondError = std::current_exception();
+            }
+        });
+        try {
+            whole = drawBlocks(0, started ? middle : count, canvas, nullptr);
+        } catch (...) {
+            stop = true;
+            if (started)
+                worker.Wait();
+            throw;
+        }
+        if (started) {
+            if (!whole)
+                stop = true;
+            worker.Wait();
+            if (secondError)
+                std::rethrow_exception(secondError);
+            whole = whole && secondWhole;
+            if (whole)
+                layer.ComposeOnto(ctx.canvas);
+        }
+    } else {
+        whole = drawBlocks(0, count, canvas, nullptr);
+    }
+    if (!whole) {
+        // Damaged: what was drawn so far are rows of the text, which the text now draws again
+        // in order over them; and the record is made again.
+        current = false;
+        cache_.Remove(key);
+        return false;
     }
     return true;
 }

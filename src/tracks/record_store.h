@@ -44,11 +44,19 @@ class RecordStore {
     // without making the user's cache folder grow without end.
     static constexpr std::uint64_t kDefaultMaxBytes = std::uint64_t{1} << 30;
 
-    // background: make records on a worker thread (else right after the text is drawn).
-    // atMostHalf: a file whose record would take more than half its size gets none (reading
-    // such a file costs about what reading the record would); tests switch it off to reach the
-    // record path with small files.
-    RecordStore(platform::FileCache cache, bool background, bool atMostHalf = true);
+    struct Options {
+        // Make records on a worker thread (else right after the text is drawn).
+        bool background = true;
+        // A file whose record would take more than half its size gets none (reading such a file
+        // costs about what reading the record would); tests switch it off to reach the record
+        // path with small files.
+        bool atMostHalf = true;
+        // How long after a file's last change a record of it may be made and trusted; below 0:
+        // the granularity of the file's stamps (FileIdentity::GranularityNs). Only a fuzz
+        // target, which never writes a file twice under one record, sets 0.
+        std::int64_t settleNs = -1;
+    };
+    RecordStore(platform::FileCache cache, Options options);
     // Records being made are finished; ones still waiting are dropped.
     ~RecordStore();
     RecordStore(const RecordStore&) = delete;
@@ -95,8 +103,11 @@ class RecordStore {
     void Loop();
 
     platform::FileCache cache_;
-    bool background_;
-    bool atMostHalf_;
+    // The time a file must have been left alone before a record of it is made or used.
+    std::int64_t SettleNs(const platform::FileIdentity& identity) const {
+        return options_.settleNs >= 0 ? options_.settleNs : identity.GranularityNs();
+    }
+    Options options_;
     Last last_ = Last::Text;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -56,17 +56,21 @@ class RecordTest : public TrackTest {
   protected:
     RecordTest()
         : store(std::make_unique<RecordStore>(
-              platform::FileCache(cacheDir.Path() + "cache/", std::uint64_t{1} << 30), false,
-              false)) {}
+              platform::FileCache(cacheDir.Path() + "cache/", std::uint64_t{1} << 30),
+              RecordStore::Options{false, false})) {}
 
     // Draws entry in lane 1 of view, with the store or without it.
-    Outcome Redraw(const Kind& kind, const std::string& entry, const View& view, bool records) {
+    // halves: files of any size are read, and records drawn, in two halves on two threads.
+    Outcome Redraw(const Kind& kind, const std::string& entry, const View& view, bool records,
+                   bool halves = false) {
         Layout(view.first, view.last, view.width, 2);
         exaggerate = view.exaggerate;
         graphMin = graphMax = -7;
         TrackContext ctx = Context();
         if (records)
             ctx.records = store.get();
+        if (halves)
+            ctx.read.splitFrom = 0;
         Outcome out{"drawn", {}, 0, 0};
         try {
             kind.reader(ctx, entry, 1);

@@ -94,10 +94,13 @@ TEST_F(RecordTest, LargeFilesDrawTheSameFromTheirBlocks) {
         Redraw(kind, EntryOf(rel), kViews[0], true);  // makes the record
         for (const View& view : kViews) {
             const Outcome text = Redraw(kind, EntryOf(rel), view, false);
-            const Outcome shown = Redraw(kind, EntryOf(rel), view, true);
-            EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record) << rel;
-            EXPECT_EQ(shown.message, text.message) << rel;
-            EXPECT_TRUE(shown == text) << rel << " view " << view.first << ".." << view.last;
+            for (const bool halves : {false, true}) {
+                const Outcome shown = Redraw(kind, EntryOf(rel), view, true, halves);
+                EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record) << rel;
+                EXPECT_EQ(shown.message, text.message) << rel;
+                EXPECT_TRUE(shown == text)
+                    << rel << " view " << view.first << ".." << view.last << " halves " << halves;
+            }
         }
     }
 }

@@ -199,15 +199,17 @@ TEST_F(RecordValidity, DamagedAndForeignRecordsAreMadeAgain) {
     WaitPastStamps(PathOf(rel));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Redraw(kPosn, entry, kViews[0], true);
-        ASSERT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+        // Every other case draws the record in two halves on two threads.
+        const bool halves = (&c - cases) % 2 == 1;
+        Redraw(kPosn, entry, kViews[0], true, halves);
+        ASSERT_TRUE(Redraw(kPosn, entry, kViews[0], true, halves) == expected);
         ASSERT_EQ(store->LastDraw(), RecordStore::Last::Record);
         std::string blob = corvane::testing::ReadBytes(BlobPath());
         c.damage(blob);
         platform::WriteFileAtomic(BlobPath(), blob);
-        EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+        EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true, halves) == expected);
         EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
-        EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+        EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true, halves) == expected);
         EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
     }
 }
@@ -224,8 +226,8 @@ TEST_F(RecordValidity, AnUnwritableCacheFolderNeverFailsARedraw) {
     std::filesystem::permissions(
         PathOf(rel), std::filesystem::perms::owner_all | std::filesystem::perms::others_read);
     WaitPastStamps(PathOf(rel));
-    store = std::make_unique<RecordStore>(platform::FileCache(cache + "corvane/", 1 << 20), false,
-                                          false);
+    store = std::make_unique<RecordStore>(platform::FileCache(cache + "corvane/", 1 << 20),
+                                          RecordStore::Options{false, false});
     const std::string result = corvane::testing::RunUnprivileged([&] {
         std::string report;
         for (int pass = 0; pass < 2; ++pass) {
@@ -273,7 +275,8 @@ TEST_F(RecordValidity, AFullCacheNeverFailsARedraw) {
 // Records made on the worker thread: the store waits for them when asked and they are used.
 TEST_F(RecordValidity, RecordsMadeInTheBackgroundAreUsedOnceMade) {
     store = std::make_unique<RecordStore>(
-        platform::FileCache(cacheDir.Path() + "bg/", std::uint64_t{1} << 30), true, false);
+        platform::FileCache(cacheDir.Path() + "bg/", std::uint64_t{1} << 30),
+        RecordStore::Options{true, false});
     dir.Write(rel, kOld);
     const Outcome expected = TextOf(kOld);
     WaitPastStamps(PathOf(rel));
