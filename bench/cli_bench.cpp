@@ -11,8 +11,9 @@
 // disturbed by other work), with the median, and the target: process <= redraw + 50 ms. Both
 // draw the track files from their records (made by the untimed first runs, in a cache folder
 // beside the files), as the window and the tool do for files that have not changed; the tool is
-// also held to 80 ms as a whole process. CPU times are printed beside them: on a loaded machine the process also waits for the disk (the
-// picture, like every file it writes, is flushed before it is renamed).
+// also held to 80 ms as a whole process. CPU times are printed beside them: on a loaded machine
+// the process also waits for the disk (the picture, like every file it writes, is flushed before
+// it is renamed).
 
 #include <spawn.h>
 #include <sys/resource.h>
