@@ -459,7 +459,8 @@ class Builder {
 
 bool Build(const platform::ByteSource& source, map::TrackKind kind, char separator,
            const platform::FileIdentity& identity, std::int64_t madeNs, long double graphMin,
-           long double graphMax, std::uint64_t sizeLimit, Sink& sink) {
+           long double graphMax, std::uint64_t sizeLimit, Sink& sink,
+           const std::atomic<bool>* stop) {
     if (kind == map::TrackKind::Unknown)
         return false;
     Builder builder(kind, separator, sink, sizeLimit);
@@ -468,6 +469,8 @@ bool Build(const platform::ByteSource& source, map::TrackKind kind, char separat
     std::string_view lines;
     std::uint64_t read = 0;
     while (chunks.Next(lines)) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return false;
         RowScanner scan(lines);
         TabRow row;
         while (scan.Next(row)) {

@@ -22,6 +22,7 @@
 // range and colour, and per block its place, rows, bounds and checksum), then the directory's
 // size, its checksum and a closing magic that carries the format version.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -101,10 +102,11 @@ class Sink {
 // Reads source (whose identity was `identity` at `madeNs`) with the rules of kind and writes its
 // record to sink; graphMin and graphMax are the range that drawing the same text settled. False
 // when the file gets no record: it grew while read, holds too many distinct names or colour
-// texts, or its record would take more than sizeLimit bytes.
+// texts, or its record would take more than sizeLimit bytes; or *stop was set.
 bool Build(const platform::ByteSource& source, map::TrackKind kind, char separator,
            const platform::FileIdentity& identity, std::int64_t madeNs, long double graphMin,
-           long double graphMax, std::uint64_t sizeLimit, Sink& sink);
+           long double graphMax, std::uint64_t sizeLimit, Sink& sink,
+           const std::atomic<bool>* stop = nullptr);
 
 // The directory of a record blob; nullopt when it is damaged or of another format.
 std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob);

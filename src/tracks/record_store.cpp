@@ -30,6 +30,7 @@ RecordStore::~RecordStore() {
     {
         std::lock_guard lock(mutex_);
         quit_ = true;
+        stop_ = true;
         jobs_.clear();
         wake_.notify_all();
     }
@@ -157,7 +158,7 @@ void RecordStore::Make(const Job& job) {
         WriterSink sink(writer);
         if (!record::Build(source, job.kind, job.separator, job.identity, job.madeNs, job.graphMin,
                            job.graphMax, options_.atMostHalf ? job.identity.size / 2 : UINT64_MAX,
-                           sink))
+                           sink, &stop_))
             return;
         // The record holds what the file held all the while it was read.
         const auto after = source.Identity();

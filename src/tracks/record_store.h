@@ -22,6 +22,7 @@
 // cache only when the file was not changed meanwhile. Nothing the store does fails a redraw: a
 // cache that cannot be written leaves the text path as it is.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -57,7 +58,7 @@ class RecordStore {
         std::int64_t settleNs = -1;
     };
     RecordStore(platform::FileCache cache, Options options);
-    // Records being made are finished; ones still waiting are dropped.
+    // Records still waiting or being made are dropped (the one being made is left unwritten).
     ~RecordStore();
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
@@ -116,6 +117,7 @@ class RecordStore {
     std::set<std::string> pending_;  // keys queued or being made
     bool busy_ = false;
     bool quit_ = false;
+    std::atomic<bool> stop_{false};  // ends the record being made
     std::thread worker_;
 };
 
