@@ -553,7 +553,7 @@ std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob) {
             !r.Raw(b.minStart) || !r.Raw(b.maxEnd) || !r.Raw(b.minName) || !r.Raw(b.maxName))
             return std::nullopt;
         if (b.offset > blocksEnd || b.bytes > blocksEnd - b.offset || b.rows == 0 ||
-            b.rows > kBlockRows || b.maxName >= d.names.size())
+            b.rows > kBlockRows || b.minName > b.maxName || b.maxName >= d.names.size())
             return std::nullopt;
         rows += b.rows;
     }
