@@ -1,5 +1,8 @@
 #include "tracks/record_store.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -114,6 +117,9 @@ void RecordStore::Drain() {
 }
 
 void RecordStore::Loop() {
+    // Records are made at the lowest priority, so that making them never slows a redraw (or
+    // anything else the user waits for) on the same cores; a failure leaves the default.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
     std::unique_lock lock(mutex_);
     while (true) {
         wake_.wait(lock, [&] { return quit_ || !jobs_.empty(); });
