@@ -105,17 +105,28 @@ TEST_F(RecordValidity, AChangedFileIsReadAfresh) {
         Recorded(kOld);
         c.change();
         const Outcome expected = TextOf(c.content);
-        // Right after the change, twice: read afresh, and no record made of it yet.
-        for (int pass = 0; pass < 2; ++pass) {
-            EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected) << "pass " << pass;
-            EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text) << "pass " << pass;
-        }
-        WaitPastStamps(PathOf(rel));
+        // Right after the change: read afresh (and a record made of it only when its stamps
+        // already lie the granularity in the past).
         EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
         EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
-        EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+        WaitPastStamps(PathOf(rel));
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected) << "pass " << pass;
         EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
     }
+}
+
+// A file changed within the stamps' granularity of the redraw is never recorded: one stamped
+// in the future stays so for a minute, however slowly the redraws run.
+TEST_F(RecordValidity, AFileChangedJustNowIsNotRecorded) {
+    dir.Write(rel, kOld);
+    SetMtime(PathOf(rel), platform::NowNs() + 60'000'000'000);
+    const Outcome expected = TextOf(kOld);
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected) << "pass " << pass;
+        EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text) << "pass " << pass;
+    }
+    EXPECT_FALSE(std::filesystem::exists(BlobPath()));
 }
 
 // A record whose file identity differs from the file's in one part only is not used. The
