@@ -247,15 +247,21 @@ int main(int argc, char** argv) {
             recordBytes += e.file_size();
         double bestRecord = 1e300;
         double bestFloorAgain = 1e300;
+        double cpuRecord = 1e300;
+        double cpuFloorAgain = 1e300;
         std::vector<char> buffer(1 << 20);
         bool same = true;
         for (int i = 0; i < 8; ++i) {
+            const double c0 = ProcessCpuMs();
             t0 = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(Floor(buffer));
             bestFloorAgain = std::min(bestFloorAgain, msSince(t0));
+            const double c1 = ProcessCpuMs();
             t0 = std::chrono::steady_clock::now();
             same = same && Redraw(c, -1, false, nullptr, &store) == textSum;
             bestRecord = std::min(bestRecord, msSince(t0));
+            cpuFloorAgain = std::min(cpuFloorAgain, c1 - c0);
+            cpuRecord = std::min(cpuRecord, ProcessCpuMs() - c1);
         }
         bool fromRecord = true;
         std::string perTrack;
@@ -285,6 +291,8 @@ int main(int argc, char** argv) {
             "  redraw from records %.1f ms, floor %.1f ms, ratio %.2f (target <= 0.5)%s%s\n",
             bestRecord, bestFloorAgain, bestRecord / bestFloorAgain,
             fromRecord ? "" : " NOT FROM RECORDS", same ? "" : " PICTURE DIFFERS");
+        std::printf("  process CPU time: redraw from records %.1f ms, floor %.1f ms, ratio %.2f\n",
+                    cpuRecord, cpuFloorAgain, cpuRecord / cpuFloorAgain);
         std::printf("  each track from its record:%s\n", perTrack.c_str());
         if (resetRecord && recordPeak > 0)
             std::printf("  peak resident %.1f MB above the %.1f MB before it\n",
