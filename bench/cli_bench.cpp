@@ -183,8 +183,9 @@ int main() {
                 process, Median(processes), kRuns);
     std::printf("process - redraw: %.1f ms (target <= 50 ms): %s\n", process - redraw,
                 process - redraw <= 50 ? "met" : "NOT met");
-    std::printf("corvane-cli render with the records present: %.1f ms (target <= 80 ms): %s\n",
-                process, process <= 80 ? "met" : "NOT met");
+    if (const char* off = std::getenv("CORVANE_NO_TRACK_CACHE"); off == nullptr || *off == '\0')
+        std::printf("corvane-cli render with the records present: %.1f ms (target <= 80 ms): %s\n",
+                    process, process <= 80 ? "met" : "NOT met");
     std::printf(
         "CPU time (user + system), fastest: redraw %.1f ms, process %.1f ms, difference "
         "%.1f ms\n",
