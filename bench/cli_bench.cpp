@@ -8,9 +8,12 @@
 //   - process: corvane-cli render of the same view, from exec to the PNG file on disk, timed
 //     from outside, with its peak resident size and CPU time from wait4.
 // The fastest run of each is printed (the machine is shared: the minimum is the figure least
-// disturbed by other work), with the median, and the target: process <= redraw + 50 ms. CPU
-// times are printed beside them: on a loaded machine the process also waits for the disk (the
-// picture, like every file it writes, is flushed before it is renamed).
+// disturbed by other work), with the median, and the target: process <= redraw + 50 ms. Both
+// draw the track files from their records (made by the untimed first runs, in a cache folder
+// beside the files), as the window and the tool do for files that have not changed; the tool is
+// also held to 80 ms as a whole process. CPU times are printed beside them: on a loaded machine
+// the process also waits for the disk (the picture, like every file it writes, is flushed before
+// it is renamed).
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -107,6 +110,9 @@ int main() {
         std::fprintf(stderr, "the demo genome generator failed: %s\n", e.what());
         return 1;
     }
+    // The records of the track files (made by the untimed first runs, used by the timed ones)
+    // go to a cache folder beside the files, never to the user's own.
+    ::setenv("XDG_CACHE_HOME", (folder + "cache").c_str(), 1);
     const std::string png = folder + "map.png";
     std::vector<std::string> args = {CORVANE_CLI_PATH,      "render", folder, "-o", png, "--width",
                                      std::to_string(kWidth)};
@@ -177,6 +183,9 @@ int main() {
                 process, Median(processes), kRuns);
     std::printf("process - redraw: %.1f ms (target <= 50 ms): %s\n", process - redraw,
                 process - redraw <= 50 ? "met" : "NOT met");
+    if (const char* off = std::getenv("CORVANE_NO_TRACK_CACHE"); off == nullptr || *off == '\0')
+        std::printf("corvane-cli render with the records present: %.1f ms (target <= 80 ms): %s\n",
+                    process, process <= 80 ? "met" : "NOT met");
     std::printf(
         "CPU time (user + system), fastest: redraw %.1f ms, process %.1f ms, difference "
         "%.1f ms\n",

@@ -33,6 +33,7 @@
 #include "map/canvas.h"
 #include "map/draw.h"
 #include "map/layout.h"
+#include "tracks/record_store.h"
 #include "tracks/tracks.h"
 
 namespace {
@@ -57,16 +58,22 @@ class NoHost : public tracks::TrackHost {
 
 // One full redraw of the whole genome with the three tracks on display; with `only` >= 0, the
 // same map with only that one track read (for the breakdown).
+// With records, the tracks are drawn through that store; first and last set a zoom (last 0: the
+// whole genome).
 std::uint64_t Redraw(map::MapCanvas& canvas, int only = -1, bool oneThread = false,
-                     const std::vector<std::string>* shown = nullptr) {
+                     const std::vector<std::string>* shown = nullptr,
+                     tracks::RecordStore* records = nullptr, std::int32_t first = 1,
+                     std::int32_t last = 0) {
     Fixture& f = *g_fixture;
     const std::vector<std::string>& entries = shown != nullptr ? *shown : f.entries;
     const int lanes = static_cast<int>(entries.size());
+    if (last == 0)
+        last = f.genome.genomeSpan;
     const map::Layout layout =
-        map::ComputeLayout(f.genome.chromosomeCount, lanes, 1, f.genome.genomeSpan, kWidth, 10000);
+        map::ComputeLayout(f.genome.chromosomeCount, lanes, first, last, kWidth, 10000);
     map::Geometry g;
-    g.first = 1;
-    g.last = f.genome.genomeSpan;
+    g.first = first;
+    g.last = last;
     g.scale = layout.scale;
     g.laneCount = lanes;
     g.chromosomeCount = f.genome.chromosomeCount;
@@ -81,6 +88,7 @@ std::uint64_t Redraw(map::MapCanvas& canvas, int only = -1, bool oneThread = fal
     long double graphMax = 0;
     tracks::TrackContext ctx{canvas, g,   f.genome, *f.lookup, f.folder,
                              false,  '.', host,     graphMin,  graphMax};
+    ctx.records = records;
     if (oneThread)
         ctx.read.splitFrom = UINT64_MAX;
     // CORVANE_BENCH_CHUNK=<bytes> tries another piece size.
@@ -215,6 +223,83 @@ int main(int argc, char** argv) {
     }
     std::printf("process peak resident (ru_maxrss) %.1f MB\n", ru.ru_maxrss / 1024.0);
 
+    // Records of the three files: the first redraw (the records made meanwhile on the worker
+    // thread, then waited for), then redraws from them, alternating with the floor.
+    const std::string cacheFolder = fixture.folder + "record-cache/";
+    const auto msSince = [](std::chrono::steady_clock::time_point t0) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+            .count();
+    };
+    {
+        tracks::RecordStore store(platform::FileCache(cacheFolder, std::uint64_t{8} << 30), {});
+        map::MapCanvas c;
+        auto t0 = std::chrono::steady_clock::now();
+        const std::uint64_t textSum = Redraw(c, -1, false, nullptr, &store);
+        const double first = msSince(t0);
+        t0 = std::chrono::steady_clock::now();
+        store.Drain();
+        const double making = msSince(t0);
+        std::uintmax_t textBytes = 0;
+        for (const auto& path : fixture.paths)
+            textBytes += std::filesystem::file_size(path);
+        std::uintmax_t recordBytes = 0;
+        for (const auto& e : std::filesystem::directory_iterator(cacheFolder))
+            recordBytes += e.file_size();
+        double bestRecord = 1e300;
+        double bestFloorAgain = 1e300;
+        double cpuRecord = 1e300;
+        double cpuFloorAgain = 1e300;
+        std::vector<char> buffer(1 << 20);
+        bool same = true;
+        for (int i = 0; i < 8; ++i) {
+            const double c0 = ProcessCpuMs();
+            t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(Floor(buffer));
+            bestFloorAgain = std::min(bestFloorAgain, msSince(t0));
+            const double c1 = ProcessCpuMs();
+            t0 = std::chrono::steady_clock::now();
+            same = same && Redraw(c, -1, false, nullptr, &store) == textSum;
+            bestRecord = std::min(bestRecord, msSince(t0));
+            cpuFloorAgain = std::min(cpuFloorAgain, c1 - c0);
+            cpuRecord = std::min(cpuRecord, ProcessCpuMs() - c1);
+        }
+        bool fromRecord = true;
+        std::string perTrack;
+        for (int only = 0; only < 3; ++only) {
+            double best = 1e300;
+            for (int i = 0; i < 3; ++i) {
+                t0 = std::chrono::steady_clock::now();
+                Redraw(c, only, false, nullptr, &store);
+                best = std::min(best, msSince(t0));
+                fromRecord = fromRecord && store.LastDraw() == tracks::RecordStore::Last::Record;
+            }
+            perTrack += " " + fixture.entries[static_cast<std::size_t>(only)] + " " +
+                        std::to_string(static_cast<int>(best + 0.5)) + " ms;";
+        }
+        c = map::MapCanvas();
+        const long rssBefore = bench::StatusKb("VmRSS");
+        const bool resetRecord = bench::ResetPeak();
+        Redraw(c, -1, false, nullptr, &store);
+        const long recordPeak = bench::StatusKb("VmHWM");
+        std::printf(
+            "\nrecords: first redraw %.1f ms (records made meanwhile, then %.1f ms more), records "
+            "%.1f MB for %.1f MB of text (%.2f)\n",
+            first, making, static_cast<double>(recordBytes) / 1048576.0,
+            static_cast<double>(textBytes) / 1048576.0,
+            static_cast<double>(recordBytes) / static_cast<double>(textBytes));
+        std::printf(
+            "  redraw from records %.1f ms, floor %.1f ms, ratio %.2f (target <= 0.5)%s%s\n",
+            bestRecord, bestFloorAgain, bestRecord / bestFloorAgain,
+            fromRecord ? "" : " NOT FROM RECORDS", same ? "" : " PICTURE DIFFERS");
+        std::printf("  process CPU time: redraw from records %.1f ms, floor %.1f ms, ratio %.2f\n",
+                    cpuRecord, cpuFloorAgain, cpuRecord / cpuFloorAgain);
+        std::printf("  each track from its record:%s\n", perTrack.c_str());
+        if (resetRecord && recordPeak > 0)
+            std::printf("  peak resident %.1f MB above the %.1f MB before it\n",
+                        (recordPeak - rssBefore) / 1024.0, rssBefore / 1024.0);
+    }
+    std::filesystem::remove_all(cacheFolder);
+
     // A graph file of more than 1 GB, made on the fly from ten copies of the benchmark's graph
     // file: the memory of a redraw must not grow with the file.
     if (const char* big = std::getenv("CORVANE_BENCH_BIG");
@@ -250,6 +335,57 @@ int main(int argc, char** argv) {
                 "(target: at most 64 MB above the picture)\n",
                 bigPeak / 1024.0, (bigPeak - rssBefore) / 1024.0, rssBefore / 1024.0, picture);
         }
+        // The same file through records: made once, then the whole genome and a 1 Mb zoom.
+        {
+            tracks::RecordStore store(platform::FileCache(cacheFolder, std::uint64_t{8} << 30), {});
+            auto t0 = std::chrono::steady_clock::now();
+            Redraw(c, -1, false, &shown, &store);
+            const double first = msSince(t0);
+            t0 = std::chrono::steady_clock::now();
+            store.Drain();
+            const double making = msSince(t0);
+            std::uintmax_t recordBytes = 0;
+            for (const auto& e : std::filesystem::directory_iterator(cacheFolder))
+                recordBytes += e.file_size();
+            const std::int32_t zoomFirst = 5000001;
+            const std::int32_t zoomLast = 6000000;
+            const std::uint64_t zoomText =
+                Redraw(c, -1, false, &shown, nullptr, zoomFirst, zoomLast);
+            double whole = 1e300;
+            double zoom = 1e300;
+            double zoomOfText = 1e300;
+            bool same = true;
+            const bool resetZoom = bench::ResetPeak();
+            const long zoomBefore = bench::StatusKb("VmRSS");
+            for (int i = 0; i < 3; ++i) {
+                t0 = std::chrono::steady_clock::now();
+                Redraw(c, -1, false, &shown, &store);
+                whole = std::min(whole, msSince(t0));
+                t0 = std::chrono::steady_clock::now();
+                same =
+                    same && Redraw(c, -1, false, &shown, &store, zoomFirst, zoomLast) == zoomText;
+                zoom = std::min(zoom, msSince(t0));
+            }
+            const long zoomPeak = bench::StatusKb("VmHWM");
+            const bool fromRecord = store.LastDraw() == tracks::RecordStore::Last::Record;
+            t0 = std::chrono::steady_clock::now();
+            Redraw(c, -1, false, &shown, nullptr, zoomFirst, zoomLast);
+            zoomOfText = msSince(t0);
+            std::printf(
+                "  records: first redraw %.0f ms (record made meanwhile, then %.0f ms more), "
+                "record %.0f MB (%.2f of the text)\n",
+                first, making, static_cast<double>(recordBytes) / 1048576.0,
+                static_cast<double>(recordBytes) / 1048576.0 / bigMb);
+            std::printf(
+                "  from the record: whole genome %.0f ms (target <= %.0f, a quarter of the text), "
+                "1 Mb zoom %.1f ms (target <= 20; from the text %.0f ms)%s%s\n",
+                whole, fastest / 4, zoom, zoomOfText, fromRecord ? "" : " NOT FROM RECORDS",
+                same ? "" : " ZOOM PICTURE DIFFERS");
+            if (resetZoom && zoomPeak > 0)
+                std::printf("  peak resident %.1f MB above the %.1f MB before it\n",
+                            (zoomPeak - zoomBefore) / 1024.0, zoomBefore / 1024.0);
+        }
+        std::filesystem::remove_all(cacheFolder);
         std::filesystem::remove(bigPath);
     }
     return 0;

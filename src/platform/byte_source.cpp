@@ -40,6 +40,12 @@ ByteSource ByteSource::OpenFile(const std::string& path) {
     return source;
 }
 
+std::optional<FileIdentity> ByteSource::Identity() const {
+    if (fd_ < 0)
+        return std::nullopt;
+    return IdentityOf(fd_);
+}
+
 ByteSource ByteSource::InMemory(std::string_view memory, std::string path) {
     memory = WithoutByteOrderMark(memory);
     return ByteSource(-1, memory, 0, memory.size(), std::move(path));

@@ -14,8 +14,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/file_cache.h"
 
 namespace corvane::platform {
 
@@ -38,6 +41,8 @@ class ByteSource {
     // still read to their end.
     std::uint64_t Size() const { return size_; }
     const std::string& Path() const { return path_; }
+    // The identity of the open file now; nullopt for memory or when it cannot be read.
+    std::optional<FileIdentity> Identity() const;
 
     // Reads up to n bytes at offset into out and returns how many it read; 0 only at the end.
     // Throws corvane::Error "Cannot open file ..." with the system's reason when reading fails.

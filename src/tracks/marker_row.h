@@ -36,14 +36,22 @@ struct LastMarker {
     }
 };
 
+template <typename Surface>
+void DrawMarkerAt(Surface& surface, Placement p, LastMarker& last, map::Colour colour, bool widen);
+
 // A marker over the full lane height from column x1 to x2 - 1, or a one-column line when they
 // are equal. widen adds the "exagerate" 10 columns on the right.
 template <typename Surface>
 void DrawMarkerRow(Surface& surface, Placer& placer, LastMarker& last, const TabRow& row, int lane,
                    map::Colour colour, bool widen) {
     Placement p;
-    if (!placer.Place(row, lane, p))
-        return;
+    if (placer.Place(row, lane, p))
+        DrawMarkerAt(surface, p, last, colour, widen);
+}
+
+// A marker at a placement, as DrawMarkerRow draws it.
+template <typename Surface>
+void DrawMarkerAt(Surface& surface, Placement p, LastMarker& last, map::Colour colour, bool widen) {
     if (widen)
         p.x2 += 10;
     const int top = surface.ClampY(p.y1);

@@ -87,8 +87,12 @@ class Placer {
         const int c = chromosomes_.Number(row.field[0]);
         if (c < 1)
             return false;
-        const std::int32_t s = Integer(row.field[1]);
-        const std::int32_t e = Integer(row.field[2]);
+        return PlaceAt(c, Integer(row.field[1]), Integer(row.field[2]), lane, out);
+    }
+
+    // The same for a row of known chromosome c (>= 1), start s and end e.
+    [[gnu::always_inline]] bool PlaceAt(int c, std::int32_t s, std::int32_t e, int lane,
+                                        Placement& out) const {
         const map::Geometry& g = *g_;
         if (e < g.first || s > g.last)
             return false;

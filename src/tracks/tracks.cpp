@@ -9,6 +9,7 @@
 
 #include "tracks/kinds.h"
 #include "tracks/reading.h"
+#include "tracks/record_store.h"
 
 namespace corvane::tracks {
 
@@ -76,7 +77,11 @@ namespace {
 
 void ReadTrack(TrackContext& ctx, map::TrackKind kind, const std::string& entry, int lane) {
     auto source = OpenTrack(ctx, entry);
-    if (source)
+    if (!source)
+        return;
+    if (ctx.records != nullptr)
+        ctx.records->DrawTrack(ctx, kind, *source, lane);
+    else
         DrawTrackFrom(ctx, kind, *source, lane);
 }
 

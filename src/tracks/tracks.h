@@ -2,8 +2,8 @@
 // Track files: the display list and the five readers that draw a track file into its lane.
 //
 // A TrackEntry is the path of a track file relative to the program folder with '\' between its
-// parts, e.g. "expression\leaf\day3.expr". Every call of a reader reads its file again; nothing
-// is cached.
+// parts, e.g. "expression\leaf\day3.expr". Every call of a reader reads its file again, or,
+// with ctx.records, the record of its file while that provably describes the file as it is.
 //
 // Rules shared by every kind:
 // - Lines end at CR LF, LF or CR. Empty lines are skipped. A line starting with '#' is a header
@@ -56,6 +56,8 @@ std::string TrackEntryFor(const std::vector<std::string>& parentCaptions, std::s
                           std::string_view hint);
 
 // What a reader needs besides its entry and lane.
+class RecordStore;
+
 class TrackHost {
   public:
     virtual ~TrackHost() = default;
@@ -95,6 +97,9 @@ struct TrackContext {
     long double& graphMin;
     long double& graphMax;
     ReadOptions read = {};
+    // Where records of the track files are kept (record_store.h); none: every redraw reads the
+    // text.
+    RecordStore* records = nullptr;
 };
 
 // Each reader: resolve the entry below ctx.programFolder with platform::ResolveEntry; when no

@@ -379,6 +379,13 @@ void TForm1::CreateDesignMenus() {
         Guarded([this] { viewer_->Exagerate1Click(); });
         exagerate1_->setChecked(viewer_->Exaggerate());
     });
+    // Records of unchanged track files stand in for their text; unchecked, every redraw reads
+    // the text. Disabled when the environment switched records off for the process.
+    QAction* records = NamedAction(file, "TrackRecords1", QStringLiteral("Keep Track Records"));
+    records->setCheckable(true);
+    records->setChecked(viewer_->TrackRecords());
+    records->setEnabled(viewer_->TrackRecords());
+    connect(records, &QAction::triggered, this, [this](bool on) { viewer_->SetTrackRecords(on); });
     file->addSeparator()->setObjectName(QStringLiteral("N7"));
     QAction* exit = NamedAction(file, "Exit1", QStringLiteral("E&xit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);

@@ -11,6 +11,7 @@
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "tracks/record_store.h"
 
 namespace corvane::viewer {
 
@@ -447,9 +448,15 @@ void Viewer::DrawMapContent(map::MapCanvas& canvas, const MapState& state, track
                              host,
                              graphMin,
                              graphMax};
+    if (TrackRecords())
+        ctx.records = tracks::RecordStore::Shared();
     tracks::TrackReaders readers(ctx);
     map::DrawTracks(state.displayList, readers);
     map::DrawSeparators(canvas, state.geometry);
+}
+
+bool Viewer::TrackRecords() const {
+    return trackRecords_ && tracks::RecordStore::Shared() != nullptr;
 }
 
 void Viewer::ShowMap() {

@@ -258,6 +258,10 @@ class Viewer {
     void VScrollBarChange(int position);
     void Exagerate1Click();  // toggles the check mark, then redraws
     bool Exaggerate() const { return exaggerate_; }
+    // Whether redraws may use the records of unchanged track files (tracks::RecordStore): on
+    // unless the process has no record store (switched off by the environment). For the session.
+    void SetTrackRecords(bool on) { trackRecords_ = on; }
+    bool TrackRecords() const;
 
     // --- range controls ------------------------------------------------------------------------
     const SpinModel& First() const { return seFirstnt_; }
@@ -510,6 +514,7 @@ class Viewer {
     bool mapReady_ = false;
     bool genomeLoaded_ = false;
     bool exaggerate_ = false;
+    bool trackRecords_ = true;
     bool timerArmed_ = false;
     bool redrawing_ = false;    // a redraw is under way (a message box may run nested events)
     bool redrawAgain_ = false;  // a nested event asked for another redraw

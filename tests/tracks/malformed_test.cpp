@@ -10,83 +10,13 @@
 
 #include "platform/byte_source.h"
 #include "platform/error.h"
+#include "tracks/random_tracks.h"
 #include "tracks/track_fixture.h"
 
 namespace corvane::tracks {
 namespace {
 
 using Reader = void (*)(TrackContext&, const std::string&, int);
-
-// Pieces that sit on the edges of the rules: names, numbers at and past the 32-bit limits,
-// separators, header marks, colour words, stray bytes.
-const std::vector<std::string> kPieces = {
-    "chr1",
-    "CHR2",
-    "chr3",
-    "chrX",
-    "",
-    "1",
-    "-5",
-    "0",
-    "999",
-    "2147483647",
-    "-2147483648",
-    "99999999999",
-    "12345678",
-    "1234567",
-    "$FF",
-    "x1F",
-    "0x",
-    "1e5",
-    "0.5",
-    "-0.25",
-    "1.",
-    ".5",
-    "1e-400",
-    "1e400",
-    "nan",
-    "-",
-    "+",
-    "#",
-    "##clRed",
-    "#min",
-    "min",
-    "max",
-    "e-5",
-    "clRed",
-    "leafy",
-    "$00FF8000",
-    "255",
-    "\t",
-    "\t\t",
-    "\n",
-    "\r",
-    "\r\n",
-    " ",
-    "  ",
-    std::string(1, '\0'),
-    "\xff",
-    "\x80",
-    "00000000000000000000000001",
-    "1234567890123456789",
-};
-
-std::string RandomFile(std::mt19937& rng, std::size_t pieces) {
-    std::string out;
-    for (std::size_t i = 0; i < pieces; ++i) {
-        const std::size_t k = rng() % (kPieces.size() + 3);
-        // Mostly TAB-separated rows, so that many rows reach the drawing code.
-        if (k == kPieces.size())
-            out += '\t';
-        else if (k == kPieces.size() + 1)
-            out += '\n';
-        else if (k == kPieces.size() + 2)
-            out += "chr1\t" + std::to_string(rng() % 1200) + "\t" + std::to_string(rng() % 1200);
-        else
-            out += kPieces[k];
-    }
-    return out;
-}
 
 bool IsUserError(const std::string& message) {
     return message.ends_with("' is not a valid integer value") ||
@@ -104,7 +34,7 @@ TEST_F(MalformedTracks, NeverCrashAndRepeatThemselves) {
     std::mt19937 rng(20261212);
     for (int round = 0; round < 120; ++round) {
         // Sizes from empty to a few blocks of the scanner, so that files end at every offset.
-        const std::string content = RandomFile(rng, rng() % 60);
+        const std::string content = RandomTrackFile(rng, rng() % 60);
         for (const auto& [reader, kind] : kinds) {
             const std::string rel = std::string("bad/t.") + kind;
             std::vector<std::string> outcomes;
@@ -164,7 +94,7 @@ TEST_F(MalformedTracks, SamePictureWhateverThePiecesAndHalves) {
     };
     std::mt19937 rng(20261213);
     for (int round = 0; round < 150; ++round) {
-        std::string content = RandomFile(rng, rng() % 120);
+        std::string content = RandomTrackFile(rng, rng() % 120);
         if (round % 3 == 0)
             content = "#clRed\n#e-3\n" + content;  // leading headers, then anything
         for (const map::TrackKind kind : kinds) {

@@ -106,11 +106,21 @@ void MenusTest::folderMenusFollowTheFolders() {
 
     // The fixed menus.
     const QMenu& file = *TopLevel(bar, "File")->menu();
-    QCOMPARE(Captions(file),
-             (std::vector<std::string>{"Save Genome Map", "Save Screen Map", "Export Map Image...",
-                                       "Import Track...", "exagerate", "E&xit"}));
+    QCOMPARE(Captions(file), (std::vector<std::string>{
+                                 "Save Genome Map", "Save Screen Map", "Export Map Image...",
+                                 "Import Track...", "exagerate", "Keep Track Records", "E&xit"}));
     QVERIFY(Named(*form, "exagerate1")->isCheckable());
     QVERIFY(!Named(*form, "exagerate1")->isChecked());
+    // Records of track files: on (the tests give the process a cache folder), and the item
+    // switches the window's use of them.
+    QAction* records = Named(*form, "TrackRecords1");
+    QVERIFY(records->isCheckable() && records->isChecked() && records->isEnabled());
+    QVERIFY(form->Model().TrackRecords());
+    records->trigger();
+    QVERIFY(!records->isChecked());
+    QVERIFY(!form->Model().TrackRecords());
+    records->trigger();
+    QVERIFY(form->Model().TrackRecords());
     QCOMPARE(Captions(*TopLevel(bar, "Reset")->menu()),
              (std::vector<std::string>{"Undo Last Gene Display", "Undo Last Zoom", "Zoom Fully Out",
                                        "Reset"}));

@@ -1,0 +1,119 @@
+#pragma once
+// The record of a track file: what drawing needs of each of its rows, kept in the cache so that
+// a redraw of an unchanged file reads only the rows that can reach the view.
+//
+// A record is made by reading the file's text once with the rules of its kind and keeps, in file
+// order, every row that the reader of that kind would draw somewhere for some view: its
+// chromosome name (an index into the record's names, looked up in the genome when drawn), start
+// and end by the integer rule, its colour (an index into the record's colour texts, resolved
+// with the genome's colour table when drawn: black, white, or a text) or for a graph its value
+// as the reader parses it, and the row's place in the text (offset and length). Rows that no
+// view draws (headers, rows of fewer than three fields, blast rows that fail the threshold in
+// force where they stand) are left out. A graph record also keeps the range and colour the
+// reader settled for the file.
+//
+// The rows are kept in blocks of kBlockRows, each with its bounds (smallest start, largest end,
+// smallest and largest name index) and checksum; a block's columns are fixed-width (starts as
+// differences from the row before, ends as differences from their start) or runs (names,
+// colours), so that decoding is a few instructions a row.
+//
+// Layout of the blob: the blocks one after the other, then the directory (kind, decimal
+// separator, the file's identity and when the record was made, names, colour texts, the graph's
+// range and colour, and per block its place, rows, bounds and checksum), then the directory's
+// size, its checksum and a closing magic that carries the format version.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "map/draw.h"
+#include "platform/byte_source.h"
+#include "platform/file_cache.h"
+
+namespace corvane::tracks::record {
+
+inline constexpr std::size_t kBlockRows = 4096;
+// Colour codes below kFirstText are fixed colours; code kFirstText + i is colour text i.
+inline constexpr std::uint32_t kBlack = 0;
+inline constexpr std::uint32_t kWhite = 1;
+inline constexpr std::uint32_t kFirstText = 2;
+
+struct BlockInfo {
+    std::uint64_t offset = 0;  // in the blob
+    std::uint32_t bytes = 0;
+    std::uint32_t rows = 0;
+    std::uint64_t checksum = 0;
+    std::int32_t minStart = 0;
+    std::int32_t maxEnd = 0;
+    std::uint32_t minName = 0;
+    std::uint32_t maxName = 0;
+};
+
+struct Directory {
+    map::TrackKind kind = map::TrackKind::Unknown;
+    char separator = '.';
+    platform::FileIdentity identity;
+    std::int64_t madeNs = 0;
+    std::uint64_t rows = 0;
+    std::vector<std::string> names;
+    std::vector<std::string> colourTexts;
+    std::uint32_t graphColour = kBlack;
+    long double graphMin = 0;
+    long double graphMax = 0;
+    std::vector<BlockInfo> blocks;
+};
+
+// A graph row's value as the reader parses it: parts of the quick shape, or a number.
+struct Value {
+    std::uint64_t mantissa = 0;
+    std::uint8_t fraction = 0;
+    bool negative = false;
+    bool exact = false;
+    long double number = 0;  // when exact
+};
+
+// The decoded rows of one block, column by column.
+struct Columns {
+    std::size_t rows = 0;
+    std::vector<std::uint32_t> name;
+    std::vector<std::int32_t> start;
+    std::vector<std::int32_t> end;
+    std::vector<std::uint32_t> colour;  // markers
+    std::string_view values;            // graph: the values, read in order with NextValue
+    std::vector<std::uint64_t> offset;  // of each row's text in the file (with places)
+    std::vector<std::uint32_t> length;  // of each row's text, without its line end
+};
+
+// Reads the next value of a block's values (Columns::values) and moves past it; false when
+// they are damaged.
+bool NextValue(std::string_view& values, Value& out);
+
+// Where a record is written: a sink of bytes that can fail (then the record is dropped).
+class Sink {
+  public:
+    virtual ~Sink() = default;
+    virtual void Write(std::string_view bytes) = 0;
+};
+
+// Reads source (whose identity was `identity` at `madeNs`) with the rules of kind and writes its
+// record to sink; graphMin and graphMax are the range that drawing the same text settled. False
+// when the file gets no record: it grew while read, holds too many distinct names or colour
+// texts, or its record would take more than sizeLimit bytes; or *stop was set.
+bool Build(const platform::ByteSource& source, map::TrackKind kind, char separator,
+           const platform::FileIdentity& identity, std::int64_t madeNs, long double graphMin,
+           long double graphMax, std::uint64_t sizeLimit, Sink& sink,
+           const std::atomic<bool>* stop = nullptr);
+
+// The directory of a record blob; nullopt when it is damaged or of another format.
+std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob);
+
+// Decodes a block's rows (withPlaces: also their offsets and lengths); colour codes must lie
+// below colourCodes. False when the block is damaged.
+bool DecodeBlock(std::string_view bytes, const BlockInfo& info, map::TrackKind kind,
+                 std::uint64_t colourCodes, bool withPlaces, Columns& out);
+
+}  // namespace corvane::tracks::record

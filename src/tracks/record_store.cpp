@@ -1,0 +1,337 @@
+#include "tracks/record_store.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "genome/genome.h"
+#include "platform/error.h"
+#include "tracks/graph_levels.h"
+#include "tracks/kinds.h"
+#include "tracks/marker_row.h"
+#include "tracks/placement.h"
+#include "tracks/reading.h"
+#include "tracks/record.h"
+#include "tracks/surfaces.h"
+
+namespace corvane::tracks {
+
+RecordStore::RecordStore(platform::FileCache cache, Options options)
+    : cache_(std::move(cache)), options_(options) {
+    if (options_.background)
+        worker_ = std::thread([this] { Loop(); });
+}
+
+RecordStore::~RecordStore() {
+    if (!worker_.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+        stop_ = true;
+        jobs_.clear();
+        wake_.notify_all();
+    }
+    worker_.join();
+}
+
+std::string RecordStore::KeyOf(const std::string& path, map::TrackKind kind, char separator) {
+    std::string key = "track record\n";
+    key.push_back(static_cast<char>('0' + static_cast<int>(kind)));
+    key.push_back(separator);
+    key.push_back('\n');
+    key += path;
+    return key;
+}
+
+RecordStore* RecordStore::Shared() {
+    static const std::unique_ptr<RecordStore> store = []() -> std::unique_ptr<RecordStore> {
+        const char* off = std::getenv("CORVANE_NO_TRACK_CACHE");
+        if (off != nullptr && off[0] != '\0' && std::string_view(off) != "0")
+            return nullptr;
+        const auto folder =
+            platform::CacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"), "corvane");
+        if (!folder)
+            return nullptr;
+        std::uint64_t bound = kDefaultMaxBytes;
+        if (const char* mb = std::getenv("CORVANE_TRACK_CACHE_MB")) {
+            char* end = nullptr;
+            const unsigned long long v = std::strtoull(mb, &end, 10);
+            if (end != mb && *end == '\0' && v < (std::uint64_t{1} << 40))
+                bound = static_cast<std::uint64_t>(v) << 20;
+        }
+        return std::make_unique<RecordStore>(platform::FileCache(*folder, bound), Options{});
+    }();
+    return store.get();
+}
+
+void RecordStore::DrawTrack(TrackContext& ctx, map::TrackKind kind,
+                            const platform::ByteSource& source, int lane) {
+    // The time is taken before the file's stamps: a change after it gets a later stamp.
+    const std::int64_t now = platform::NowNs();
+    const auto identity = source.Identity();
+    last_ = Last::Text;
+    if (!identity || kind == map::TrackKind::Unknown) {
+        DrawTrackFrom(ctx, kind, source, lane);
+        return;
+    }
+    const std::string key = KeyOf(source.Path(), kind, ctx.decimalSeparator);
+    bool current = false;
+    if (DrawFromRecord(ctx, kind, key, *identity, lane, current)) {
+        last_ = Last::Record;
+        return;
+    }
+    DrawTrackFrom(ctx, kind, source, lane);  // an error here leaves the file without a record
+    // A record of this very file exists and only the colour table kept it from use; and a file
+    // changed within the stamps' granularity could change again unseen: no record of it now.
+    if (current || now - identity->LatestStampNs() < SettleNs(*identity))
+        return;
+    const bool graph = kind == map::TrackKind::Graph;
+    Job job{source.Path(),
+            kind,
+            ctx.decimalSeparator,
+            *identity,
+            now,
+            graph ? ctx.graphMin : 0,
+            graph ? ctx.graphMax : 0};
+    if (!options_.background) {
+        Make(job);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (pending_.count(key) != 0)
+        return;
+    pending_.insert(key);
+    jobs_.push_back(std::move(job));
+    wake_.notify_all();
+}
+
+void RecordStore::Drain() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+}
+
+void RecordStore::Loop() {
+    // Records are made at the lowest priority, so that making them never slows a redraw (or
+    // anything else the user waits for) on the same cores; a failure leaves the default.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [&] { return quit_ || !jobs_.empty(); });
+        if (quit_)
+            break;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        Make(job);
+        lock.lock();
+        busy_ = false;
+        pending_.erase(KeyOf(job.path, job.kind, job.separator));
+        idle_.notify_all();
+    }
+    busy_ = false;
+    idle_.notify_all();
+}
+
+namespace {
+
+class WriterSink : public record::Sink {
+  public:
+    explicit WriterSink(platform::FileCache::Writer& writer) : writer_(writer) {}
+    void Write(std::string_view bytes) override { writer_.Write(bytes); }
+
+  private:
+    platform::FileCache::Writer& writer_;
+};
+
+}  // namespace
+
+void RecordStore::Make(const Job& job) {
+    try {
+        const auto source = platform::ByteSource::OpenFile(job.path);
+        const auto before = source.Identity();
+        if (!before || !(*before == job.identity))
+            return;
+        platform::FileCache::Writer writer(cache_, KeyOf(job.path, job.kind, job.separator));
+        if (writer.Failed())
+            return;
+        WriterSink sink(writer);
+        if (!record::Build(source, job.kind, job.separator, job.identity, job.madeNs, job.graphMin,
+                           job.graphMax, options_.atMostHalf ? job.identity.size / 2 : UINT64_MAX,
+                           sink, &stop_))
+            return;
+        // The record holds what the file held all the while it was read.
+        const auto after = source.Identity();
+        if (!after || !(*after == job.identity))
+            return;
+        writer.Commit();
+    } catch (const std::exception&) {
+        // The file went away or cannot be read: it has no record, its text is read.
+    }
+}
+
+bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const std::string& key,
+                                 const platform::FileIdentity& identity, int lane, bool& current) {
+    const auto blob = cache_.Open(key);
+    if (!blob)
+        return false;
+    const auto dir = record::ReadDirectory(*blob);
+
+    if (!dir || dir->kind != kind || dir->separator != ctx.decimalSeparator) {
+        cache_.Remove(key);
+        return false;
+    }
+    if (!(dir->identity == identity) || dir->madeNs - identity.LatestStampNs() < SettleNs(identity))
+        return false;
+    current = true;
+
+    // Every colour text as the text's reading resolves it; one that no longer resolves sends the
+    // drawing to the text, which stops where it meets it with its message.
+    std::vector<map::Colour> colours = {map::kBlack, map::kWhite};
+    colours.reserve(record::kFirstText + dir->colourTexts.size());
+    genome::ColourResolver resolver(ctx.genome.colourTable);
+    try {
+        for (const std::string& text : dir->colourTexts)
+            colours.push_back(resolver.Resolve(text));
+    } catch (const Error&) {
+        return false;
+    }
+    // The names' chromosomes, and how many of the names up to each are known, so that a block
+    // of unknown names only is passed over.
+    std::vector<int> chromosome(dir->names.size());
+    std::vector<std::uint32_t> known(dir->names.size() + 1, 0);
+    for (std::size_t i = 0; i < dir->names.size(); ++i) {
+        chromosome[i] = ctx.chromosomes.Number(dir->names[i]);
+        known[i + 1] = known[i] + (chromosome[i] >= 1 ? 1 : 0);
+    }
+
+    const map::Geometry& g = ctx.geometry;
+    const bool graph = kind == map::TrackKind::Graph;
+    std::optional<GraphScale> scale;
+    if (graph) {
+        ctx.graphMin = dir->graphMin;
+        ctx.graphMax = dir->graphMax;
+        const long double span = ctx.graphMax - ctx.graphMin;
+        if (!(span > 0))
+            return true;
+        scale.emplace(ctx.graphMax, span, g.rowPitch);
+    }
+    const map::Colour graphColour = colours[dir->graphColour];
+    const bool widen = ctx.exaggerate && kind != map::TrackKind::Freq;
+
+    // Draws blocks [from, to) onto surface; false when one of them is damaged.
+    const auto drawBlocks = [&](std::size_t from, std::size_t to, auto& surface,
+                                const std::atomic<bool>* stop) {
+        detail::Placer placer(ctx);
+        detail::LastMarker last;
+        std::string bytes;
+        record::Columns rows;
+        for (std::size_t b = from; b < to; ++b) {
+            const record::BlockInfo& block = dir->blocks[b];
+            if (block.maxEnd < g.first || block.minStart > g.last ||
+                known[block.maxName + 1] == known[block.minName])
+                continue;
+            if (stop != nullptr && stop->load(std::memory_order_relaxed))
+                return true;
+            bytes.resize(block.bytes);
+            if (!blob->ReadAt(block.offset, bytes.data(), bytes.size()) ||
+                platform::Checksum64(bytes.data(), bytes.size()) != block.checksum ||
+                !record::DecodeBlock(bytes, block, kind, colours.size(), false, rows))
+                return false;
+            for (std::size_t i = 0; i < rows.rows; ++i) {
+                record::Value v;
+                if (graph && !record::NextValue(rows.values, v))
+                    return false;
+                const int c = chromosome[rows.name[i]];
+                detail::Placement p;
+                if (c < 1 || !placer.PlaceAt(c, rows.start[i], rows.end[i], lane, p))
+                    continue;
+                if (!graph) {
+                    detail::DrawMarkerAt(surface, p, last, colours[rows.colour[i]], widen);
+                    continue;
+                }
+                if (p.x2 == p.x1)
+                    p.x2 = p.x1 + 1;
+                GraphLevel level;
+                if (v.exact) {
+                    if (!ExactGraphLevel(v.number, *scale, level))
+                        continue;
+                } else {
+                    text::detail::QuickDecimalParts parts;
+                    parts.mantissa = v.mantissa;
+                    parts.fraction = v.fraction;
+                    parts.negative = v.negative;
+                    if (!QuickGraphLevel(parts, *scale, level) &&
+                        !ExactGraphLevel(text::detail::QuickDecimalValue(parts), *scale, level))
+                        continue;
+                }
+                surface.HLine(surface.ClampX(p.x1), surface.ClampX(p.x2),
+                              surface.ClampY(p.y2 - level.height - 1),
+                              level.clipped ? map::kBlack : graphColour);
+            }
+        }
+        return true;
+    };
+
+    // The record of a file that the text path reads in two halves (ReadOptions::splitFrom) is
+    // drawn in two halves on two threads too: the later half onto a layer laid over the map
+    // afterwards, so the picture is the one drawing in order gives.
+    const std::size_t count = dir->blocks.size();
+    const std::uint64_t picture = std::uint64_t{4} *
+                                  static_cast<std::uint64_t>(ctx.canvas.Width()) *
+                                  static_cast<std::uint64_t>(ctx.canvas.Height());
+    bool whole = true;
+    CanvasSurface canvas(ctx.canvas);
+    if (count >= 2 && identity.size >= ctx.read.splitFrom && picture <= ctx.read.layerBudget &&
+        detail::Cores() >= 2) {
+        const std::size_t middle = count / 2;
+        Layer layer(ctx.canvas);
+        bool secondWhole = true;
+        std::exception_ptr secondError;
+        std::atomic<bool> stop{false};
+        detail::HalfWorker& worker = detail::HalfWorker::Get();
+        const bool started = worker.Start([&] {
+            try {
+                secondWhole = drawBlocks(middle, count, layer, &stop);
+            } catch (...) {
+                secondError = std::current_exception();
+            }
+        });
+        try {
+            whole = drawBlocks(0, started ? middle : count, canvas, nullptr);
+        } catch (...) {
+            stop = true;
+            if (started)
+                worker.Wait();
+            throw;
+        }
+        if (started) {
+            if (!whole)
+                stop = true;
+            worker.Wait();
+            if (secondError)
+                std::rethrow_exception(secondError);
+            whole = whole && secondWhole;
+            if (whole)
+                layer.ComposeOnto(ctx.canvas);
+        }
+    } else {
+        whole = drawBlocks(0, count, canvas, nullptr);
+    }
+    if (!whole) {
+        // Damaged: what was drawn so far are rows of the text, which the text now draws again
+        // in order over them; and the record is made again.
+        current = false;
+        cache_.Remove(key);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace corvane::tracks

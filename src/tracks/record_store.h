@@ -1,0 +1,124 @@
+#pragma once
+// Records of track files kept in a file cache, used in place of the text while they provably
+// describe it (see record.h for what a record holds).
+//
+// A record is used only when all of these hold; otherwise the text is read, as without a store:
+// - its file's device, inode, size, modification and change times (nanoseconds) are those the
+//   record was made from;
+// - it was made at least the file system's stamp granularity (FileIdentity::GranularityNs)
+//   after the later of those times: a file written within that time of the making could change
+//   again without a new stamp, so no record is made of it then (and one found is not trusted);
+// - it is whole: the cache entry's key and size, the directory's checksum and the checksum of
+//   every block read check out; a damaged or foreign entry is removed, the text read, and the
+//   record made again;
+// - the genome's colour table still resolves every colour text of the record: otherwise the
+//   text is read, so a colour error stops the redraw where and with the message the text gives.
+// A file whose reading ends in an error (a colour that does not resolve, a file that cannot be
+// read) gets no record: such a file always draws from its text, so the picture and message are
+// those of the text by construction.
+//
+// The record of a file is made after its text was drawn, by a worker thread that reads the file
+// again (so a first redraw costs what it did without a store), and is written whole into the
+// cache only when the file was not changed meanwhile. Nothing the store does fails a redraw: a
+// cache that cannot be written leaves the text path as it is.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/byte_source.h"
+#include "platform/file_cache.h"
+#include "tracks/tracks.h"
+
+namespace corvane::tracks {
+
+class RecordStore {
+  public:
+    // The default size bound of the cache: 1 GiB. Records take at most half their text, so
+    // this holds the records of at least 2 GB of track files, a genome's worth of large tracks,
+    // without making the user's cache folder grow without end.
+    static constexpr std::uint64_t kDefaultMaxBytes = std::uint64_t{1} << 30;
+
+    struct Options {
+        // Make records on a worker thread (else right after the text is drawn).
+        bool background = true;
+        // A file whose record would take more than half its size gets none (reading such a file
+        // costs about what reading the record would); tests switch it off to reach the record
+        // path with small files.
+        bool atMostHalf = true;
+        // How long after a file's last change a record of it may be made and trusted; below 0:
+        // the granularity of the file's stamps (FileIdentity::GranularityNs). Only a fuzz
+        // target, which never writes a file twice under one record, sets 0.
+        std::int64_t settleNs = -1;
+    };
+    RecordStore(platform::FileCache cache, Options options);
+    // Records still waiting or being made are dropped (the one being made is left unwritten).
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // Draws source as a track of kind into lane: from its record when one is valid, else from
+    // its text (then a record is made).
+    void DrawTrack(TrackContext& ctx, map::TrackKind kind, const platform::ByteSource& source,
+                   int lane);
+
+    // Waits until every record asked for is made (or given up).
+    void Drain();
+
+    const platform::FileCache& Cache() const { return cache_; }
+
+    // What the last DrawTrack did, for tests and benchmarks.
+    enum class Last { Record, Text };
+    Last LastDraw() const { return last_; }
+
+    // The cache key of a file's record for a kind and decimal separator.
+    static std::string KeyOf(const std::string& path, map::TrackKind kind, char separator);
+
+    // The store of this process, made on first use from the environment: nullptr when
+    // CORVANE_NO_TRACK_CACHE is set to anything but "" or "0", or when neither XDG_CACHE_HOME
+    // nor HOME names a folder. The folder is $XDG_CACHE_HOME/corvane (else $HOME/.cache/corvane),
+    // the bound CORVANE_TRACK_CACHE_MB megabytes when set to a number, else kDefaultMaxBytes.
+    static RecordStore* Shared();
+
+  private:
+    struct Job {
+        std::string path;
+        map::TrackKind kind;
+        char separator;
+        platform::FileIdentity identity;
+        std::int64_t madeNs;
+        long double graphMin;
+        long double graphMax;
+    };
+    // Draws from a valid record; false (nothing drawn, or only what the text draws over) when
+    // there is none. Sets current when a record of this very file exists.
+    bool DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const std::string& key,
+                        const platform::FileIdentity& identity, int lane, bool& current);
+    void Make(const Job& job);
+    void Loop();
+
+    platform::FileCache cache_;
+    // The time a file must have been left alone before a record of it is made or used.
+    std::int64_t SettleNs(const platform::FileIdentity& identity) const {
+        return options_.settleNs >= 0 ? options_.settleNs : identity.GranularityNs();
+    }
+    Options options_;
+    Last last_ = Last::Text;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    std::set<std::string> pending_;  // keys queued or being made
+    bool busy_ = false;
+    bool quit_ = false;
+    std::atomic<bool> stop_{false};  // ends the record being made
+    std::thread worker_;
+};
+
+}  // namespace corvane::tracks

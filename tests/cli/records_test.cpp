@@ -1,0 +1,70 @@
+// The tool and the records of track files: kept in the user's cache folder, switched off by the
+// environment, never standing in for a file that changed.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "cli/cli.h"
+#include "common/testing.h"
+
+namespace corvane::cli {
+namespace {
+
+using corvane::testing::ReadBytes;
+using corvane::testing::TempDir;
+
+// The tool keeps records of the track files it draws in the user's cache folder, unless
+// CORVANE_NO_TRACK_CACHE switches them off; a file rewritten since (in place, to the same
+// size) shows as it is now.
+TEST(CliProcess, KeepsTrackRecordsUnlessSwitchedOff) {
+    TempDir dir;
+    dir.Write("_data/colors", "");
+    dir.Write("_data/chromosomes", "chr1=5000\nchr2=3000\n");
+    std::string rows = "#clRed\n";
+    for (int i = 0; i < 3000; ++i)
+        rows += std::string(i % 2 ? "chr1" : "chr2") + "\t" + std::to_string(i) + "\t" +
+                std::to_string(i + i % 50) + "\tsome gene name\n";
+    const std::string track = dir.Write("t/g.posn", rows);
+    std::string edited = rows;
+    edited.replace(edited.find("#clRed"), 6, "#65280");  // the same size, another colour
+    const auto render = [&](const std::string& env, const std::string& png) {
+        const std::string cmd = env + " '" + CORVANE_CLI_PATH + "' render '" + dir.Path() +
+                                "' -o '" + dir.Path() + png + "' --width 300 --track t/g.posn";
+        const int raw = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == kOk) << cmd;
+        return ReadBytes(dir.Path() + png);
+    };
+    const std::string kept = "XDG_CACHE_HOME='" + dir.Path() + "kept'";
+    const std::string off = "CORVANE_NO_TRACK_CACHE=1 XDG_CACHE_HOME='" + dir.Path() + "off'";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // stamps older than their step
+    const std::string first = render(kept, "1.png");
+    int records = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path() + "kept/corvane"))
+        records += e.path().extension() == ".blob" ? 1 : 0;
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(render(kept, "2.png"), first);
+    EXPECT_EQ(render(off, "3.png"), first);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "off"));
+    {
+        std::FILE* f = std::fopen(track.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(edited.data(), 1, edited.size(), f);
+        std::fclose(f);
+    }
+    const std::string now = render(off, "4.png");
+    EXPECT_NE(now, first);
+    EXPECT_EQ(render(kept, "5.png"), now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(render(kept, "6.png"), now);
+    EXPECT_EQ(render(kept, "7.png"), now);
+}
+
+}  // namespace
+}  // namespace corvane::cli

@@ -1,0 +1,301 @@
+// When a record of a track file is used: only while the file's identity is the one it was made
+// from, never for a file changed within the stamps' granularity, never when it is damaged or
+// foreign, and a cache that cannot be written never fails a redraw.
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/testing.h"
+#include "platform/byte_source.h"
+#include "tracks/record.h"
+#include "tracks/record_fixture.h"
+
+namespace corvane::tracks {
+namespace {
+
+const Kind& kPosn = kKinds[0];
+const char kOld[] = "#clRed\nchr1\t10\t200\nchr2\t300\t400\n";
+const char kNew[] = "#clRed\nchr1\t10\t200\nchr2\t600\t700\n";  // the same size
+
+void SetMtime(const std::string& path, std::int64_t ns) {
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(ns / 1'000'000'000), ns % 1'000'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+std::int64_t MtimeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+class RecordValidity : public RecordTest {
+  protected:
+    const std::string rel = "v/t.posn";
+    const std::string entry = "v\\t.posn";
+
+    // The file with a record of it in use.
+    void Recorded(const std::string& content) {
+        dir.Write(rel, content);
+        WaitPastStamps(PathOf(rel));
+        Redraw(kPosn, entry, kViews[0], true);
+        Redraw(kPosn, entry, kViews[0], true);
+        ASSERT_EQ(store->LastDraw(), RecordStore::Last::Record);
+    }
+    Outcome TextOf(const std::string& content) {
+        dir.Write("v/reference.posn", content);
+        return Redraw(kPosn, "v\\reference.posn", kViews[0], false);
+    }
+    std::string BlobPath() const { return store->Cache().PathOf(KeyOf(rel, kPosn.kind)); }
+};
+
+// Every way of changing the file: the next redraw reads the text and shows the change; a
+// change within the stamps' granularity is never recorded; once the stamps are old enough the
+// record is made again and used.
+TEST_F(RecordValidity, AChangedFileIsReadAfresh) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::string content;  // after the change
+    };
+    const Case cases[] = {
+        {"rewritten, same size, modification time put back",
+         [this] {
+             const std::int64_t mtime = MtimeOf(PathOf(rel));
+             dir.Write(rel, kNew);
+             SetMtime(PathOf(rel), mtime);
+         },
+         kNew},
+        {"modification time changed",
+         [this] { SetMtime(PathOf(rel), MtimeOf(PathOf(rel)) + 1'000'000'000); }, kOld},
+        {"change time changed alone (mode set again)",
+         [this] { ASSERT_EQ(::chmod(PathOf(rel).c_str(), 0644), 0); }, kOld},
+        {"truncated",
+         [this] { std::filesystem::resize_file(PathOf(rel), std::string(kOld).size() - 8); },
+         std::string(kOld).substr(0, std::string(kOld).size() - 8)},
+        {"appended to", [this] { dir.Write(rel, std::string(kOld) + "chr3\t1\t900\n"); },
+         "#clRed\nchr1\t10\t200\nchr2\t300\t400\nchr3\t1\t900\n"},
+        {"replaced by a link to another file",
+         [this] {
+             const std::string other = dir.Write("v/other.txt", kNew);
+             const std::string link = PathOf("v/link");
+             ASSERT_EQ(::symlink(other.c_str(), link.c_str()), 0);
+             ASSERT_EQ(::rename(link.c_str(), PathOf(rel).c_str()), 0);
+         },
+         kNew},
+        {"replaced by another file with the old stamps",
+         [this] {
+             const std::int64_t mtime = MtimeOf(PathOf(rel));
+             const std::string other = dir.Write("v/other2.txt", kNew);
+             SetMtime(other, mtime);
+             ASSERT_EQ(::rename(other.c_str(), PathOf(rel).c_str()), 0);
+         },
+         kNew},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(PathOf(rel));
+        Recorded(kOld);
+        c.change();
+        const Outcome expected = TextOf(c.content);
+        // Right after the change: read afresh (and a record made of it only when its stamps
+        // already lie the granularity in the past).
+        EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+        EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
+        WaitPastStamps(PathOf(rel));
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected) << "pass " << pass;
+        EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+    }
+}
+
+// A file changed within the stamps' granularity of the redraw is never recorded: one stamped
+// in the future stays so for a minute, however slowly the redraws run.
+TEST_F(RecordValidity, AFileChangedJustNowIsNotRecorded) {
+    dir.Write(rel, kOld);
+    SetMtime(PathOf(rel), platform::NowNs() + 60'000'000'000);
+    const Outcome expected = TextOf(kOld);
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected) << "pass " << pass;
+        EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text) << "pass " << pass;
+    }
+    EXPECT_FALSE(std::filesystem::exists(BlobPath()));
+}
+
+// A record whose file identity differs from the file's in one part only is not used. The
+// record describes other content, so using it would show in the picture; the first case (the
+// identity as it is) shows that it would be used otherwise.
+TEST_F(RecordValidity, EachPartOfTheIdentityCounts) {
+    struct Case {
+        const char* name;
+        std::function<void(platform::FileIdentity&, std::int64_t&)> change;
+        bool used;
+    };
+    const Case cases[] = {
+        {"none", [](platform::FileIdentity&, std::int64_t&) {}, true},
+        {"device", [](platform::FileIdentity& id, std::int64_t&) { ++id.device; }, false},
+        {"inode", [](platform::FileIdentity& id, std::int64_t&) { ++id.inode; }, false},
+        {"size", [](platform::FileIdentity& id, std::int64_t&) { ++id.size; }, false},
+        {"modification time", [](platform::FileIdentity& id, std::int64_t&) { --id.mtimeNs; },
+         false},
+        {"change time", [](platform::FileIdentity& id, std::int64_t&) { --id.ctimeNs; }, false},
+        {"made within the granularity",
+         [](platform::FileIdentity& id, std::int64_t& made) {
+             made = id.LatestStampNs() + id.GranularityNs() - 1;
+         },
+         false},
+    };
+    dir.Write(rel, kNew);
+    dir.Write("v/forged.posn", kOld);
+    WaitPastStamps(PathOf(rel));
+    const Outcome truth = TextOf(kNew);
+    const Outcome forged = TextOf(kOld);
+    ASSERT_FALSE(truth == forged);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = platform::ByteSource::OpenFile(PathOf(rel));
+        platform::FileIdentity id = *file.Identity();
+        std::int64_t made = platform::NowNs();
+        c.change(id, made);
+        {
+            platform::FileCache::Writer writer(store->Cache(), KeyOf(rel, kPosn.kind));
+            struct Into : record::Sink {
+                platform::FileCache::Writer& w;
+                explicit Into(platform::FileCache::Writer& writer) : w(writer) {}
+                void Write(std::string_view b) override { w.Write(b); }
+            } sink(writer);
+            const auto other = platform::ByteSource::OpenFile(PathOf("v/forged.posn"));
+            ASSERT_TRUE(record::Build(other, kPosn.kind, '.', id, made, 0, 0, UINT64_MAX, sink));
+            ASSERT_TRUE(writer.Commit());
+        }
+        const Outcome shown = Redraw(kPosn, entry, kViews[0], true);
+        EXPECT_TRUE(shown == (c.used ? forged : truth));
+        EXPECT_EQ(store->LastDraw(), c.used ? RecordStore::Last::Record : RecordStore::Last::Text);
+    }
+}
+
+// A damaged record, or one of another format, is ignored, the text drawn, and the record made
+// again.
+TEST_F(RecordValidity, DamagedAndForeignRecordsAreMadeAgain) {
+    // Rows enough for two blocks, so that a damaged block is found after one was drawn.
+    std::string content = "#leafy\n";
+    for (int i = 0; i < 5000; ++i)
+        content += "chr" + std::to_string(1 + i % 3) + "\t" + std::to_string(i % 900) + "\t" +
+                   std::to_string(i % 900 + 40) + "\n";
+    content += "#clRed\nchr1\t500\t520\n";
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"cache header", [](std::string& b) { b[2] ^= 1; }},
+        {"first block", [](std::string& b) { b[b.size() / 4] ^= 0x10; }},
+        {"second block", [](std::string& b) { b[b.size() - 2000] ^= 0x10; }},
+        {"directory", [](std::string& b) { b[b.size() - 60] ^= 4; }},
+        {"cache trailer", [](std::string& b) { b[b.size() - 3] ^= 4; }},
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"empty", [](std::string& b) { b.clear(); }},
+        {"another record version", [](std::string& b) { b[b.size() - 24 - 1] = '9'; }},
+        {"another cache version", [](std::string& b) { b[8] = 7; }},
+    };
+    dir.Write(rel, content);
+    const Outcome expected = TextOf(content);
+    WaitPastStamps(PathOf(rel));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every other case draws the record in two halves on two threads.
+        const bool halves = (&c - cases) % 2 == 1;
+        Redraw(kPosn, entry, kViews[0], true, halves);
+        ASSERT_TRUE(Redraw(kPosn, entry, kViews[0], true, halves) == expected);
+        ASSERT_EQ(store->LastDraw(), RecordStore::Last::Record);
+        std::string blob = corvane::testing::ReadBytes(BlobPath());
+        c.damage(blob);
+        platform::WriteFileAtomic(BlobPath(), blob);
+        EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true, halves) == expected);
+        EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
+        EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true, halves) == expected);
+        EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+    }
+}
+
+// A cache folder this user cannot write: every redraw reads the text, silently. Run as an
+// ordinary user, since root writes anywhere.
+TEST_F(RecordValidity, AnUnwritableCacheFolderNeverFailsARedraw) {
+    dir.Write(rel, kOld);
+    const Outcome expected = TextOf(kOld);
+    const std::string cache = cacheDir.MakeDir("locked");
+    ASSERT_EQ(::chmod(cache.c_str(), 0500), 0);
+    dir.OpenToOthers();
+    std::filesystem::permissions(folder + "v", std::filesystem::perms::all);
+    std::filesystem::permissions(
+        PathOf(rel), std::filesystem::perms::owner_all | std::filesystem::perms::others_read);
+    WaitPastStamps(PathOf(rel));
+    store = std::make_unique<RecordStore>(platform::FileCache(cache + "corvane/", 1 << 20),
+                                          RecordStore::Options{false, false});
+    const std::string result = corvane::testing::RunUnprivileged([&] {
+        std::string report;
+        for (int pass = 0; pass < 2; ++pass) {
+            const Outcome shown = Redraw(kPosn, entry, kViews[0], true);
+            report += shown == expected ? "same " : "different ";
+            report += store->LastDraw() == RecordStore::Last::Text ? "text " : "record ";
+        }
+        return report;
+    });
+    EXPECT_EQ(result, "same text same text ");
+    EXPECT_FALSE(std::filesystem::exists(cache + "corvane"));
+}
+
+// A cache folder on a full disk: the record cannot be written, the redraw goes on. A limit on
+// the size of files this process writes stops root as well.
+TEST_F(RecordValidity, AFullCacheNeverFailsARedraw) {
+    dir.Write(rel, kOld);
+    const Outcome expected = TextOf(kOld);
+    WaitPastStamps(PathOf(rel));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Outcome shown[2];
+    RecordStore::Last last[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        shown[pass] = Redraw(kPosn, entry, kViews[0], true);
+        last[pass] = store->LastDraw();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_TRUE(shown[pass] == expected);
+        EXPECT_EQ(last[pass], RecordStore::Last::Text);
+    }
+    EXPECT_FALSE(std::filesystem::exists(BlobPath()));
+    // With room again, the record is made.
+    Redraw(kPosn, entry, kViews[0], true);
+    EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+    EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+}
+
+// Records made on the worker thread: the store waits for them when asked and they are used.
+TEST_F(RecordValidity, RecordsMadeInTheBackgroundAreUsedOnceMade) {
+    store = std::make_unique<RecordStore>(
+        platform::FileCache(cacheDir.Path() + "bg/", std::uint64_t{1} << 30),
+        RecordStore::Options{true, false});
+    dir.Write(rel, kOld);
+    const Outcome expected = TextOf(kOld);
+    WaitPastStamps(PathOf(rel));
+    EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+    store->Drain();
+    EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+    EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+}
+
+}  // namespace
+}  // namespace corvane::tracks
