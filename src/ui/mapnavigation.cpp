@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
@@ -103,7 +104,10 @@ void MapNavigation::ToolTip(QHelpEvent& event, QWidget& widget) {
     }
     // The tip belongs to this pixel: moving off it takes the tip away, and the next rest shows
     // the rows there.
-    QToolTip::showText(event.globalPos(), text, &widget, QRect(event.pos(), QSize(1, 1)));
+    // The rows are the file's own text: shown as plain text whatever they hold (a name such as
+    // "<b>" is not markup), with their TABs and line breaks.
+    QToolTip::showText(event.globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpacePre),
+                       &widget, QRect(event.pos(), QSize(1, 1)));
 }
 
 void MapNavigation::Reveal(int left, int top, int right, int bottom) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <filesystem>
@@ -174,7 +175,8 @@ void NavigationTest::tooltipListsTheRowsUnderThePointer() {
     std::string track = "#clRed\n";
     track += "chr2\t5000\t7000\tg\xe9ne\n";
     for (int i = 2; i <= 13; ++i) {
-        track += "chr2\t5000\t7000\tg" + std::to_string(i) + "\n";
+        track +=
+            "chr2\t5000\t7000\t" + std::string(i == 3 ? "<b>g" : "g") + std::to_string(i) + "\n";
     }
     track += "chr1\t1\t1500\telsewhere\n";
     dir.Write("t/rows.posn", track);
@@ -194,10 +196,15 @@ void NavigationTest::tooltipListsTheRowsUnderThePointer() {
     QTRY_VERIFY(QToolTip::isVisible());
     QString expected = QStringLiteral("t\\rows.posn\nchr2\t2001\t5000\t7000\tg\u00e9ne");
     for (int i = 2; i <= 10; ++i) {
-        expected += QStringLiteral("\nchr2\t2001\t5000\t7000\tg%1").arg(i);
+        expected += QStringLiteral("\nchr2\t2001\t5000\t7000\t%1g%2")
+                        .arg(i == 3 ? QStringLiteral("<b>") : QString())
+                        .arg(i);
     }
     expected += QStringLiteral("\nand 3 more");
-    QCOMPARE(QToolTip::text(), expected);
+    // What the tip shows: the rows as they stand, a name like "<b>" as text, not markup.
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    QCOMPARE(shown.toPlainText(), expected);
     // The read-out keeps its own text.
     QCOMPARE(form->StatusText(), readOut);
 

@@ -1,0 +1,102 @@
+// The main window's file commands that hand work to a dialog and then to the viewer: importing
+// a track and exporting the map as an image.
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "map/picture.h"
+#include "platform/error.h"
+#include "ui/errorguard.h"
+#include "ui/fMain.h"
+#include "ui/imageexport.h"
+#include "ui/importdialog.h"
+
+namespace corvane::ui {
+
+// --- Import Track --------------------------------------------------------------------------------
+
+void TForm1::ImportTrack1Click() {
+    // Rows are matched against the genome's chromosomes: without a genome there is nothing to
+    // import into.
+    if (!viewer_->GenomeLoaded()) {
+        return;
+    }
+    std::vector<std::string> folders;
+    for (const viewer::MenuNode& node : viewer_->FolderMenus()) {
+        if (node.caption != "temp") {
+            folders.push_back(node.caption);
+        }
+    }
+    ImportTrackDialog dialog(viewer_->Folders().program, folders, this);
+    const bool accepted =
+        importRunner_ ? importRunner_(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted) {
+        return;
+    }
+    Guarded([&] {
+        viewer_->FolderMenuRefresh(dialog.Parents().front());
+        viewer_->TrackMenuClick(dialog.Parents(), dialog.Caption(), dialog.Hint());
+    });
+    SetStatusText(dialog.Summary());
+}
+
+// --- Export Map Image ----------------------------------------------------------------------------
+
+void TForm1::ExportMapImage1Click() {
+    // Without a genome there is no map to export.
+    if (!viewer_->GenomeLoaded()) {
+        return;
+    }
+    const map::Geometry& shown = viewer_->ShownGeometry();
+    ExportImageDialog choose(shown.width, shown.height, this);
+    if (choose.exec() != QDialog::Accepted) {
+        return;
+    }
+    const ExportChoice choice = choose.Choice();
+    const QString png = QStringLiteral("PNG image (*.png)");
+    const QString bmp = QStringLiteral("BMP image (*.bmp)");
+    QString filter = png;
+    const QString start =
+        QString::fromStdString(viewer_->Folders().program) +
+        (choice.wholeGenome ? QStringLiteral("genome_map.png") : QStringLiteral("screen_map.png"));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Map Image"), start,
+                                                png + QStringLiteral(";;") + bmp, &filter);
+    if (path.isEmpty()) {
+        return;
+    }
+    // A name without an extension takes the one of the chosen file type.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += filter == bmp ? QStringLiteral(".bmp") : QStringLiteral(".png");
+    }
+    ExportMapImage(path, choice);
+}
+
+bool TForm1::ExportMapImage(const QString& path, const ExportChoice& choice) {
+    bool written = false;
+    Guarded([&] {
+        if (ImageFormatFor(path).isEmpty()) {
+            throw Error(
+                "The picture can be exported as PNG or BMP: please give the file name "
+                "the extension .png or .bmp.");
+        }
+        // Drawn and written band by band: a genome of many contigs needs no more memory. The
+        // shown picture is drawn again from what it was drawn from, so with names and ruler it
+        // is the file the tool writes for the same view.
+        const std::string name = NativePath(path);
+        map::PictureFileWriter out(name,
+                                   map::PictureFormatOf(name).value_or(map::PictureFormat::Png));
+        const map::Annotation annotation =
+            choice.annotate ? map::Annotation::NamesAndRuler : map::Annotation::None;
+        if (choice.wholeGenome) {
+            written = viewer_->RenderGenomeMap(choice.width, out, map::kBandBytes, annotation);
+        } else {
+            written = viewer_->RenderShown(out, map::kBandBytes, annotation);
+            if (!written) {
+                throw CannotCreateFile(name, "There is no picture to write.");
+            }
+        }
+    });
+    return written;
+}
+
+}  // namespace corvane::ui
