@@ -1,9 +1,9 @@
-// What the chromosome names beside the map and the ruler above it cost: a redraw of the main
-// window on the demo genome with three tracks on display, from the redraw to the window painted
-// on the offscreen platform, with the strips (range 1) and without them (range 0, the strips
-// hidden and the window made smaller by their size, so the map is the same). Then the strips'
-// own painting, on the demo genome and on a strip over 50,000 contigs; and a picture for a file
-// of the view with and without names and ruler.
+// What the chromosome names beside the map and the ruler above it cost: a change of range in the
+// main window on the demo genome with three tracks on display, from the redraw to what changed
+// painted on the offscreen platform, with the strips (range 1) and without them (range 0, the
+// strips hidden and the window made smaller by their size, so the map is the same). Then the
+// strips' own painting, on the demo genome and on a strip over 50,000 contigs; and a picture for a
+// file of the view with and without names and ruler.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -83,9 +83,13 @@ void BM_RedrawAndPaint(benchmark::State& state) {
     const bool strips = state.range(0) != 0;
     auto form = Window(strips);
     const int mapWidth = form->Model().Geometry().width;
+    // A change of range moves every tick: the redraw, the show, and the painting of what
+    // changed on screen (the map, and the strips when they are there).
+    std::int32_t first = 1;
     for (auto _ : state) {
-        form->Model().Exagerate1Click();  // a redraw and show, as every change of view
-        form->repaint();
+        first = first == 1 ? 100001 : 1;
+        form->Model().SetFirstValue(first);
+        QApplication::processEvents();
     }
     state.counters["strips"] = strips ? 1 : 0;
     state.counters["map_width"] = mapWidth;

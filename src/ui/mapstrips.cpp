@@ -38,13 +38,6 @@ const std::vector<StripItem>& MapStrip::Items() const {
     if (!valid_) {
         items_ = ComputeItems();
         texts_.clear();
-        texts_.reserve(items_.size());
-        for (const StripItem& item : items_) {
-            QStaticText text(item.shown);
-            text.setTextFormat(Qt::PlainText);
-            text.prepare(QTransform(), font());
-            texts_.push_back(std::move(text));
-        }
         valid_ = true;
     }
     return items_;
@@ -52,6 +45,17 @@ const std::vector<StripItem>& MapStrip::Items() const {
 
 void MapStrip::PaintItems(QPainter& painter) const {
     const std::vector<StripItem>& items = Items();
+    if (texts_.size() != items.size()) {
+        // Laid out once, when first painted, and drawn from then on until the items change.
+        texts_.clear();
+        texts_.reserve(items.size());
+        for (const StripItem& item : items) {
+            QStaticText text(item.shown);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font());
+            texts_.push_back(std::move(text));
+        }
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
         const QRect& r = items[i].rect;
         const QSizeF size = texts_[i].size();
@@ -187,6 +191,7 @@ void RulerStrip::SetMap(const map::Geometry& geometry, bool shown) {
 void RulerStrip::changeEvent(QEvent* event) {
     MapStrip::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        glyphs_.clear();
         setFixedHeight(fontMetrics().height() + kTickLength + 4);
         Recompute();
     }
@@ -196,11 +201,7 @@ void RulerStrip::Recompute() {
     std::vector<map::RulerTick> ticks;
     std::vector<int> lefts;
     if (shown_) {
-        const QFontMetrics metrics = fontMetrics();
-        const map::LabelWidth width = [&metrics](std::string_view label) {
-            return metrics.horizontalAdvance(
-                QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
-        };
+        const map::LabelWidth width = [this](std::string_view label) { return LabelWidth(label); };
         ticks = map::RulerTicks(geometry_, width, kLabelGap);
         lefts = map::RulerLabelLefts(ticks, width, geometry_.width, kLabelGap);
     }
@@ -220,7 +221,7 @@ std::vector<StripItem> RulerStrip::ComputeItems() const {
         StripItem item;
         item.text = QString::fromStdString(ticks_[t].label);
         item.shown = item.text;
-        item.rect = QRect(lefts_[t], 1, metrics.horizontalAdvance(item.text), metrics.height());
+        item.rect = QRect(lefts_[t], 1, LabelWidth(ticks_[t].label), metrics.height());
         item.hover = item.rect;
         items.push_back(std::move(item));
     }
@@ -237,7 +238,36 @@ void RulerStrip::paintEvent(QPaintEvent* /*event*/) {
     painter.drawLine(0, base, geometry_.width - 1, base);
     for (const map::RulerTick& tick : ticks_)
         painter.drawLine(tick.x, base - kTickLength, tick.x, base);
-    PaintItems(painter);
+    // Labels character by character from glyphs laid out once: a change of range lays out
+    // nothing anew.
+    for (const StripItem& item : Items()) {
+        double x = item.rect.left();
+        for (const QChar c : item.text) {
+            const Glyph& glyph = GlyphOf(c);
+            painter.drawStaticText(QPointF(x, item.rect.top()), glyph.text);
+            x += glyph.advance;
+        }
+    }
+}
+
+const RulerStrip::Glyph& RulerStrip::GlyphOf(QChar c) const {
+    auto found = glyphs_.find(c.unicode());
+    if (found == glyphs_.end()) {
+        Glyph glyph;
+        glyph.text = QStaticText(QString(c));
+        glyph.text.setTextFormat(Qt::PlainText);
+        glyph.text.prepare(QTransform(), font());
+        glyph.advance = fontMetrics().horizontalAdvance(c);
+        found = glyphs_.emplace(c.unicode(), std::move(glyph)).first;
+    }
+    return found->second;
+}
+
+int RulerStrip::LabelWidth(std::string_view label) const {
+    int width = 0;
+    for (const char c : label)
+        width += GlyphOf(QChar(static_cast<uchar>(c))).advance;
+    return width;
 }
 
 // --- placing ---------------------------------------------------------------------------------

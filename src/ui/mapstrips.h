@@ -14,6 +14,7 @@
 class QPainter;
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "map/layout.h"
@@ -108,7 +109,17 @@ class RulerStrip : public MapStrip {
     void changeEvent(QEvent* event) override;
 
   private:
+    // A character of the labels (digits, separators, units), laid out once for the font.
+    struct Glyph {
+        QStaticText text;
+        int advance = 0;
+    };
+    const Glyph& GlyphOf(QChar c) const;
+    // A label's width: the sum of its characters' advances, as it is drawn.
+    int LabelWidth(std::string_view label) const;
     void Recompute();
+
+    mutable std::unordered_map<char16_t, Glyph> glyphs_;
 
     map::Geometry geometry_;
     bool shown_ = false;
