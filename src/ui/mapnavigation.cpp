@@ -4,7 +4,6 @@
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QStringList>
-#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
@@ -106,8 +105,12 @@ void MapNavigation::ToolTip(QHelpEvent& event, QWidget& widget) {
     // the rows there.
     // The rows are the file's own text: shown as plain text whatever they hold (a name such as
     // "<b>" is not markup), with their TABs and line breaks.
-    QToolTip::showText(event.globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpacePre),
-                       &widget, QRect(event.pos(), QSize(1, 1)));
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    QToolTip::showText(
+        event.globalPos(),
+        QStringLiteral("<p style='white-space:pre'>") + html + QStringLiteral("</p>"), &widget,
+        QRect(event.pos(), QSize(1, 1)));
 }
 
 void MapNavigation::Reveal(int left, int top, int right, int bottom) {
