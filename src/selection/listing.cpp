@@ -1,5 +1,8 @@
 #include "selection/listing.h"
 
+#include "selection/listed_rows.h"
+#include "selection/listing_records.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -99,101 +102,6 @@ class TrackFile {
 constexpr std::uint64_t kSplitFrom = std::uint64_t{4} << 20;
 constexpr std::uint64_t kStretch = std::uint64_t{16} << 20;
 
-std::int32_t IntegerField(std::string_view field, const char* readableEnd) {
-    std::int32_t v;
-    if (text::detail::QuickIntegerAt(field, readableEnd, v))
-        return v;
-    return text::IntegerOr(field, 0);
-}
-
-// The listed lines of one piece of the file, gathered in a reused buffer and handed to the
-// listing in one append: millions of short appends to a growing string cost far more.
-class Staging {
-  public:
-    static constexpr std::size_t kSize = std::size_t{1} << 20;
-    static constexpr std::size_t kBlock = 16;
-
-    // Room for about rangeBytes of listed lines, at most kSize; a fuller buffer is flushed, so
-    // the room only decides how often. Left unwritten until used: a short range touches little.
-    Staging(const ListingWriter& out, std::uint64_t rangeBytes)
-        : out_(out),
-          size_(static_cast<std::size_t>(
-              std::min<std::uint64_t>(kSize, rangeBytes + rangeBytes / 2 + 64))),
-          buffer_(std::make_unique_for_overwrite<char[]>(size_ + 2 * kBlock)) {}
-    ~Staging() = default;
-    Staging(const Staging&) = delete;
-    Staging& operator=(const Staging&) = delete;
-
-    // Writes line with its first TAB replaced by TAB, length, TAB, then '\n'. The line must lie in
-    // a buffer readable up to readableEnd.
-    void ListedLine(std::string_view line, std::size_t tab, std::int32_t length,
-                    const char* readableEnd) {
-        const std::size_t most = line.size() + 16;
-        if (used_ + most > size_) {
-            Flush();
-            if (most > size_) {  // a line longer than the whole buffer
-                char digits[16] = {'\t'};
-                out_(line.substr(0, tab));
-                out_(std::string_view(
-                    digits, std::to_chars(digits + 1, digits + sizeof digits, length).ptr));
-                out_(line.substr(tab));
-                out_("\n");
-                return;
-            }
-        }
-        char* d = buffer_.get() + used_;
-        d = Copy(d, line.data(), tab, readableEnd);
-        *d++ = '\t';
-        d = std::to_chars(d, d + 12, length).ptr;
-        d = Copy(d, line.data() + tab, line.size() - tab, readableEnd);
-        *d++ = '\n';
-        used_ = static_cast<std::size_t>(d - buffer_.get());
-    }
-    void Flush() {
-        if (used_ > 0)
-            out_(std::string_view(buffer_.get(), used_));
-        used_ = 0;
-    }
-
-  private:
-    // Copies n bytes in 16-byte blocks where the source allows reading past its end (the
-    // buffer always leaves room behind the write), else with memcpy.
-    static char* Copy(char* d, const char* s, std::size_t n, const char* readableEnd) {
-        if (static_cast<std::size_t>(readableEnd - s) >= n + kBlock) {
-            for (std::size_t i = 0; i < n; i += kBlock)
-                std::memcpy(d + i, s + i, kBlock);
-        } else {
-            std::memcpy(d, s, n);
-        }
-        return d + n;
-    }
-
-    const ListingWriter& out_;
-    std::size_t size_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t used_ = 0;
-};
-
-// The last chromosome field seen and whether it was selected: rows come grouped by chromosome.
-class NameCache {
-  public:
-    explicit NameCache(std::string_view names) : names_(names) {}
-    bool Selected(std::string_view chromosome) {
-        if (known_ && chromosome == last_)
-            return selected_;
-        last_.assign(chromosome);
-        known_ = true;
-        selected_ = NamesHold(names_, chromosome);
-        return selected_;
-    }
-
-  private:
-    std::string_view names_;
-    std::string last_;
-    bool known_ = false;
-    bool selected_ = false;
-};
-
 // The track as its menu names it: the entry's folders, '\', and the file name without its
 // extension. An entry is made of menu captions joined by '\', so only '\' separates its parts:
 // a ':' belongs to the caption it is in.
@@ -210,6 +118,14 @@ void AppendTrackName(std::string_view entry, std::string& out) {
 }
 
 }  // namespace
+
+namespace {
+thread_local ListedFrom lastListedFrom = ListedFrom::Text;
+}  // namespace
+
+ListedFrom LastListedFrom() {
+    return lastListedFrom;
+}
 
 platform::ByteSource OpenTrackSource(const std::string& programFolder, const std::string& entry) {
     auto path = platform::ResolveEntry(programFolder, entry);
@@ -230,21 +146,22 @@ ListingWriter AppendTo(std::string& out) {
 
 void ListTrackRegion(const std::string& programFolder, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
-                     std::string& out) {
+                     std::string& out, tracks::RecordStore* records) {
     ListTrackSource(OpenTrackSource(programFolder, entry), entry, names, a, b, decimalSeparator,
-                    out);
+                    out, records);
 }
 
 void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
-                     std::string& out) {
-    ListTrackSource(source, entry, names, a, b, decimalSeparator, AppendTo(out));
+                     std::string& out, tracks::RecordStore* records) {
+    ListTrackSource(source, entry, names, a, b, decimalSeparator, AppendTo(out), records);
 }
 
 void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
-                     const ListingWriter& write) {
+                     const ListingWriter& write, tracks::RecordStore* records) {
     const std::string kind = platform::LowerCase(text::PathExtension(entry));
+    lastListedFrom = ListedFrom::Text;
 
     // The header lines are those before the first data line: read them first, then the data
     // lines, which no later line changes the rules for.
@@ -297,33 +214,27 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
     }
     write(title);
 
+    const detail::ListRule rule{names, a, b, isBlast, threshold, decimalSeparator};
+    // An unchanged file with a valid record lists from it: the same lines, read from the file
+    // where the record places them.
+    if (records != nullptr &&
+        detail::ListFromRecord(source, *records, map::TrackKindOf(entry), rule, write)) {
+        lastListedFrom = ListedFrom::Record;
+        write("\n");
+        return;
+    }
+
     // The listed lines of the data lines from offset from to offset to, handed to into.
     const auto listRange = [&](std::uint64_t from, std::uint64_t to, const ListingWriter& into) {
         TrackFile file(source, from, to);
         const std::uint64_t end = std::min(to, source.Size());
-        Staging staging(into, end > from ? end - from : 0);
-        NameCache chromosomes(names);
+        detail::Staging staging(into, end > from ? end - from : 0);
+        detail::RowMatcher matcher(rule);
         file.ForEachRow(
             [&](const tracks::TabRow& row, const char* readableEnd) {
-                const std::string_view line = row.line;
-                if (line.empty() || line.front() == '#' || row.count < 3)
-                    return;
-                if (!chromosomes.Selected(row.field[0]))
-                    return;
-                const std::int32_t s = IntegerField(row.field[1], readableEnd);
-                const std::int32_t e = IntegerField(row.field[2], readableEnd);
-                const bool overlaps =
-                    (a < s && s < b) || (a < e && e < b) || (s < a && a < e) || (s < b && b < e);
-                if (!overlaps)
-                    return;
-                if (isBlast) {
-                    if (row.count < 7)
-                        return;
-                    if (text::DecimalOr(row.field[6], decimalSeparator, 10) > threshold)
-                        return;
-                }
-                staging.ListedLine(line, line.find('\t'), text::Wrap32(std::int64_t{e} - s + 1),
-                                   readableEnd);
+                std::int32_t length;
+                if (matcher.Lists(row, readableEnd, length))
+                    staging.ListedLine(row.line, row.line.find('\t'), length, readableEnd);
             },
             [&] { staging.Flush(); });
     };
@@ -388,7 +299,7 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
 
 std::string ListTracks(const std::string& programFolder, const std::vector<std::string>& entries,
                        std::string_view names, std::int32_t a, std::int32_t b,
-                       char decimalSeparator) {
+                       char decimalSeparator, tracks::RecordStore* records) {
     // Room for every file with a length column in each line, taken at once: growing a text of
     // many megabytes step by step copies it again and again. Room never written costs address
     // space only.
@@ -403,13 +314,13 @@ std::string ListTracks(const std::string& programFolder, const std::vector<std::
     listing.reserve(room);
     platform::PreferHugePages(listing.data(), room);
     for (const auto& entry : entries)
-        ListTrackRegion(programFolder, entry, names, a, b, decimalSeparator, listing);
+        ListTrackRegion(programFolder, entry, names, a, b, decimalSeparator, listing, records);
     return listing;
 }
 
 void WriteListing(const std::string& programFolder, const std::vector<std::string>& entries,
                   std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
-                  const ListingWriter& write) {
+                  const ListingWriter& write, tracks::RecordStore* records) {
     // Every file is opened before anything is written: a missing or unreadable track fails the
     // listing before its first line, as it does when the whole text is made first.
     std::vector<platform::ByteSource> sources;
@@ -417,7 +328,7 @@ void WriteListing(const std::string& programFolder, const std::vector<std::strin
     for (const auto& entry : entries)
         sources.push_back(OpenTrackSource(programFolder, entry));
     for (std::size_t i = 0; i < entries.size(); ++i)
-        ListTrackSource(sources[i], entries[i], names, a, b, decimalSeparator, write);
+        ListTrackSource(sources[i], entries[i], names, a, b, decimalSeparator, write, records);
 }
 
 }  // namespace corvane::selection

@@ -15,6 +15,10 @@
 
 #include "platform/byte_source.h"
 
+namespace corvane::tracks {
+class RecordStore;
+}
+
 namespace corvane::selection {
 
 // A blank, then each name followed by a blank: " chr1 chr2 ". No names give " ".
@@ -40,12 +44,19 @@ bool NamesHold(std::string_view names, std::string_view chromosome);
 //   holds. With the filter on it also needs seven fields and field 7 (10 when not a number)
 //   not above the threshold. Its first TAB becomes TAB, e - s + 1 in decimal, TAB.
 //
+// With records, a file whose record is valid (tracks::RecordStore::FindRecord) is listed from it:
+// only the record's blocks that can hold rows of the selection are read, and the rows' text is
+// read from the file where the record places them; the lines are those of the text path, byte
+// for byte. Without a valid record, or where the record cannot tell every listed row (a blast
+// track without the e-value filter, whose record leaves out rows that drawing skips), the text
+// is read.
+//
 // The file is read in pieces, never whole. Decimal numbers use decimalSeparator. A track that
 // does not exist or cannot be read throws corvane::Error "Cannot open file "<path>". <reason>";
 // out then holds whatever was appended before.
 void ListTrackRegion(const std::string& programFolder, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
-                     std::string& out);
+                     std::string& out, tracks::RecordStore* records = nullptr);
 
 // The track file of entry below programFolder, opened as the listing opens it: a file that is
 // missing (deleted or renamed since it was put on display) or cannot be read throws
@@ -55,7 +66,12 @@ platform::ByteSource OpenTrackSource(const std::string& programFolder, const std
 // The same for the bytes of source, whose kind and title come from entry.
 void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
-                     std::string& out);
+                     std::string& out, tracks::RecordStore* records = nullptr);
+
+// Whether the last track this thread listed was listed from its record or its text, for tests
+// and benchmarks.
+enum class ListedFrom { Text, Record };
+ListedFrom LastListedFrom();
 
 // Where a listing goes while it is made: its text in pieces, in order.
 using ListingWriter = std::function<void(std::string_view)>;
@@ -64,13 +80,13 @@ using ListingWriter = std::function<void(std::string_view)>;
 // grow with the file or the listing.
 void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
-                     const ListingWriter& write);
+                     const ListingWriter& write, tracks::RecordStore* records = nullptr);
 
 // The listing of every entry in order: ListTrackRegion for each, into one text whose room is
 // taken at once.
 std::string ListTracks(const std::string& programFolder, const std::vector<std::string>& entries,
                        std::string_view names, std::int32_t a, std::int32_t b,
-                       char decimalSeparator);
+                       char decimalSeparator, tracks::RecordStore* records = nullptr);
 
 // The same listing handed to write as it is made, for a caller that passes it on (standard
 // output) instead of holding it. Every file is opened first: a track that is missing or cannot
@@ -78,6 +94,6 @@ std::string ListTracks(const std::string& programFolder, const std::vector<std::
 // throws after the lines listed so far.
 void WriteListing(const std::string& programFolder, const std::vector<std::string>& entries,
                   std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
-                  const ListingWriter& write);
+                  const ListingWriter& write, tracks::RecordStore* records = nullptr);
 
 }  // namespace corvane::selection

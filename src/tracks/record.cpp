@@ -255,15 +255,17 @@ class Builder {
         const std::size_t n = rows_.name.size();
         BlockInfo info;
         info.rows = static_cast<std::uint32_t>(n);
-        info.minStart = rows_.start[0];
-        info.maxEnd = rows_.end[0];
+        // The bounds hold every row whole, also one whose end lies before its start (a listing
+        // lists such a row where either end falls in the range).
+        info.minStart = std::min(rows_.start[0], rows_.end[0]);
+        info.maxEnd = std::max(rows_.start[0], rows_.end[0]);
         info.minName = info.maxName = rows_.name[0];
         std::uint64_t widestStart = 0;
         std::uint64_t widestEnd = 0;
         std::int64_t previous = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            info.minStart = std::min(info.minStart, rows_.start[i]);
-            info.maxEnd = std::max(info.maxEnd, rows_.end[i]);
+            info.minStart = std::min({info.minStart, rows_.start[i], rows_.end[i]});
+            info.maxEnd = std::max({info.maxEnd, rows_.start[i], rows_.end[i]});
             info.minName = std::min(info.minName, rows_.name[i]);
             info.maxName = std::max(info.maxName, rows_.name[i]);
             widestStart = std::max(widestStart, Zigzag(rows_.start[i] - previous));

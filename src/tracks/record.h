@@ -47,8 +47,8 @@ struct BlockInfo {
     std::uint32_t bytes = 0;
     std::uint32_t rows = 0;
     std::uint64_t checksum = 0;
-    std::int32_t minStart = 0;
-    std::int32_t maxEnd = 0;
+    std::int32_t minStart = 0;  // the smallest start or end of the block's rows
+    std::int32_t maxEnd = 0;    // the largest start or end
     std::uint32_t minName = 0;
     std::uint32_t maxName = 0;
 };

@@ -176,20 +176,44 @@ void RecordStore::Make(const Job& job) {
     }
 }
 
-bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const std::string& key,
-                                 const platform::FileIdentity& identity, int lane, bool& current) {
-    const auto blob = cache_.Open(key);
+std::optional<RecordStore::Found> RecordStore::OpenValid(const std::string& key,
+                                                         map::TrackKind kind, char separator,
+                                                         const platform::FileIdentity& identity,
+                                                         bool& current) {
+    auto blob = cache_.Open(key);
     if (!blob)
-        return false;
-    const auto dir = record::ReadDirectory(*blob);
-
-    if (!dir || dir->kind != kind || dir->separator != ctx.decimalSeparator) {
+        return std::nullopt;
+    auto dir = record::ReadDirectory(*blob);
+    if (!dir || dir->kind != kind || dir->separator != separator) {
         cache_.Remove(key);
-        return false;
+        return std::nullopt;
     }
     if (!(dir->identity == identity) || dir->madeNs - identity.LatestStampNs() < SettleNs(identity))
-        return false;
+        return std::nullopt;
     current = true;
+    return Found{std::move(*blob), std::move(*dir)};
+}
+
+std::optional<RecordStore::Found> RecordStore::FindRecord(const platform::ByteSource& source,
+                                                          map::TrackKind kind, char separator) {
+    const auto identity = source.Identity();
+    if (!identity || kind == map::TrackKind::Unknown)
+        return std::nullopt;
+    bool current = false;
+    return OpenValid(KeyOf(source.Path(), kind, separator), kind, separator, *identity, current);
+}
+
+void RecordStore::Forget(const platform::ByteSource& source, map::TrackKind kind, char separator) {
+    cache_.Remove(KeyOf(source.Path(), kind, separator));
+}
+
+bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const std::string& key,
+                                 const platform::FileIdentity& identity, int lane, bool& current) {
+    auto found = OpenValid(key, kind, ctx.decimalSeparator, identity, current);
+    if (!found)
+        return false;
+    const auto* const blob = &found->blob;
+    const auto* const dir = &found->directory;
 
     // Every colour text as the text's reading resolves it; one that no longer resolves sends the
     // drawing to the text, which stops where it meets it with its message.

@@ -34,6 +34,7 @@
 
 #include "platform/byte_source.h"
 #include "platform/file_cache.h"
+#include "tracks/record.h"
 #include "tracks/tracks.h"
 
 namespace corvane::tracks {
@@ -68,6 +69,19 @@ class RecordStore {
     void DrawTrack(TrackContext& ctx, map::TrackKind kind, const platform::ByteSource& source,
                    int lane);
 
+    // A record that provably describes its file, and its directory.
+    struct Found {
+        platform::FileCache::Entry blob;
+        record::Directory directory;
+    };
+    // The record of source's file as a track of kind read with decimal separator, while it
+    // provably describes the file (the rules above, less the colour table, which only drawing
+    // uses); nullopt otherwise. A damaged or foreign record is removed. Makes no record.
+    std::optional<Found> FindRecord(const platform::ByteSource& source, map::TrackKind kind,
+                                    char separator);
+    // Removes the record of source's file, which its reader found damaged: it is made again.
+    void Forget(const platform::ByteSource& source, map::TrackKind kind, char separator);
+
     // Waits until every record asked for is made (or given up).
     void Drain();
 
@@ -100,6 +114,10 @@ class RecordStore {
     // there is none. Sets current when a record of this very file exists.
     bool DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const std::string& key,
                         const platform::FileIdentity& identity, int lane, bool& current);
+    // The record of key while it describes the file of identity; sets current when it was
+    // made of this very file.
+    std::optional<Found> OpenValid(const std::string& key, map::TrackKind kind, char separator,
+                                   const platform::FileIdentity& identity, bool& current);
     void Make(const Job& job);
     void Loop();
 

@@ -52,7 +52,7 @@ std::optional<PointerRows> Viewer::RowsAtPointer(int x, int y) const {
         return std::nullopt;
     PointerRows rows = ListPointerRows(
         folders_.program, displayList_[static_cast<std::size_t>(lane)], region->selectedChromosomes,
-        region->selFirstNt, region->selLastNt, platform::DecimalSeparator());
+        region->selFirstNt, region->selLastNt, platform::DecimalSeparator(), ListingRecords());
     if (rows.rows.empty() && rows.problem.empty())
         return std::nullopt;
     return rows;

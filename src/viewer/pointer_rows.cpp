@@ -57,14 +57,15 @@ class RowCollector {
 
 PointerRows ListPointerRows(const std::string& programFolder, const std::string& entry,
                             std::string_view names, std::int32_t a, std::int32_t b,
-                            char decimalSeparator) {
+                            char decimalSeparator, tracks::RecordStore* records) {
     PointerRows result;
     result.track = entry;
     try {
         const auto source = selection::OpenTrackSource(programFolder, entry);
         RowCollector collect(result);
-        selection::ListTrackSource(source, entry, names, a, b, decimalSeparator,
-                                   [&](std::string_view piece) { collect.Take(piece); });
+        selection::ListTrackSource(
+            source, entry, names, a, b, decimalSeparator,
+            [&](std::string_view piece) { collect.Take(piece); }, records);
     } catch (const Error& e) {
         result.rows.clear();
         result.more = 0;

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace corvane::tracks {
+class RecordStore;
+}
+
 namespace corvane::viewer {
 
 // At most this many rows are kept; the rest are counted.
@@ -23,11 +27,12 @@ struct PointerRows {
 
 // The rows of the track file entry (below programFolder) that the listing gives for the
 // chromosome names text (" name ") and the range a..b, the first kMostPointerRows of them kept.
+// With records, an unchanged file is listed from its record (selection::ListTrackSource).
 // A track that cannot be read gives its error message in problem instead of throwing: a pointer
 // resting on the map must not open a message box.
 PointerRows ListPointerRows(const std::string& programFolder, const std::string& entry,
                             std::string_view names, std::int32_t a, std::int32_t b,
-                            char decimalSeparator);
+                            char decimalSeparator, tracks::RecordStore* records = nullptr);
 
 // What the tooltip says, lines joined by '\n': the track, then every kept row, then
 // "and N more" when rows were left out; or the track and the problem.

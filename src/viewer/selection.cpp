@@ -160,14 +160,15 @@ std::optional<SelectionRegion> Viewer::SelectedRegion(Point start, Point end) co
 
 std::string Viewer::ListRegion(const SelectionRegion& region) const {
     return selection::ListTracks(folders_.program, displayList_, region.selectedChromosomes,
-                                 region.selFirstNt, region.selLastNt, platform::DecimalSeparator());
+                                 region.selFirstNt, region.selLastNt, platform::DecimalSeparator(),
+                                 ListingRecords());
 }
 
 void Viewer::WriteRegionListing(const SelectionRegion& region,
                                 const std::function<void(std::string_view)>& write) const {
     selection::WriteListing(folders_.program, displayList_, region.selectedChromosomes,
                             region.selFirstNt, region.selLastNt, platform::DecimalSeparator(),
-                            write);
+                            write, ListingRecords());
 }
 
 void Viewer::ListSelection() {

@@ -459,6 +459,10 @@ bool Viewer::TrackRecords() const {
     return trackRecords_ && tracks::RecordStore::Shared() != nullptr;
 }
 
+tracks::RecordStore* Viewer::ListingRecords() const {
+    return trackRecords_ ? tracks::RecordStore::Shared() : nullptr;
+}
+
 void Viewer::ShowMap() {
     if (!genomeLoaded_ || redrawing_)
         return;

@@ -262,6 +262,8 @@ class Viewer {
     // unless the process has no record store (switched off by the environment). For the session.
     void SetTrackRecords(bool on) { trackRecords_ = on; }
     bool TrackRecords() const;
+    // The record store listings use: the one redraws use, or none when records are off.
+    tracks::RecordStore* ListingRecords() const;
 
     // --- range controls ------------------------------------------------------------------------
     const SpinModel& First() const { return seFirstnt_; }
