@@ -4,6 +4,9 @@
 // bench_tracks.h on display (graph 4,000,000 rows, posn 1,000,000, blast 200,000), listed as the
 // viewer lists a selection (ListTracks: ListTrackRegion for each track in display order), against
 // the floor of reading the same files; and the memory the listing needs beyond the listing text.
+// Then the same listing and a listing of 1 Mb of chr1 (5,000,001 to 6,000,000), each from the
+// files' text and from their records (made by drawing each file once through a store in a
+// temporary cache folder).
 //
 // Export: 1,000,000 nt cut from the middle of a 12,000,000 nt single-record FASTA file of 80- or
 // 60-column lines, as the dialog's export does it (cut into 80-column lines, header line, atomic
@@ -19,12 +22,18 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_tracks.h"
 #include "genome/genome.h"
+#include "map/canvas.h"
+#include "map/layout.h"
+#include "platform/file_cache.h"
 #include "selection/fragment.h"
 #include "selection/listing.h"
+#include "tracks/record_store.h"
+#include "tracks/tracks.h"
 
 namespace {
 
@@ -50,6 +59,63 @@ std::size_t ListAll() {
                                                       g_tracks->genome.genomeSpan, '.');
     benchmark::DoNotOptimize(listing.data());
     return listing.size();
+}
+
+tracks::RecordStore* g_records = nullptr;
+constexpr std::int32_t kRegionFirst = 5000001;
+constexpr std::int32_t kRegionLast = 6000000;
+
+// The listing of the whole genome through the record store.
+std::size_t ListAllFromRecords() {
+    static const std::string names = AllChromosomes();
+    const std::string listing = selection::ListTracks(g_tracks->folder, g_tracks->entries, names, 1,
+                                                      g_tracks->genome.genomeSpan, '.', g_records);
+    benchmark::DoNotOptimize(listing.data());
+    return listing.size();
+}
+
+// The listing of 1 Mb of chr1, from the text or through the record store.
+std::size_t ListRegion(tracks::RecordStore* records) {
+    const std::string listing = selection::ListTracks(g_tracks->folder, g_tracks->entries, " chr1 ",
+                                                      kRegionFirst, kRegionLast, '.', records);
+    benchmark::DoNotOptimize(listing.data());
+    return listing.size();
+}
+
+class NoHost : public tracks::TrackHost {
+  public:
+    void ShowWarning(const std::string& text) override {
+        throw std::runtime_error("unexpected warning: " + text);
+    }
+};
+
+// Draws the three tracks once through store, which makes their records, and waits for them.
+void MakeRecords(tracks::RecordStore& store) {
+    const bench::TrackFiles& f = *g_tracks;
+    const int lanes = static_cast<int>(f.entries.size());
+    const map::Layout layout =
+        map::ComputeLayout(f.genome.chromosomeCount, lanes, 1, f.genome.genomeSpan, 1000, 10000);
+    map::Geometry g;
+    g.first = 1;
+    g.last = f.genome.genomeSpan;
+    g.scale = layout.scale;
+    g.laneCount = lanes;
+    g.chromosomeCount = f.genome.chromosomeCount;
+    g.width = layout.width;
+    g.height = layout.height;
+    map::MapCanvas canvas;
+    canvas.SetSize(g.width, g.height);
+    NoHost host;
+    long double graphMin = 0;
+    long double graphMax = 0;
+    tracks::TrackContext ctx{canvas, g,   f.genome, *f.lookup, f.folder,
+                             false,  '.', host,     graphMin,  graphMax};
+    ctx.records = &store;
+    tracks::TrackReaders readers(ctx);
+    // A file changed within the stamps' granularity gets no record: the files were just written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    map::DrawTracks(f.entries, readers);
+    store.Drain();
 }
 
 // A program folder with one chromosome's FASTA file: a header and kFastaLength nucleotides in
@@ -108,6 +174,28 @@ BENCHMARK(BM_ListWholeGenome)
     ->UseRealTime()
     ->MinTime(1.0)
     ->Repetitions(5);
+
+void BM_ListWholeGenomeFromRecords(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListAllFromRecords());
+}
+BENCHMARK(BM_ListWholeGenomeFromRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(5);
+
+void BM_ListRegion(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListRegion(nullptr));
+}
+BENCHMARK(BM_ListRegion)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+void BM_ListRegionFromRecords(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListRegion(g_records));
+}
+BENCHMARK(BM_ListRegionFromRecords)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void BM_ListFloor(benchmark::State& state) {
     std::vector<char> buffer(1 << 20);
@@ -197,6 +285,16 @@ int main(int argc, char** argv) {
     FastaFolder fasta60(60);
     g_fasta80 = &fasta80;
     g_fasta60 = &fasta60;
+    const std::string cacheFolder = tracks.folder + "record-cache/";
+    tracks::RecordStore store(platform::FileCache(cacheFolder, std::uint64_t{8} << 30), {});
+    g_records = &store;
+    MakeRecords(store);
+    const std::size_t regionBytes = ListRegion(nullptr);
+    if (ListRegion(&store) != regionBytes ||
+        selection::LastListedFrom() != selection::ListedFrom::Record ||
+        ListAllFromRecords() != ListAll())
+        throw std::runtime_error(
+            "the listing from the records differs from the text's, or no record was used");
 
     // Memory first, before the timed runs have grown the heap.
     bool ok = false;
@@ -242,6 +340,15 @@ int main(int argc, char** argv) {
                 reporter.ms["BM_ListWholeGenome"] / reporter.ms["BM_ListFloor"]);
     std::printf("alternating, fastest of 6: list %.1f ms, floor %.1f ms, ratio %.2f\n", list,
                 listFloor, list / listFloor);
+    std::printf(
+        "records: whole genome from records %.1f ms (median %.1f) against %.1f ms from the text; "
+        "1 Mb of chr1 (%.1f KB listed) from records %.2f ms (median %.2f) against %.2f ms "
+        "(median %.2f) from the text\n",
+        reporter.ms["BM_ListWholeGenomeFromRecords"],
+        reporter.MedianMs("BM_ListWholeGenomeFromRecords"), reporter.ms["BM_ListWholeGenome"],
+        regionBytes / 1024.0, reporter.ms["BM_ListRegionFromRecords"],
+        reporter.MedianMs("BM_ListRegionFromRecords"), reporter.ms["BM_ListRegion"],
+        reporter.MedianMs("BM_ListRegion"));
     std::printf(
         "writing a fresh text of the listing's size: %.1f ms (fastest of 5 %.1f ms); list "
         "%.1f ms; list / (read floor + output floor) %.2f\n",

@@ -2,7 +2,9 @@
 // second "exagerate", the decimal separator and the view; the rest is the file, written to a
 // temporary folder. The file is drawn from its text, then through a store of records (which
 // reads the text and makes the record), then again (from the record when the text drew without
-// an error): every draw gives the same pixels, graph range and outcome.
+// an error): every draw gives the same pixels, graph range and outcome. Then the file is listed
+// for several selections from its text and through the store (from the record where it can
+// tell every listed row): every listing gives the same bytes.
 
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "platform/error.h"
 #include "platform/file_cache.h"
 #include "platform/fs.h"
+#include "selection/listing.h"
 #include "tracks/record_store.h"
 #include "tracks/tracks.h"
 
@@ -107,6 +110,29 @@ void Draw(const Setup& s, const View& view, const std::string& entry, bool exagg
     }
 }
 
+struct Selection {
+    const char* names;
+    std::int32_t a;
+    std::int32_t b;
+};
+// Chromosomes in other letter cases and unknown ones, narrow and wide ranges, a click, and a
+// range beyond the rows' ends.
+constexpr Selection kSelections[] = {
+    {" chr1 ", 1, 1000},  {" CHR1 chr3 ", 250, 420},    {" chr2 chrx ", 0, 2147483647},
+    {" chr1 ", 300, 301}, {" chr1 chr2 chr3 ", -5, 30}, {" chr1 ", 4000, 2000000000}};
+
+std::string List(const Setup& s, const std::string& entry, const Selection& sel, char separator,
+                 tracks::RecordStore* records) {
+    std::string out;
+    try {
+        selection::ListTrackRegion(s.folder, entry, sel.names, sel.a, sel.b, separator, out,
+                                   records);
+    } catch (const Error& e) {
+        fuzz::Fail(std::string("the listing failed: ") + e.what());
+    }
+    return out;
+}
+
 bool SameRange(const Outcome& a, const Outcome& b) {
     const bool sameMin = a.min == b.min || (a.min != a.min && b.min != b.min);
     const bool sameMax = a.max == b.max || (a.max != a.max && b.max != b.max);
@@ -155,6 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Fail("picture differs from the text's");
         if (!SameRange(text, *o))
             fuzz::Fail("graph range differs from the text's");
+    }
+    for (const Selection& sel : kSelections) {
+        if (List(setup, entry, sel, separator, setup.store.get()) !=
+            List(setup, entry, sel, separator, nullptr))
+            fuzz::Fail(std::string("listing of") + sel.names + "differs from the text's");
     }
     return 0;
 }
