@@ -66,5 +66,58 @@ TEST(CliProcess, KeepsTrackRecordsUnlessSwitchedOff) {
     EXPECT_EQ(render(kept, "7.png"), now);
 }
 
+// `list` takes the rows of an unchanged file through its record (the record is used: its entry's
+// time of last use moves) and writes the bytes its text gives; switched off by the environment,
+// it leaves the record alone; a file rewritten in place to the same size lists as it is now.
+TEST(CliProcess, ListsThroughTheRecordsTheBytesOfTheText) {
+    TempDir dir;
+    dir.Write("_data/colors", "");
+    dir.Write("_data/chromosomes", "chr1=50000\nchr2=30000\n");
+    std::string rows = "\xEF\xBB\xBF#clRed\r\n";
+    for (int i = 0; i < 20000; ++i)
+        rows += std::string(i % 7 ? "chr1" : "chr2") + "\t" + std::to_string(i * 2) + "\t" +
+                std::to_string(i * 2 + i % 50) + "\tgene " + std::to_string(i) + "\r\n";
+    const std::string track = dir.Write("t/g.posn", rows);
+    const auto run = [&](const std::string& env, const std::string& args, const std::string& out) {
+        const std::string cmd = env + " '" + CORVANE_CLI_PATH + "' " + args + " '" + dir.Path() +
+                                "' --track t/g.posn > '" + dir.Path() + out + "'";
+        const int raw = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == kOk) << cmd;
+        return ReadBytes(dir.Path() + out);
+    };
+    const std::string list = "list --chromosomes CHR1 --from 20001 --to 21000";
+    const std::string kept = "XDG_CACHE_HOME='" + dir.Path() + "kept'";
+    const std::string off = "CORVANE_NO_TRACK_CACHE=1 XDG_CACHE_HOME='" + dir.Path() + "kept'";
+    const std::string text = run("CORVANE_NO_TRACK_CACHE=1", list, "text.txt");
+    ASSERT_NE(text.find("chr1\t"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // stamps older than their step
+    run(kept, "render -o '" + dir.Path() + "m.png' --width 300", "render.txt");
+    std::filesystem::path blob;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path() + "kept/corvane")) {
+        if (e.path().extension() == ".blob")
+            blob = e.path();
+    }
+    ASSERT_FALSE(blob.empty());
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(blob, old);
+    EXPECT_EQ(run(off, list, "off.txt"), text);
+    EXPECT_EQ(std::filesystem::last_write_time(blob), old);
+    EXPECT_EQ(run(kept, list, "kept.txt"), text);
+    EXPECT_GT(std::filesystem::last_write_time(blob), old);
+
+    // The same size, another name in a row of the range (chr1, 20008 to 20012).
+    std::string edited = rows;
+    edited.replace(edited.find("gene 10004\r"), 10, "gene 99999");
+    {
+        std::FILE* f = std::fopen(track.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(edited.data(), 1, edited.size(), f);
+        std::fclose(f);
+    }
+    const std::string now = run("CORVANE_NO_TRACK_CACHE=1", list, "now.txt");
+    EXPECT_NE(now, text);
+    EXPECT_EQ(run(kept, list, "kept2.txt"), now);
+}
+
 }  // namespace
 }  // namespace corvane::cli
