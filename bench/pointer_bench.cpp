@@ -7,18 +7,25 @@
 //     (viewer::ListPointerRows: the listing of a one-column selection there), for a pixel in
 //     the middle of chr2 and one at the start of chr1;
 // and prints the fastest of each and their ratio. The look-up must answer within one redraw.
+// The look-ups are measured from the file's text and from its record (made by one redraw through
+// a store in a temporary cache folder, the way the window makes it).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_tracks.h"
 #include "map/canvas.h"
 #include "map/draw.h"
 #include "map/layout.h"
+#include "platform/file_cache.h"
+#include "tracks/record_store.h"
 #include "tracks/tracks.h"
 #include "viewer/pointer_rows.h"
 
@@ -30,6 +37,7 @@ constexpr int kWidth = 1920;
 const std::string kEntry = "big\\genes.posn";
 
 bench::TrackFiles* g_fixture = nullptr;
+tracks::RecordStore* g_records = nullptr;
 
 class NoHost : public tracks::TrackHost {
   public:
@@ -51,24 +59,30 @@ map::Geometry WholeGenome() {
     return g;
 }
 
-void BM_Redraw(benchmark::State& state) {
+// One redraw of the whole genome from the track's text, or through records.
+void Redraw(map::MapCanvas& canvas, tracks::RecordStore* records) {
     bench::TrackFiles& f = *g_fixture;
     const map::Geometry g = WholeGenome();
-    map::MapCanvas canvas;
     NoHost host;
     const std::vector<std::string> shown = {kEntry};
+    canvas.SetSize(g.width, g.height);
+    canvas.SetBrush(map::kWhite);
+    canvas.FillRect(0, 0, g.width, g.height);
+    map::DrawBackbones(canvas, g, *f.lookup);
+    long double graphMin = 0;
+    long double graphMax = 0;
+    tracks::TrackContext ctx{canvas, g,   f.genome, *f.lookup, f.folder,
+                             false,  '.', host,     graphMin,  graphMax};
+    ctx.records = records;
+    tracks::TrackReaders readers(ctx);
+    map::DrawTracks(shown, readers);
+    map::DrawSeparators(canvas, g);
+}
+
+void BM_Redraw(benchmark::State& state) {
+    map::MapCanvas canvas;
     for (auto _ : state) {
-        canvas.SetSize(g.width, g.height);
-        canvas.SetBrush(map::kWhite);
-        canvas.FillRect(0, 0, g.width, g.height);
-        map::DrawBackbones(canvas, g, *f.lookup);
-        long double graphMin = 0;
-        long double graphMax = 0;
-        tracks::TrackContext ctx{canvas, g,   f.genome, *f.lookup, f.folder,
-                                 false,  '.', host,     graphMin,  graphMax};
-        tracks::TrackReaders readers(ctx);
-        map::DrawTracks(shown, readers);
-        map::DrawSeparators(canvas, g);
+        Redraw(canvas, nullptr);
         benchmark::DoNotOptimize(canvas.Pixels().data());
     }
 }
@@ -76,14 +90,15 @@ BENCHMARK(BM_Redraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(
 
 // The rows under the pixel of column x on chromosome `names`: the range x * scale + first to the
 // next column's first nucleotide.
-void Lookup(benchmark::State& state, std::int64_t x, const std::string& names) {
+void Lookup(benchmark::State& state, std::int64_t x, const std::string& names,
+            tracks::RecordStore* records = nullptr) {
     const map::Geometry g = WholeGenome();
     const auto a = static_cast<std::int32_t>(g.first + x * g.scale);
     const auto b = static_cast<std::int32_t>(a + g.scale);
     std::uint64_t rows = 0;
     for (auto _ : state) {
         const viewer::PointerRows found =
-            viewer::ListPointerRows(g_fixture->folder, kEntry, names, a, b, '.');
+            viewer::ListPointerRows(g_fixture->folder, kEntry, names, a, b, '.', records);
         rows = found.rows.size() + found.more;
         benchmark::DoNotOptimize(rows);
     }
@@ -100,12 +115,42 @@ void BM_LookupStartOfChr1(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupStartOfChr1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
+void BM_LookupMiddleOfChr2FromRecord(benchmark::State& state) {
+    Lookup(state, 210, " chr2 ", g_records);
+}
+BENCHMARK(BM_LookupMiddleOfChr2FromRecord)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
+
+void BM_LookupStartOfChr1FromRecord(benchmark::State& state) {
+    Lookup(state, 0, " chr1 ", g_records);
+}
+BENCHMARK(BM_LookupStartOfChr1FromRecord)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bench::TrackFiles fixture;
     g_fixture = &fixture;
+    // The record of the track, made as the window makes it: by a redraw through the store. A file
+    // changed within the stamps' granularity gets none, and the files were just written.
+    tracks::RecordStore store(
+        platform::FileCache(fixture.folder + "record-cache/", std::uint64_t{8} << 30), {});
+    g_records = &store;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        map::MapCanvas canvas;
+        Redraw(canvas, &store);
+        store.Drain();
+        Redraw(canvas, &store);
+        if (store.LastDraw() != tracks::RecordStore::Last::Record)
+            throw std::runtime_error("no record was made of " + kEntry);
+    }
     bench::FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
