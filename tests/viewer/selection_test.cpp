@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/testing.h"
 #include "platform/error.h"
 #include "platform/fs.h"
+#include "selection/listing.h"
+#include "tracks/record_store.h"
 #include "viewer/fake_host.h"
 #include "viewer/viewer.h"
 
@@ -224,6 +228,40 @@ TEST_F(SelectionTest, ListingOfEveryTrackInDisplayOrder) {
               "posn\tt\\genes\tclRed\nchr2\t101\t100\t200\tg1\n\n"
               "blast\tt\\hits\tclGreen\t< 1E-5\nchr2\t11\t150\t160\tq\t1\t2\t1e-9\n\n");
     EXPECT_EQ(host.regions[0].chromosomes, (std::vector<std::string>{"chr2"}));
+}
+
+// Listings and the rows under the pointer take an unchanged file's rows through the record that
+// redraws made of it, and from its text once the File menu switches records off.
+TEST_F(SelectionTest, ListingsUseTheRecordsOfRedrawsUnlessSwitchedOff) {
+    // Rows enough for a record (one takes at most half its file).
+    std::string content = "#clRed\nchr2\t100\t200\tg1\n";
+    for (int i = 1; i <= 1400; ++i)
+        content += "chr1\t" + std::to_string(i) + "\t" + std::to_string(i + 9) + "\tgene of chr1\n";
+    dir.Write("t/genes.posn", content);
+    // A file changed within the stamps' granularity gets no record.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    viewer.TrackMenuClick({"t"}, "genes", "posn");
+    tracks::RecordStore* store = tracks::RecordStore::Shared();
+    ASSERT_NE(store, nullptr) << "the tests' cache folder is not set";
+    store->Drain();
+    // One lane: chromosome 2 has rows 40..60. Columns 5..20: nucleotides 66 to 261.
+    const std::string listing = "posn\tt\\genes\tclRed\nchr2\t101\t100\t200\tg1\n\n";
+    Drag(5, 45, 20, 55);
+    ASSERT_EQ(host.listings.size(), 1u);
+    EXPECT_EQ(host.listings[0], listing);
+    EXPECT_EQ(selection::LastListedFrom(), selection::ListedFrom::Record);
+    const auto rows = viewer.RowsAtPointer(10, 50);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->rows, std::vector<std::string>{"chr2\t101\t100\t200\tg1"});
+    EXPECT_EQ(selection::LastListedFrom(), selection::ListedFrom::Record);
+
+    viewer.SetTrackRecords(false);
+    Drag(5, 45, 20, 55);
+    ASSERT_EQ(host.listings.size(), 2u);
+    EXPECT_EQ(host.listings[1], listing);
+    EXPECT_EQ(selection::LastListedFrom(), selection::ListedFrom::Text);
+    ASSERT_TRUE(viewer.RowsAtPointer(10, 50));
+    EXPECT_EQ(selection::LastListedFrom(), selection::ListedFrom::Text);
 }
 
 TEST_F(SelectionTest, ZoomInFromTheDialogZoomsClosingDoesNot) {
