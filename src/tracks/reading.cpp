@@ -22,6 +22,13 @@ unsigned Cores() {
     return cores;
 }
 
+bool MayDrawInHalves(const TrackContext& ctx) {
+    const std::uint64_t picture = std::uint64_t{4} *
+                                  static_cast<std::uint64_t>(ctx.canvas.Width()) *
+                                  static_cast<std::uint64_t>(ctx.canvas.Height());
+    return picture <= ctx.read.layerBudget && Cores() >= 2;
+}
+
 // The buffer each thread reads into, kept from read to read. One that a very long line made
 // large is let go afterwards.
 std::vector<char>& ThreadBuffer() {

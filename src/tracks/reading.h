@@ -143,6 +143,10 @@ class HalfWorker {
 
 unsigned Cores();
 
+// A drawing may go in two halves on two threads when there is a second core and the layer the
+// later half draws onto (a copy of the map's size) fits the reading budget.
+bool MayDrawInHalves(const TrackContext& ctx);
+
 // The buffer each thread reads into, kept from read to read. One that a very long line made
 // large is let go afterwards.
 std::vector<char>& ThreadBuffer();
@@ -182,12 +186,9 @@ void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass
         plan->begin = begin;
 
     const std::uint64_t size = source.Size();
-    const std::uint64_t picture = std::uint64_t{4} *
-                                  static_cast<std::uint64_t>(ctx.canvas.Width()) *
-                                  static_cast<std::uint64_t>(ctx.canvas.Height());
     std::uint64_t middle = 0;
     if (size > begin && size - begin >= std::max<std::uint64_t>(options.splitFrom, 2) &&
-        picture <= options.layerBudget && Cores() >= 2)
+        MayDrawInHalves(ctx))
         middle = LineStartFrom(source, begin + (size - begin) / 2);
     if (middle <= begin || middle >= size) {
         ReadRange(source, begin, LineChunks::kToEnd, pass, canvas, buffer, chunk, nullptr);

@@ -307,13 +307,9 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const s
     // drawn in two halves on two threads too: the later half onto a layer laid over the map
     // afterwards, so the picture is the one drawing in order gives.
     const std::size_t count = dir->blocks.size();
-    const std::uint64_t picture = std::uint64_t{4} *
-                                  static_cast<std::uint64_t>(ctx.canvas.Width()) *
-                                  static_cast<std::uint64_t>(ctx.canvas.Height());
     bool whole = true;
     CanvasSurface canvas(ctx.canvas);
-    if (count >= 2 && identity.size >= ctx.read.splitFrom && picture <= ctx.read.layerBudget &&
-        detail::Cores() >= 2) {
+    if (count >= 2 && identity.size >= ctx.read.splitFrom && detail::MayDrawInHalves(ctx)) {
         const std::size_t middle = count / 2;
         Layer layer(ctx.canvas);
         bool secondWhole = true;

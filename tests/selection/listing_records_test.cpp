@@ -98,13 +98,7 @@ TEST_F(ListingRecordTest, AdversarialFilesListTheSameFromTheirRecords) {
     std::mt19937 rng(2026121320);
     std::vector<std::pair<std::string, std::string>> files;
     for (int round = 0; round < 40; ++round) {
-        std::string content = tracks::RandomTrackFile(rng, rng() % 160);
-        if (round % 3 == 0)
-            content = "#clRed\n#e-3\n" + content;
-        if (round % 5 == 1)
-            content = "#leafy\t0.5\t$FF\t3\n" + content;
-        if (round % 7 == 2)
-            content = "#clBlue\n#min\t-2\tmax\t7\n" + content;
+        std::string content = tracks::RandomTrackFileWithHeaders(rng, round);
         if (round % 4 == 3)
             content = "\xEF\xBB\xBF" + content;
         files.emplace_back("adv/t" + std::to_string(round), content);

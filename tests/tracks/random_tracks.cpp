@@ -79,4 +79,15 @@ std::string RandomTrackFile(std::mt19937& rng, std::size_t pieces) {
     return out;
 }
 
+std::string RandomTrackFileWithHeaders(std::mt19937& rng, int round) {
+    std::string content = RandomTrackFile(rng, rng() % 160);
+    if (round % 3 == 0)
+        content = "#clRed\n#e-3\n" + content;
+    if (round % 5 == 1)
+        content = "#leafy\t0.5\t$FF\t3\n" + content;
+    if (round % 7 == 2)
+        content = "#clBlue\n#min\t-2\tmax\t7\n" + content;
+    return content;
+}
+
 }  // namespace corvane::tracks

@@ -12,4 +12,8 @@ namespace corvane::tracks {
 // A file of `pieces` random pieces.
 std::string RandomTrackFile(std::mt19937& rng, std::size_t pieces);
 
+// The round-th of a series of random files, behind header lines of every kind's form in turn
+// (colour and threshold, frequency classes, graph range).
+std::string RandomTrackFileWithHeaders(std::mt19937& rng, int round);
+
 }  // namespace corvane::tracks

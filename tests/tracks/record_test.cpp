@@ -19,13 +19,7 @@ TEST_F(RecordTest, SamePicturesRangesAndMessagesAsTheText) {
     std::mt19937 rng(20261213);
     std::vector<std::pair<std::string, std::string>> files;  // rel, content
     for (int round = 0; round < 60; ++round) {
-        std::string content = RandomTrackFile(rng, rng() % 160);
-        if (round % 3 == 0)
-            content = "#clRed\n#e-3\n" + content;
-        if (round % 5 == 1)
-            content = "#leafy\t0.5\t$FF\t3\n" + content;
-        if (round % 7 == 2)
-            content = "#clBlue\n#min\t-2\tmax\t7\n" + content;
+        const std::string content = RandomTrackFileWithHeaders(rng, round);
         files.emplace_back("adv/t" + std::to_string(round), content);
         for (const Kind& kind : kKinds)
             dir.Write(files.back().first + "." + kind.extension, content);
