@@ -128,9 +128,7 @@ bool ListFromRecord(const platform::ByteSource& source, tracks::RecordStore& rec
     tracks::record::Columns rows;
     const auto decode = [&](std::size_t k) {
         const tracks::record::BlockInfo& block = dir.blocks[k];
-        bytes.resize(block.bytes);
-        return found->blob.ReadAt(block.offset, bytes.data(), bytes.size()) &&
-               platform::Checksum64(bytes.data(), bytes.size()) == block.checksum &&
+        return tracks::record::ReadBlock(found->blob, block, true, bytes) &&
                tracks::record::DecodeBlock(bytes, block, kind,
                                            tracks::record::kFirstText + dir.colourTexts.size(),
                                            true, rows);

@@ -55,6 +55,146 @@ void PutRuns(std::string& out, const std::vector<std::uint32_t>& values) {
     }
 }
 
+// One value as the table and rows forms keep it: flags (fraction, sign, exact), then the
+// mantissa as a varint or the exact number.
+void PutValue(std::string& out, const Value& v) {
+    out.push_back(static_cast<char>(v.fraction | (v.negative ? 0x20 : 0) | (v.exact ? 0x40 : 0)));
+    if (v.exact)
+        PutLongDouble(out, v.number);
+    else
+        PutVarint(out, v.mantissa);
+}
+
+// The plain form of a block's values, when every one is of the quick shape and fits: each
+// mantissa brought to the block's largest fraction (m / 10^f = m x 10^(F - f) / 10^F, the same
+// number, so the same value read either way), at most 2^53 (the quick level's estimate stays
+// exact in it), with its sign in the lowest bit.
+bool PutPlainValues(std::string& out, const std::vector<Value>& values) {
+    int fraction = 0;
+    for (const Value& v : values) {
+        if (v.exact)
+            return false;
+        fraction = std::max(fraction, int{v.fraction});
+    }
+    constexpr std::uint64_t kLargest = std::uint64_t{1} << 53;
+    std::vector<std::uint64_t> words(values.size());
+    std::uint64_t widest = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::uint64_t m = values[i].mantissa;
+        for (int k = values[i].fraction; k < fraction; ++k) {
+            if (m > kLargest / 10)
+                return false;
+            m *= 10;
+        }
+        if (m > kLargest)
+            return false;
+        words[i] = (m << 1) | (values[i].negative ? 1 : 0);
+        widest = std::max(widest, words[i]);
+    }
+    // Three bytes as well: values of up to five digits with their sign, common in coverage
+    // tracks, take three.
+    const int width = widest <= 0xFFFFFF && widest > 0xFFFF ? 3 : WidthFor(widest);
+    out.push_back(static_cast<char>(ValueForm::Plain));
+    out.push_back(static_cast<char>(fraction));
+    out.push_back(static_cast<char>(width));
+    for (const std::uint64_t w : words)
+        PutFixed(out, w, width);
+    return true;
+}
+
+// The distinct values of a block, found with a small open-addressing table of their bits (a
+// value's flags and mantissa, or its exact number's bytes).
+class DistinctValues {
+  public:
+    // The index of v among the distinct values so far (adding it when new).
+    std::uint32_t IndexOf(const Value& v) {
+        Key key{v.fraction | (v.negative ? 0x20u : 0u) | (v.exact ? 0x40u : 0u), v.mantissa};
+        if (v.exact) {
+            std::uint64_t words[2] = {0, 0};
+            std::memcpy(words, &v.number,
+                        std::numeric_limits<long double>::digits == 64 ? 10 : sizeof v.number);
+            key.low = words[0];
+            key.high |= words[1] << 8;
+        }
+        std::size_t slot = Hash(key) & (kSlots - 1);
+        while (true) {
+            Slot& s = slots_[slot];
+            if (s.generation != generation_) {
+                s = Slot{key, static_cast<std::uint32_t>(values_.size()), generation_};
+                values_.push_back(v);
+                return s.index;
+            }
+            if (s.key.high == key.high && s.key.low == key.low)
+                return s.index;
+            slot = (slot + 1) & (kSlots - 1);
+        }
+    }
+    const std::vector<Value>& Values() const { return values_; }
+    void Clear() {
+        values_.clear();
+        ++generation_;
+    }
+
+  private:
+    struct Key {
+        std::uint64_t high;
+        std::uint64_t low;
+    };
+    struct Slot {
+        Key key;
+        std::uint32_t index;
+        std::uint32_t generation;
+    };
+    static constexpr std::size_t kSlots = 2 * kBlockRows;
+    static std::uint64_t Hash(const Key& k) {
+        std::uint64_t h = (k.low ^ (k.high * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+        return h ^ (h >> 31);
+    }
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots, Slot{{0, 0}, 0, 0});
+    std::uint32_t generation_ = 1;
+    std::vector<Value> values_;
+};
+
+// The table form: the distinct values in the order they first appear, and an index a row.
+void PutTableValues(std::string& out, const std::vector<Value>& values, DistinctValues& distinct) {
+    distinct.Clear();
+    std::vector<std::uint32_t> index(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        index[i] = distinct.IndexOf(values[i]);
+    const std::size_t count = distinct.Values().size();
+    const int width = WidthFor(count - 1);
+    out.push_back(static_cast<char>(ValueForm::Table));
+    out.push_back(static_cast<char>(width));
+    PutRaw(out, static_cast<std::uint16_t>(count));
+    for (const Value& v : distinct.Values())
+        PutValue(out, v);
+    for (const std::uint32_t k : index)
+        PutFixed(out, k, width);
+}
+
+// A block's graph values in the form that draws fastest unless another is much smaller: plain
+// (a few instructions a row), else table (a look-up a row, a level worked out per distinct
+// value), else rows (a value decoded and its level worked out per row).
+void PutValues(std::string& out, const std::vector<Value>& values, DistinctValues& distinct) {
+    std::string plain;
+    const bool hasPlain = PutPlainValues(plain, values);
+    std::string table;
+    PutTableValues(table, values, distinct);
+    std::string rows(1, static_cast<char>(ValueForm::Rows));
+    for (const Value& v : values)
+        PutValue(rows, v);
+    // "Much smaller": by more than a quarter.
+    const auto muchSmaller = [](const std::string& a, const std::string& b) {
+        return 4 * a.size() < 3 * b.size();
+    };
+    const std::string* best = &rows;
+    if (!muchSmaller(rows, table))
+        best = &table;
+    if (hasPlain && !muchSmaller(*best, plain))
+        best = &plain;
+    out += *best;
+}
+
 class Builder {
   public:
     Builder(map::TrackKind kind, char separator, Sink& sink, std::uint64_t limit)
@@ -172,9 +312,11 @@ class Builder {
         PutVarint(dir, blocks_.size());
         for (const BlockInfo& b : blocks_) {
             PutRaw(dir, b.offset);
-            PutRaw(dir, b.bytes);
+            PutRaw(dir, b.drawBytes);
+            PutRaw(dir, b.placeBytes);
             PutRaw(dir, b.rows);
-            PutRaw(dir, b.checksum);
+            PutRaw(dir, b.drawChecksum);
+            PutRaw(dir, b.placeChecksum);
             PutRaw(dir, b.minStart);
             PutRaw(dir, b.maxEnd);
             PutRaw(dir, b.minName);
@@ -274,26 +416,11 @@ class Builder {
         }
         std::string names;
         PutRuns(names, rows_.name);
-        std::string colours;
-        if (kind_ == map::TrackKind::Graph) {
-            for (const Value& v : rows_.value) {
-                colours.push_back(
-                    static_cast<char>(v.fraction | (v.negative ? 0x20 : 0) | (v.exact ? 0x40 : 0)));
-                if (v.exact)
-                    PutLongDouble(colours, v.number);
-                else
-                    PutVarint(colours, v.mantissa);
-            }
-        } else {
-            PutRuns(colours, rows_.colour);
-        }
-        std::string places;
-        std::uint64_t at = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            PutVarint(places, rows_.offset[i] - at);
-            PutVarint(places, rows_.length[i]);
-            at = rows_.offset[i];
-        }
+        std::string values;
+        if (kind_ == map::TrackKind::Graph)
+            PutValues(values, rows_.value, distinct_);
+        else
+            PutRuns(values, rows_.colour);
         const int ws = WidthFor(widestStart);
         const int we = WidthFor(widestEnd);
         std::string& block = block_;
@@ -301,11 +428,9 @@ class Builder {
         block.push_back(static_cast<char>(ws));
         block.push_back(static_cast<char>(we));
         PutRaw(block, static_cast<std::uint32_t>(names.size()));
-        PutRaw(block, static_cast<std::uint32_t>(colours.size()));
-        PutRaw(block, static_cast<std::uint32_t>(places.size()));
-        PutRaw(block, rows_.offset[0]);
+        PutRaw(block, static_cast<std::uint32_t>(values.size()));
         block += names;
-        block += colours;
+        block += values;
         previous = 0;
         for (std::size_t i = 0; i < n; ++i) {
             PutFixed(block, Zigzag(rows_.start[i] - previous), ws);
@@ -313,10 +438,17 @@ class Builder {
         }
         for (std::size_t i = 0; i < n; ++i)
             PutFixed(block, Zigzag(std::int64_t{rows_.end[i]} - rows_.start[i]), we);
-        block += places;
+        info.drawBytes = static_cast<std::uint32_t>(block.size());
+        info.drawChecksum = platform::Checksum64(block.data(), block.size());
+        std::uint64_t at = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            PutVarint(block, rows_.offset[i] - at);
+            PutVarint(block, rows_.length[i]);
+            at = rows_.offset[i];
+        }
+        info.placeBytes = static_cast<std::uint32_t>(block.size() - info.drawBytes);
+        info.placeChecksum = platform::Checksum64(block.data() + info.drawBytes, info.placeBytes);
         info.offset = written_;
-        info.bytes = static_cast<std::uint32_t>(block.size());
-        info.checksum = platform::Checksum64(block.data(), block.size());
         written_ += block.size();
         if (written_ > limit_)
             return false;
@@ -335,6 +467,7 @@ class Builder {
     std::uint64_t rowCount_ = 0;
     Pending rows_;
     std::string block_;
+    DistinctValues distinct_;
     std::vector<BlockInfo> blocks_;
     std::unordered_map<std::string, std::uint32_t> names_;
     std::vector<std::string> nameList_;

@@ -13,9 +13,18 @@
 // reader settled for the file.
 //
 // The rows are kept in blocks of kBlockRows, each with its bounds (smallest start, largest end,
-// smallest and largest name index) and checksum; a block's columns are fixed-width (starts as
-// differences from the row before, ends as differences from their start) or runs (names,
-// colours), so that decoding is a few instructions a row.
+// smallest and largest name index). A block is two parts, each with its own checksum: the
+// drawing part (names, colours or values, starts, ends), which is all that drawing reads, and
+// the places part (the rows' offsets and lengths in the text), which listings read as well.
+// The drawing part's columns are fixed-width (starts as differences from the row before, ends
+// as differences from their start) or runs (names, colours), so that decoding is a few
+// instructions a row. A graph block keeps its values in one of three forms, the first of these
+// that is not much larger than another:
+// - plain: every value of the quick shape, brought to the block's largest fraction, as one
+//   fixed-width number a row (mantissa and sign);
+// - table: the block's distinct values once, and a one- or two-byte index a row, so that
+//   drawing works out a level once a distinct value;
+// - rows: every row's value in turn (read with NextValue).
 //
 // Layout of the blob: the blocks one after the other, then the directory (kind, decimal
 // separator, the file's identity and when the record was made, names, colour texts, the graph's
@@ -43,10 +52,12 @@ inline constexpr std::uint32_t kWhite = 1;
 inline constexpr std::uint32_t kFirstText = 2;
 
 struct BlockInfo {
-    std::uint64_t offset = 0;  // in the blob
-    std::uint32_t bytes = 0;
+    std::uint64_t offset = 0;      // in the blob: the drawing part, then the places part
+    std::uint32_t drawBytes = 0;   // of the drawing part
+    std::uint32_t placeBytes = 0;  // of the places part
     std::uint32_t rows = 0;
-    std::uint64_t checksum = 0;
+    std::uint64_t drawChecksum = 0;
+    std::uint64_t placeChecksum = 0;
     std::int32_t minStart = 0;  // the smallest start or end of the block's rows
     std::int32_t maxEnd = 0;    // the largest start or end
     std::uint32_t minName = 0;
@@ -76,6 +87,9 @@ struct Value {
     long double number = 0;  // when exact
 };
 
+// How a graph block keeps its values (see above).
+enum class ValueForm : std::uint8_t { Plain = 1, Table = 2, Rows = 3 };
+
 // The decoded rows of one block, column by column.
 struct Columns {
     std::size_t rows = 0;
@@ -83,13 +97,13 @@ struct Columns {
     std::vector<std::int32_t> start;
     std::vector<std::int32_t> end;
     std::vector<std::uint32_t> colour;  // markers
-    std::string_view values;            // graph: the values, read in order with NextValue
+    std::vector<Value> value;           // graph (when asked for)
     std::vector<std::uint64_t> offset;  // of each row's text in the file (with places)
     std::vector<std::uint32_t> length;  // of each row's text, without its line end
 };
 
-// Reads the next value of a block's values (Columns::values) and moves past it; false when
-// they are damaged.
+// Reads the next value of values (a value as the table and rows forms keep it) and moves past
+// it; false when they are damaged.
 bool NextValue(std::string_view& values, Value& out);
 
 // Where a record is written: a sink of bytes that can fail (then the record is dropped).
@@ -111,9 +125,30 @@ bool Build(const platform::ByteSource& source, map::TrackKind kind, char separat
 // The directory of a record blob; nullopt when it is damaged or of another format.
 std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob);
 
-// Decodes a block's rows (withPlaces: also their offsets and lengths); colour codes must lie
-// below colourCodes. False when the block is damaged.
+// Reads a block from blob into bytes: its drawing part, and withPlaces its places part after
+// it. False when they cannot be read or their checksums do not match.
+bool ReadBlock(const platform::FileCache::Entry& blob, const BlockInfo& info, bool withPlaces,
+               std::string& bytes);
+
+// The parts of a block's drawing part; false when its layout is damaged.
+struct DrawingPart {
+    int startWidth = 0;
+    int endWidth = 0;
+    std::string_view names;   // runs
+    std::string_view values;  // colour runs (markers), or the values in their form (graph)
+    const char* starts = nullptr;
+    const char* ends = nullptr;
+};
+bool SplitDrawingPart(std::string_view drawing, std::size_t rows, DrawingPart& out);
+// The starts and ends of a drawing part's rows.
+void DecodeStarts(const char* starts, int width, std::size_t rows, std::int32_t* out);
+void DecodeEnds(const char* ends, int width, std::size_t rows, const std::int32_t* starts,
+                std::int32_t* out);
+
+// Decodes a block's rows from what ReadBlock read (withPlaces: also their offsets and lengths;
+// withValues: also a graph's values); colour codes must lie below colourCodes. False when the
+// block is damaged.
 bool DecodeBlock(std::string_view bytes, const BlockInfo& info, map::TrackKind kind,
-                 std::uint64_t colourCodes, bool withPlaces, Columns& out);
+                 std::uint64_t colourCodes, bool withPlaces, Columns& out, bool withValues = false);
 
 }  // namespace corvane::tracks::record

@@ -69,10 +69,12 @@ std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob) {
     d.blocks.resize(static_cast<std::size_t>(count));
     std::uint64_t rows = 0;
     for (BlockInfo& b : d.blocks) {
-        if (!r.Raw(b.offset) || !r.Raw(b.bytes) || !r.Raw(b.rows) || !r.Raw(b.checksum) ||
-            !r.Raw(b.minStart) || !r.Raw(b.maxEnd) || !r.Raw(b.minName) || !r.Raw(b.maxName))
+        if (!r.Raw(b.offset) || !r.Raw(b.drawBytes) || !r.Raw(b.placeBytes) || !r.Raw(b.rows) ||
+            !r.Raw(b.drawChecksum) || !r.Raw(b.placeChecksum) || !r.Raw(b.minStart) ||
+            !r.Raw(b.maxEnd) || !r.Raw(b.minName) || !r.Raw(b.maxName))
             return std::nullopt;
-        if (b.offset > blocksEnd || b.bytes > blocksEnd - b.offset || b.rows == 0 ||
+        if (b.offset > blocksEnd ||
+            std::uint64_t{b.drawBytes} + b.placeBytes > blocksEnd - b.offset || b.rows == 0 ||
             b.rows > kBlockRows || b.minName > b.maxName || b.maxName >= d.names.size())
             return std::nullopt;
         rows += b.rows;
@@ -150,71 +152,162 @@ void Ends(const char* p, std::size_t rows, const std::int32_t* starts, std::int3
 
 }  // namespace
 
-bool DecodeBlock(std::string_view bytes, const BlockInfo& info, map::TrackKind kind,
-                 std::uint64_t colourCodes, bool withPlaces, Columns& out) {
-    const std::size_t n = info.rows;
-    out.rows = n;
-    Reader r(bytes);
+void DecodeStarts(const char* p, int width, std::size_t rows, std::int32_t* out) {
+    switch (width) {
+        case 1:
+            Starts<1>(p, rows, out);
+            break;
+        case 2:
+            Starts<2>(p, rows, out);
+            break;
+        case 4:
+            Starts<4>(p, rows, out);
+            break;
+        default:
+            Starts<8>(p, rows, out);
+            break;
+    }
+}
+
+void DecodeEnds(const char* p, int width, std::size_t rows, const std::int32_t* starts,
+                std::int32_t* out) {
+    switch (width) {
+        case 1:
+            Ends<1>(p, rows, starts, out);
+            break;
+        case 2:
+            Ends<2>(p, rows, starts, out);
+            break;
+        case 4:
+            Ends<4>(p, rows, starts, out);
+            break;
+        default:
+            Ends<8>(p, rows, starts, out);
+            break;
+    }
+}
+
+bool ReadBlock(const platform::FileCache::Entry& blob, const BlockInfo& info, bool withPlaces,
+               std::string& bytes) {
+    const std::size_t n = std::size_t{info.drawBytes} + (withPlaces ? info.placeBytes : 0);
+    bytes.resize(n);
+    return blob.ReadAt(info.offset, bytes.data(), n) &&
+           platform::Checksum64(bytes.data(), info.drawBytes) == info.drawChecksum &&
+           (!withPlaces || platform::Checksum64(bytes.data() + info.drawBytes, info.placeBytes) ==
+                               info.placeChecksum);
+}
+
+bool SplitDrawingPart(std::string_view drawing, std::size_t rows, DrawingPart& out) {
+    Reader r(drawing);
     std::uint8_t ws;
     std::uint8_t we;
     std::uint32_t nameBytes;
-    std::uint32_t colourBytes;
-    std::uint32_t placeBytes;
-    std::uint64_t firstOffset;
-    if (!r.Raw(ws) || !r.Raw(we) || !r.Raw(nameBytes) || !r.Raw(colourBytes) ||
-        !r.Raw(placeBytes) || !r.Raw(firstOffset))
+    std::uint32_t valueBytes;
+    if (!r.Raw(ws) || !r.Raw(we) || !r.Raw(nameBytes) || !r.Raw(valueBytes))
         return false;
     const auto validWidth = [](std::uint8_t w) { return w == 1 || w == 2 || w == 4 || w == 8; };
     const char* names;
-    const char* colours;
-    const char* starts;
-    const char* ends;
-    const char* places;
+    const char* values;
     if (!validWidth(ws) || !validWidth(we) || !r.Skip(nameBytes, names) ||
-        !r.Skip(colourBytes, colours) || !r.Skip(n * ws, starts) || !r.Skip(n * we, ends) ||
-        !r.Skip(placeBytes, places) || !r.AtEnd())
+        !r.Skip(valueBytes, values) || !r.Skip(rows * ws, out.starts) ||
+        !r.Skip(rows * we, out.ends) || !r.AtEnd())
         return false;
-    if (!ReadRuns(std::string_view(names, nameBytes), n, std::uint64_t{info.maxName} + 1, out.name))
+    out.startWidth = ws;
+    out.endWidth = we;
+    out.names = std::string_view(names, nameBytes);
+    out.values = std::string_view(values, valueBytes);
+    return true;
+}
+
+namespace {
+
+// A graph block's values, one a row, from any of their forms.
+bool ReadValues(std::string_view bytes, std::size_t rows, std::vector<Value>& out) {
+    out.clear();
+    if (bytes.empty())
+        return false;
+    const auto form = static_cast<ValueForm>(bytes.front());
+    bytes.remove_prefix(1);
+    if (form == ValueForm::Rows) {
+        out.resize(rows);
+        for (Value& v : out) {
+            if (!NextValue(bytes, v))
+                return false;
+        }
+        return bytes.empty();
+    }
+    if (bytes.size() < 2)
+        return false;
+    const auto b0 = static_cast<std::uint8_t>(bytes[0]);
+    const auto width = static_cast<std::uint8_t>(bytes[1]);
+    bytes.remove_prefix(2);
+    if (form == ValueForm::Plain) {
+        if (b0 > 18 || width < 1 || width > 8 || width == 5 || width == 6 || width == 7 ||
+            bytes.size() != rows * width)
+            return false;
+        out.resize(rows);
+        for (std::size_t i = 0; i < rows; ++i) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, bytes.data() + i * width, width);
+            out[i].mantissa = w >> 1;
+            out[i].negative = (w & 1) != 0;
+            out[i].fraction = b0;
+        }
+        return true;
+    }
+    // The table form: its index width, then the count of distinct values (two bytes).
+    if (form != ValueForm::Table || (b0 != 1 && b0 != 2) || bytes.empty())
+        return false;
+    const std::size_t count = width | static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[0]))
+                                          << 8;
+    bytes.remove_prefix(1);
+    if (count == 0 || count > kBlockRows)
+        return false;
+    std::vector<Value> table(count);
+    for (Value& v : table) {
+        if (!NextValue(bytes, v))
+            return false;
+    }
+    if (bytes.size() != rows * b0)
+        return false;
+    out.resize(rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        std::uint16_t k = 0;
+        std::memcpy(&k, bytes.data() + i * b0, b0);
+        if (k >= count)
+            return false;
+        out[i] = table[k];
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DecodeBlock(std::string_view bytes, const BlockInfo& info, map::TrackKind kind,
+                 std::uint64_t colourCodes, bool withPlaces, Columns& out, bool withValues) {
+    const std::size_t n = info.rows;
+    out.rows = n;
+    if (bytes.size() != std::size_t{info.drawBytes} + (withPlaces ? info.placeBytes : 0))
+        return false;
+    DrawingPart part;
+    if (!SplitDrawingPart(bytes.substr(0, info.drawBytes), n, part))
+        return false;
+    if (!ReadRuns(part.names, n, std::uint64_t{info.maxName} + 1, out.name))
         return false;
     out.start.resize(n);
     out.end.resize(n);
-    switch (ws) {
-        case 1:
-            Starts<1>(starts, n, out.start.data());
-            break;
-        case 2:
-            Starts<2>(starts, n, out.start.data());
-            break;
-        case 4:
-            Starts<4>(starts, n, out.start.data());
-            break;
-        default:
-            Starts<8>(starts, n, out.start.data());
-            break;
-    }
-    switch (we) {
-        case 1:
-            Ends<1>(ends, n, out.start.data(), out.end.data());
-            break;
-        case 2:
-            Ends<2>(ends, n, out.start.data(), out.end.data());
-            break;
-        case 4:
-            Ends<4>(ends, n, out.start.data(), out.end.data());
-            break;
-        default:
-            Ends<8>(ends, n, out.start.data(), out.end.data());
-            break;
-    }
+    DecodeStarts(part.starts, part.startWidth, n, out.start.data());
+    DecodeEnds(part.ends, part.endWidth, n, out.start.data(), out.end.data());
     if (kind == map::TrackKind::Graph) {
-        out.values = std::string_view(colours, colourBytes);
-    } else if (!ReadRuns(std::string_view(colours, colourBytes), n, colourCodes, out.colour)) {
+        if (withValues && !ReadValues(part.values, n, out.value))
+            return false;
+    } else if (!ReadRuns(part.values, n, colourCodes, out.colour)) {
         return false;
     }
     if (withPlaces) {
         out.offset.resize(n);
         out.length.resize(n);
-        Reader p(std::string_view(places, placeBytes));
+        Reader p(bytes.substr(info.drawBytes));
         std::uint64_t at = 0;
         for (std::size_t i = 0; i < n; ++i) {
             std::uint64_t delta;
@@ -225,7 +318,7 @@ bool DecodeBlock(std::string_view bytes, const BlockInfo& info, map::TrackKind k
             out.offset[i] = at;
             out.length[i] = static_cast<std::uint32_t>(length);
         }
-        if (!p.AtEnd() || (n > 0 && out.offset[0] != firstOffset))
+        if (!p.AtEnd())
             return false;
     }
     return true;

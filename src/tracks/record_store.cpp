@@ -17,6 +17,7 @@
 #include "tracks/placement.h"
 #include "tracks/reading.h"
 #include "tracks/record.h"
+#include "tracks/record_draw.h"
 #include "tracks/surfaces.h"
 
 namespace corvane::tracks {
@@ -236,9 +237,8 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const s
     }
 
     const map::Geometry& g = ctx.geometry;
-    const bool graph = kind == map::TrackKind::Graph;
     std::optional<GraphScale> scale;
-    if (graph) {
+    if (kind == map::TrackKind::Graph) {
         ctx.graphMin = dir->graphMin;
         ctx.graphMax = dir->graphMax;
         const long double span = ctx.graphMax - ctx.graphMin;
@@ -246,16 +246,21 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const s
             return true;
         scale.emplace(ctx.graphMax, span, g.rowPitch);
     }
-    const map::Colour graphColour = colours[dir->graphColour];
-    const bool widen = ctx.exaggerate && kind != map::TrackKind::Freq;
+    record::DrawSetup setup;
+    setup.geometry = &g;
+    setup.kind = kind;
+    setup.lane = lane;
+    setup.chromosome = &chromosome;
+    setup.colours = &colours;
+    setup.scale = scale ? &*scale : nullptr;
+    setup.graphColour = colours[dir->graphColour];
+    setup.widen = ctx.exaggerate && kind != map::TrackKind::Freq;
 
     // Draws blocks [from, to) onto surface; false when one of them is damaged.
     const auto drawBlocks = [&](std::size_t from, std::size_t to, auto& surface,
                                 const std::atomic<bool>* stop) {
-        detail::Placer placer(ctx);
-        detail::LastMarker last;
+        record::BlockDrawer drawer(setup);
         std::string bytes;
-        record::Columns rows;
         for (std::size_t b = from; b < to; ++b) {
             const record::BlockInfo& block = dir->blocks[b];
             if (block.maxEnd < g.first || block.minStart > g.last ||
@@ -263,42 +268,9 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const s
                 continue;
             if (stop != nullptr && stop->load(std::memory_order_relaxed))
                 return true;
-            bytes.resize(block.bytes);
-            if (!blob->ReadAt(block.offset, bytes.data(), bytes.size()) ||
-                platform::Checksum64(bytes.data(), bytes.size()) != block.checksum ||
-                !record::DecodeBlock(bytes, block, kind, colours.size(), false, rows))
+            if (!record::ReadBlock(*blob, block, false, bytes) ||
+                !drawer.Draw(bytes, block, surface))
                 return false;
-            for (std::size_t i = 0; i < rows.rows; ++i) {
-                record::Value v;
-                if (graph && !record::NextValue(rows.values, v))
-                    return false;
-                const int c = chromosome[rows.name[i]];
-                detail::Placement p;
-                if (c < 1 || !placer.PlaceAt(c, rows.start[i], rows.end[i], lane, p))
-                    continue;
-                if (!graph) {
-                    detail::DrawMarkerAt(surface, p, last, colours[rows.colour[i]], widen);
-                    continue;
-                }
-                if (p.x2 == p.x1)
-                    p.x2 = p.x1 + 1;
-                GraphLevel level;
-                if (v.exact) {
-                    if (!ExactGraphLevel(v.number, *scale, level))
-                        continue;
-                } else {
-                    text::detail::QuickDecimalParts parts;
-                    parts.mantissa = v.mantissa;
-                    parts.fraction = v.fraction;
-                    parts.negative = v.negative;
-                    if (!QuickGraphLevel(parts, *scale, level) &&
-                        !ExactGraphLevel(text::detail::QuickDecimalValue(parts), *scale, level))
-                        continue;
-                }
-                surface.HLine(surface.ClampX(p.x1), surface.ClampX(p.x2),
-                              surface.ClampY(p.y2 - level.height - 1),
-                              level.clipped ? map::kBlack : graphColour);
-            }
         }
         return true;
     };

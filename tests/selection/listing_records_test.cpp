@@ -238,34 +238,39 @@ TEST_F(ListingRecordTest, FileEditedBetweenTwoListingsListsTheEdit) {
 }
 
 // A damaged record is not used: the listing reads the text, writes nothing from the record, and
-// the record is removed so that it is made again.
+// the record is removed so that it is made again. Listings read both parts of a block: the
+// drawing part (names, starts, ends) and the places part (where the rows' text lies).
 TEST_F(ListingRecordTest, DamagedRecordListsFromTheTextAndIsMadeAgain) {
     // Three blocks of sorted rows: the selection reaches the first only.
     std::string content = "#clRed\n";
     for (int i = 1; i <= 9000; ++i)
         content += "chr1\t" + std::to_string(i) + "\t" + std::to_string(i + 3) + "\tr" +
                    std::to_string(i) + "\n";
-    dir.Write("dm/t.posn", content);
-    WaitPastStamps(PathOf("dm/t.posn"));
-    ASSERT_TRUE(MakeRecord(kKinds[0], EntryOf("dm/t.posn")));
+    const std::string rel = "dm/t.posn";
+    dir.Write(rel, content);
+    WaitPastStamps(PathOf(rel));
     const Selection s{" chr1 ", 100, 110};
-    const auto text = List(EntryOf("dm/t.posn"), s, false);
+    const auto text = List(EntryOf(rel), s, false);
+    for (const bool places : {false, true}) {
+        SCOPED_TRACE(places ? "places part" : "drawing part");
+        ASSERT_TRUE(MakeRecord(kKinds[0], EntryOf(rel)));
+        ASSERT_EQ(List(EntryOf(rel), s, true), std::make_pair(text.first, ListedFrom::Record));
 
-    ASSERT_EQ(List(EntryOf("dm/t.posn"), s, true), std::make_pair(text.first, ListedFrom::Record));
+        // A byte of the first block's part turned over.
+        const std::uint64_t at = BlockPartAt(rel, map::TrackKind::Posn, 0, places) + 7;
+        const std::string blob = store->Cache().PathOf(KeyOf(rel, map::TrackKind::Posn));
+        std::string bytes = corvane::testing::ReadBytes(blob);
+        ASSERT_GT(bytes.size(), at);
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        platform::WriteFileAtomic(blob, bytes);
 
-    // A byte of the first block turned over (the cache entry's head and key come before it).
-    const std::string blob = store->Cache().PathOf(KeyOf("dm/t.posn", map::TrackKind::Posn));
-    std::string bytes = corvane::testing::ReadBytes(blob);
-    ASSERT_GT(bytes.size(), 4000u);
-    bytes[1500] = static_cast<char>(bytes[1500] ^ 0x5A);
-    platform::WriteFileAtomic(blob, bytes);
-
-    const auto shown = List(EntryOf("dm/t.posn"), s, true);
-    EXPECT_EQ(shown.first, text.first);
-    EXPECT_EQ(shown.second, ListedFrom::Text);
-    EXPECT_FALSE(store->Cache().Open(KeyOf("dm/t.posn", map::TrackKind::Posn)));
-    ASSERT_TRUE(MakeRecord(kKinds[0], EntryOf("dm/t.posn")));
-    EXPECT_EQ(List(EntryOf("dm/t.posn"), s, true), std::make_pair(text.first, ListedFrom::Record));
+        const auto shown = List(EntryOf(rel), s, true);
+        EXPECT_EQ(shown.first, text.first);
+        EXPECT_EQ(shown.second, ListedFrom::Text);
+        EXPECT_FALSE(store->Cache().Open(KeyOf(rel, map::TrackKind::Posn)));
+        ASSERT_TRUE(MakeRecord(kKinds[0], EntryOf(rel)));
+        EXPECT_EQ(List(EntryOf(rel), s, true), std::make_pair(text.first, ListedFrom::Record));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/file_cache.h"
 #include "platform/fs.h"
+#include "tracks/record.h"
 #include "tracks/record_store.h"
 #include "tracks/track_fixture.h"
 
@@ -95,6 +97,26 @@ class RecordTest : public TrackTest {
     }
     std::string KeyOf(const std::string& rel, map::TrackKind kind) const {
         return RecordStore::KeyOf(*platform::ResolveEntry(folder, EntryOf(rel)), kind, '.');
+    }
+
+    // Where in the cache file of rel's record (as kind) block b begins: its drawing part, or
+    // (places) its places part; and the directory, for the sizes.
+    std::uint64_t BlockPartAt(const std::string& rel, map::TrackKind kind, std::size_t b,
+                              bool places) const {
+        const std::string key = KeyOf(rel, kind);
+        const auto entry = store->Cache().Open(key);
+        EXPECT_TRUE(entry) << rel;
+        if (!entry)
+            return 0;
+        const auto directory = record::ReadDirectory(*entry);
+        EXPECT_TRUE(directory && b < directory->blocks.size()) << rel;
+        if (!directory || b >= directory->blocks.size())
+            return 0;
+        // The entry's file: head and key, the blob, and a trailer of 24 bytes.
+        const std::uint64_t fileSize = std::filesystem::file_size(store->Cache().PathOf(key));
+        const std::uint64_t blobBegin = fileSize - 24 - entry->Size();
+        const record::BlockInfo& block = directory->blocks[b];
+        return blobBegin + block.offset + (places ? block.drawBytes : 0);
     }
 
     // Waits until the file's stamps lie the stamps' granularity in the past, so that a record

@@ -182,7 +182,8 @@ TEST_F(RecordValidity, EachPartOfTheIdentityCounts) {
 }
 
 // A damaged record, or one of another format, is ignored, the text drawn, and the record made
-// again.
+// again. Drawing reads only the blocks' drawing parts: a damaged places part leaves drawing from
+// the record (listings, which read it, find the damage).
 TEST_F(RecordValidity, DamagedAndForeignRecordsAreMadeAgain) {
     // Rows enough for two blocks, so that a damaged block is found after one was drawn.
     std::string content = "#leafy\n";
@@ -190,24 +191,46 @@ TEST_F(RecordValidity, DamagedAndForeignRecordsAreMadeAgain) {
         content += "chr" + std::to_string(1 + i % 3) + "\t" + std::to_string(i % 900) + "\t" +
                    std::to_string(i % 900 + 40) + "\n";
     content += "#clRed\nchr1\t500\t520\n";
+    // A byte at offset `at` of the entry's file (negative: from its end), turned over.
+    const auto flip = [](std::string& b, std::int64_t at) {
+        const auto i =
+            static_cast<std::size_t>(at < 0 ? static_cast<std::int64_t>(b.size()) + at : at);
+        b[i] = static_cast<char>(b[i] ^ 0x10);
+    };
     struct Case {
         const char* name;
         std::function<void(std::string&)> damage;
+        bool used;  // the damaged record is still drawn from
     };
+    const std::uint64_t firstDrawing = [&] {
+        Recorded(content);
+        return BlockPartAt(rel, kPosn.kind, 0, false);
+    }();
+    const std::uint64_t secondDrawing = BlockPartAt(rel, kPosn.kind, 1, false);
+    const std::uint64_t firstPlaces = BlockPartAt(rel, kPosn.kind, 0, true);
+    const std::uint64_t secondPlaces = BlockPartAt(rel, kPosn.kind, 1, true);
+    ASSERT_LT(firstDrawing, firstPlaces);
+    ASSERT_LT(secondDrawing, secondPlaces);
+    const auto at = [](std::uint64_t v) { return static_cast<std::int64_t>(v); };
     const Case cases[] = {
-        {"cache header", [](std::string& b) { b[2] ^= 1; }},
-        {"first block", [](std::string& b) { b[b.size() / 4] ^= 0x10; }},
-        {"second block", [](std::string& b) { b[b.size() - 2000] ^= 0x10; }},
-        {"directory", [](std::string& b) { b[b.size() - 60] ^= 4; }},
-        {"cache trailer", [](std::string& b) { b[b.size() - 3] ^= 4; }},
-        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }},
-        {"empty", [](std::string& b) { b.clear(); }},
-        {"another record version", [](std::string& b) { b[b.size() - 24 - 1] = '9'; }},
-        {"another cache version", [](std::string& b) { b[8] = 7; }},
+        {"cache header", [&](std::string& b) { flip(b, 2); }, false},
+        {"first block's drawing part", [&](std::string& b) { flip(b, at(firstDrawing) + 20); },
+         false},
+        {"second block's drawing part", [&](std::string& b) { flip(b, at(secondDrawing) + 30); },
+         false},
+        {"last byte of the second drawing part",
+         [&](std::string& b) { flip(b, at(secondPlaces) - 1); }, false},
+        {"first block's places part", [&](std::string& b) { flip(b, at(firstPlaces) + 5); }, true},
+        {"second block's places part", [&](std::string& b) { flip(b, at(secondPlaces)); }, true},
+        {"directory", [&](std::string& b) { flip(b, -60); }, false},
+        {"cache trailer", [&](std::string& b) { flip(b, -3); }, false},
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }, false},
+        {"empty", [](std::string& b) { b.clear(); }, false},
+        {"another record version", [](std::string& b) { b[b.size() - 24 - 1] = '9'; }, false},
+        {"the previous record version", [](std::string& b) { b[b.size() - 24 - 1] = '2'; }, false},
+        {"another cache version", [](std::string& b) { b[8] = 7; }, false},
     };
-    dir.Write(rel, content);
     const Outcome expected = TextOf(content);
-    WaitPastStamps(PathOf(rel));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Every other case draws the record in two halves on two threads.
@@ -219,9 +242,11 @@ TEST_F(RecordValidity, DamagedAndForeignRecordsAreMadeAgain) {
         c.damage(blob);
         platform::WriteFileAtomic(BlobPath(), blob);
         EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true, halves) == expected);
-        EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
+        EXPECT_EQ(store->LastDraw(), c.used ? RecordStore::Last::Record : RecordStore::Last::Text);
         EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true, halves) == expected);
         EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+        if (c.used)
+            store->Forget(platform::ByteSource::OpenFile(PathOf(rel)), kPosn.kind, '.');
     }
 }
 
