@@ -154,4 +154,55 @@ inline bool QuickGraphLevel(const text::detail::QuickDecimalParts& parts, const 
     return true;
 }
 
+// The quick level of the values of one fraction, for many rows: values mantissa / 10^fraction.
+// The estimate of QuickGraphLevel in one product, mantissa x (factor x 10^-fraction), for the
+// mantissas that keep every value below max and every height below 2^20 rows, so that neither
+// needs a test a row. It is within |height| x 2^-49 of the exact height (four roundings of 2^-53
+// and two of 2^-64), so at most 2^-29 away, and it answers only when the estimate is more than
+// 2^-28 away from a half-way point: then the exact height rounds to the same integer, and the
+// answer is ExactGraphLevel's. Otherwise it declines and the caller asks the exact form.
+class FractionLevels {
+  public:
+    FractionLevels() = default;
+    FractionLevels(const GraphScale& scale, int fraction) {
+        if (scale.factorEstimate == 0 || fraction < 0 || fraction > 18)
+            return;
+        perMantissa_ = scale.factorEstimate * text::detail::kInversePowersOf10[fraction];
+        const long double power = text::kExactPowersOf10[fraction];
+        constexpr long double kLargest = 9007199254740992.0L;  // 2^53: exact as a double
+        // |height| < 2^20: mantissa x 10^-fraction x |factor| below 2^20 by a margin.
+        const long double byHeight = 0x1p20L * power / std::fabs(scale.factor) * (1 - 0x1p-30L);
+        const long double limit = std::min(byHeight, kLargest);
+        // Positive values below max by a margin: mantissa <= max x 10^fraction x (1 - 2^-40).
+        const long double byMax = static_cast<long double>(scale.maxBelow) * power * (1 - 0x1p-40L);
+        const long double positive = std::min(limit, byMax);
+        if (positive >= 0)
+            below_[0] = static_cast<std::int64_t>(std::floor(positive));
+        // Negative values lie at or below 0, so below max when max is above 0.
+        if (scale.maxBelow > 0)
+            below_[1] = static_cast<std::int64_t>(std::floor(limit));
+    }
+
+    // The height of the value (mantissa, negative) when the estimate settles it.
+    [[gnu::always_inline]] bool Height(std::uint64_t mantissa, bool negative,
+                                       std::int64_t& height) const {
+        if (mantissa > (std::uint64_t{1} << 53) ||
+            static_cast<std::int64_t>(mantissa) > below_[negative ? 1 : 0])
+            return false;
+        double h = static_cast<double>(static_cast<std::int64_t>(mantissa)) * perMantissa_;
+        if (negative)
+            h = -h;
+        constexpr double kRound = 0x1.8p52;
+        const double r = (h + kRound) - kRound;
+        if (!(std::fabs(h - r) < 0.5 - 0x1p-28))
+            return false;
+        height = static_cast<std::int64_t>(r);
+        return true;
+    }
+
+  private:
+    double perMantissa_ = 0;
+    std::int64_t below_[2] = {-1, -1};  // the largest mantissa answered, positive and negative
+};
+
 }  // namespace corvane::tracks

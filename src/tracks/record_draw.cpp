@@ -1,5 +1,6 @@
 #include "tracks/record_draw.h"
 
+#include <bit>
 #include <cstring>
 
 #include "text/numbers.h"
@@ -171,7 +172,8 @@ template <typename Surface, typename LevelAt>
     const std::int32_t* const end = end_.data();
     const std::int32_t first = g.first;
     const std::int32_t last = g.last;
-    const ColumnOf column = column_;
+    const ColumnOf columnOf = column_;
+    const map::Colour graph = setup_.graphColour;
     Reader r(names);
     std::size_t i = 0;
     while (!r.AtEnd()) {
@@ -183,6 +185,22 @@ template <typename Surface, typename LevelAt>
         const std::size_t to = i + static_cast<std::size_t>(run);
         if (c >= 1) {
             const std::int64_t y2 = g.LaneTopWide(c, setup_.lane) + g.rowPitch;
+            // The one-pixel lines of a column, gathered: bit r of a mask is the pixel r rows
+            // above the lane's bottom (rise r), in the colour of the last row there. Rows of one
+            // column mostly fall on a few levels, so each of those pixels is painted once.
+            std::int64_t column = 0;
+            std::uint64_t inColour = 0;
+            std::uint64_t inBlack = 0;
+            const auto paint = [&] {
+                const int x1 = surface.ClampX(column);
+                const int x2 = surface.ClampX(column + 1);
+                for (std::uint64_t bits = inColour; bits != 0; bits &= bits - 1)
+                    surface.HLine(x1, x2, surface.ClampY(y2 - std::countr_zero(bits)), graph);
+                for (std::uint64_t bits = inBlack; bits != 0; bits &= bits - 1)
+                    surface.HLine(x1, x2, surface.ClampY(y2 - std::countr_zero(bits)), map::kBlack);
+                inColour = 0;
+                inBlack = 0;
+            };
             for (; i < to; ++i) {
                 const std::int32_t s = start[i];
                 const std::int32_t e = end[i];
@@ -193,13 +211,30 @@ template <typename Surface, typename LevelAt>
                 if (!levelAt(i, rise, colour))
                     continue;
                 // Columns x1 to x2 - 1 (x2 = x1 + 1 when equal) on the level's row.
-                const std::int64_t x1 = column(s);
-                std::int64_t x2 = column(e);
+                const std::int64_t x1 = columnOf(s);
+                std::int64_t x2 = columnOf(e);
                 if (x2 == x1)
                     x2 = x1 + 1;
+                if (x2 == x1 + 1 && static_cast<std::uint64_t>(rise) < 64) {
+                    if (x1 != column) {
+                        paint();
+                        column = x1;
+                    }
+                    const std::uint64_t bit = std::uint64_t{1} << rise;
+                    if (colour == graph) {
+                        inColour |= bit;
+                        inBlack &= ~bit;
+                    } else {
+                        inBlack |= bit;
+                        inColour &= ~bit;
+                    }
+                    continue;
+                }
+                paint();
                 surface.HLine(surface.ClampX(x1), surface.ClampX(x2), surface.ClampY(y2 - rise),
                               colour);
             }
+            paint();
         }
         i = to;
     }
@@ -223,20 +258,11 @@ BlockDrawer::Level BlockDrawer::PlainLevel(std::uint64_t word, int fraction) con
     return out;
 }
 
-std::int16_t* BlockDrawer::PlainCache(int fraction) {
-    // Only a drawing of many blocks fills a cache: for a few rows, filling it costs more than
-    // it saves.
-    if (++plainBlocks_ < 2)
-        return nullptr;
-    auto& cache = plainCaches_[static_cast<std::size_t>(fraction)];
-    if (!cache) {
-        if (plainCacheCount_ == kMaxPlainCaches)
-            return nullptr;
-        ++plainCacheCount_;
-        cache = std::make_unique_for_overwrite<std::int16_t[]>(kPlainCacheWords);
-        std::fill_n(cache.get(), kPlainCacheWords, kUnknownCode);
-    }
-    return cache.get();
+const FractionLevels& BlockDrawer::LevelsOf(int fraction) {
+    auto& levels = fractionLevels_[static_cast<std::size_t>(fraction)];
+    if (!levels)
+        levels.emplace(*setup_.scale, fraction);
+    return *levels;
 }
 
 template <typename Surface>
@@ -278,7 +304,8 @@ bool BlockDrawer::DrawGraph(const DrawingPart& part, const BlockInfo& info, Surf
             return false;
         const char* const words = values.data();
         const int fraction = b0;
-        std::int16_t* const cache = PlainCache(fraction);
+        const FractionLevels& quick = LevelsOf(fraction);
+        const map::Colour graph = setup_.graphColour;
         bool ok = true;
         WithWidth(width, [&](auto w) {
             constexpr int kWidth = decltype(w)::value;
@@ -287,20 +314,11 @@ bool BlockDrawer::DrawGraph(const DrawingPart& part, const BlockInfo& info, Surf
                 [&](std::size_t i, std::int64_t & rise, map::Colour & colour)
                     __attribute__((always_inline)) {
                         const std::uint64_t word = FixedAt<kWidth>(words + i * kWidth);
-                        // The level of a word seen before is a look-up.
-                        if (cache != nullptr && word < kPlainCacheWords) {
-                            std::int16_t code = cache[word];
-                            if (code == kUnknownCode) {
-                                code = CodeOf(PlainLevel(word, fraction));
-                                cache[word] = code;
-                            }
-                            if (code >= kFirstLevelCode) {
-                                rise = code >> 1;
-                                colour = (code & 1) != 0 ? map::kBlack : setup_.graphColour;
-                                return true;
-                            }
-                            if (code == kNotDrawnCode)
-                                return false;
+                        std::int64_t height;
+                        if (quick.Height(word >> 1, (word & 1) != 0, height)) {
+                            rise = height + 1;
+                            colour = graph;
+                            return true;
                         }
                         const Level level = PlainLevel(word, fraction);
                         rise = level.rise;

@@ -6,9 +6,8 @@
 // draws from the same rows.
 
 #include <array>
-#include <climits>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,25 +72,8 @@ class BlockDrawer {
     bool GraphRows(std::string_view names, const BlockInfo& info, Surface& surface,
                    LevelAt&& levelAt);
 
-    // The levels of the plain form's words below kPlainCacheWords, per fraction, as codes:
-    // unknown yet, not drawn, beyond the codes' range (worked out again), or rise x 2 + 1 when
-    // clipped (drawn in black). A file's values mostly repeat across its blocks, so a redraw
-    // works out a level once a distinct value rather than once a row.
-    static constexpr std::size_t kPlainCacheWords = std::size_t{1} << 18;
-    static constexpr std::int16_t kUnknownCode = INT16_MIN;
-    static constexpr std::int16_t kNotDrawnCode = INT16_MIN + 1;
-    static constexpr std::int16_t kFarCode = INT16_MIN + 2;
-    static constexpr std::int16_t kFirstLevelCode = INT16_MIN + 3;
-    static constexpr std::size_t kMaxPlainCaches = 4;
-    static std::int16_t CodeOf(const Level& level) {
-        if (!level.drawn)
-            return kNotDrawnCode;
-        if (level.rise < -16000 || level.rise > 16000)
-            return kFarCode;
-        return static_cast<std::int16_t>(level.rise * 2 + (level.colour == map::kBlack ? 1 : 0));
-    }
-    // The cache of fraction's words; nullptr when none is kept.
-    std::int16_t* PlainCache(int fraction);
+    // The quick levels of the plain form's values of fraction, made on first use.
+    const FractionLevels& LevelsOf(int fraction);
 
     DrawSetup setup_;
     ColumnOf column_;
@@ -101,9 +83,7 @@ class BlockDrawer {
     std::vector<std::uint32_t> colour_;
     std::vector<Value> values_;
     std::vector<Level> levels_;
-    std::array<std::unique_ptr<std::int16_t[]>, 19> plainCaches_;
-    std::size_t plainCacheCount_ = 0;
-    int plainBlocks_ = 0;
+    std::array<std::optional<FractionLevels>, 19> fractionLevels_;
 };
 
 }  // namespace corvane::tracks::record

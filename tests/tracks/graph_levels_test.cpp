@@ -45,8 +45,29 @@ QuickDecimalParts Parts(const std::string& text) {
     return p;
 }
 
-// Whenever the quick level answers, it answers as the exact level of the exact value does.
-void ExpectQuickAgrees(const QuickDecimalParts& parts, const GraphScale& scale, int& answered) {
+// Whenever the quick level of a fraction's values answers, it answers as the exact level of the
+// exact value does: a height, never clipped.
+void ExpectFractionAgrees(const QuickDecimalParts& parts, const GraphScale& scale,
+                          int* answered = nullptr) {
+    const FractionLevels levels(scale, parts.fraction);
+    std::int64_t height = 0;
+    if (!levels.Height(parts.mantissa, parts.negative, height))
+        return;
+    if (answered != nullptr)
+        ++*answered;
+    GraphLevel exact;
+    ASSERT_TRUE(ExactGraphLevel(text::detail::QuickDecimalValue(parts), scale, exact));
+    ASSERT_EQ(height, exact.height)
+        << parts.mantissa << "e-" << parts.fraction << (parts.negative ? " negative" : "");
+    ASSERT_FALSE(exact.clipped) << parts.mantissa << "e-" << parts.fraction
+                                << (parts.negative ? " negative" : "");
+}
+
+// Whenever the quick level answers, it answers as the exact level of the exact value does; the
+// same for the quick level of a fraction's values.
+void ExpectQuickAgrees(const QuickDecimalParts& parts, const GraphScale& scale, int& answered,
+                       int* fractionAnswered = nullptr) {
+    ExpectFractionAgrees(parts, scale, fractionAnswered);
     GraphLevel quick;
     if (!QuickGraphLevel(parts, scale, quick))
         return;
@@ -68,8 +89,9 @@ TEST(GraphLevels, QuickLevelAgreesWithTheExactOneOnRandomValues) {
     for (const auto& [top, range] : scales) {
         const GraphScale scale(top, range, 20);
         int answered = 0;
+        int fractionAnswered = 0;
         for (int i = 0; i < 20000; ++i) {
-            ExpectQuickAgrees(RandomParts(rnd), scale, answered);
+            ExpectQuickAgrees(RandomParts(rnd), scale, answered, &fractionAnswered);
             // Values of the common size for this range: a few digits on either side.
             QuickDecimalParts p;
             p.fraction = static_cast<int>(rnd.Below(4));
@@ -77,13 +99,14 @@ TEST(GraphLevels, QuickLevelAgreesWithTheExactOneOnRandomValues) {
                 std::fabs(static_cast<double>(range)) * 1.2 * text::kExactPowersOf10[p.fraction];
             p.mantissa = rnd.Below(common < 1e17 ? static_cast<std::uint64_t>(common) + 1
                                                  : 100000000000000000ULL);
-            ExpectQuickAgrees(p, scale, answered);
+            ExpectQuickAgrees(p, scale, answered, &fractionAnswered);
             if (::testing::Test::HasFatalFailure())
                 return;
         }
-        // The quick form must carry the ordinary rows, or it saves nothing.
+        // The quick forms must carry the ordinary rows, or they save nothing.
         if (range >= 1e-6L && range <= 1e12L) {
             EXPECT_GT(answered, 10000) << "range " << static_cast<double>(range);
+            EXPECT_GT(fractionAnswered, 10000) << "range " << static_cast<double>(range);
         }
     }
 }
@@ -112,6 +135,7 @@ TEST(GraphLevels, HalfWayPointsAreLeftToTheExactForm) {
         if (QuickGraphLevel(Parts(value), scale, quick)) {
             EXPECT_EQ(quick.height, height) << value;
         }
+        ExpectFractionAgrees(Parts(value), scale);
     }
     // The same near a value equal to the top: the exact form clips, the quick one must not answer
     // unless it agrees.
@@ -123,6 +147,44 @@ TEST(GraphLevels, HalfWayPointsAreLeftToTheExactForm) {
             EXPECT_EQ(quick.height, exact.height) << value;
             EXPECT_EQ(quick.clipped, exact.clipped) << value;
         }
+        ExpectFractionAgrees(Parts(value), scale);
+    }
+}
+
+// The quick level of a fraction's values declines what it cannot settle in one product: values
+// at or above the top (clipped above it), heights of 2^20 rows or more, negative values when the
+// top is 0 or below (-0 lies above a negative top), and answers the ordinary ones.
+TEST(GraphLevels, FractionLevelsDeclineWhatTheyCannotSettle) {
+    struct Case {
+        long double top;
+        long double range;
+        const char* value;
+        bool answered;
+    };
+    const Case cases[] = {
+        {64, 64, "63.9", true},
+        {64, 64, "64", false},
+        {64, 64, "64.000000001", false},
+        {64, 64, "-100", true},
+        {64, 64, "-0", true},
+        {64, 64, "0", true},
+        {64, 0.000001L, "1000", false},     // far above the top
+        {1e12L, 1e-3L, "-1000000", false},  // 16 x 10^9 rows below the lane
+        {0, 10, "0", true},                 // at the top, not above it
+        {0, 10, "0.1", false},
+        {0, 10, "-0", false},
+        {-5, 10, "-7", false},
+        {-5, 10, "-0.5", false},  // above the top: clipped
+    };
+    for (const Case& c : cases) {
+        const GraphScale scale(c.top, c.range, 20);
+        const QuickDecimalParts parts = Parts(c.value);
+        std::int64_t height = 0;
+        EXPECT_EQ(
+            FractionLevels(scale, parts.fraction).Height(parts.mantissa, parts.negative, height),
+            c.answered)
+            << c.value << " top " << static_cast<double>(c.top);
+        ExpectFractionAgrees(parts, scale);
     }
 }
 

@@ -1,6 +1,7 @@
 // Records of track files: a redraw from a record gives the picture, graph range and message of a
 // redraw from the text, and a record is used only while it provably describes the file.
 
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -94,6 +95,104 @@ TEST_F(RecordTest, LargeFilesDrawTheSameFromTheirBlocks) {
                 EXPECT_EQ(shown.message, text.message) << rel;
                 EXPECT_TRUE(shown == text)
                     << rel << " view " << view.first << ".." << view.last << " halves " << halves;
+            }
+        }
+    }
+}
+
+// The form the first block of rel's graph record keeps its values in.
+int FirstValueForm(const RecordStore& store, const std::string& key) {
+    const auto blob = store.Cache().Open(key);
+    if (!blob)
+        return -1;
+    const auto directory = record::ReadDirectory(*blob);
+    std::string bytes;
+    record::DrawingPart part;
+    if (!directory || directory->blocks.empty() ||
+        !record::ReadBlock(*blob, directory->blocks[0], false, bytes) ||
+        !record::SplitDrawingPart(bytes, directory->blocks[0].rows, part) || part.values.empty())
+        return -1;
+    return static_cast<unsigned char>(part.values.front());
+}
+
+// Graph files whose blocks keep their values in each form, with the values that decide a level
+// at its edges: a picture from the record is the text's, in every view, in one piece and in two
+// halves on two threads.
+TEST_F(RecordTest, EveryFormOfGraphValuesDrawsAsTheText) {
+    using Values = std::function<std::string(int)>;  // the value of row i
+    const auto cycle = [](std::vector<std::string> values) -> Values {
+        return [values](int i) { return values[static_cast<std::size_t>(i) % values.size()]; };
+    };
+    const auto exactOf = [](int distinct) -> Values {
+        return [distinct](int i) { return std::to_string(i % distinct) + "e-1"; };
+    };
+    const int plain = static_cast<int>(record::ValueForm::Plain);
+    const int table = static_cast<int>(record::ValueForm::Table);
+    const int rows = static_cast<int>(record::ValueForm::Rows);
+    struct Case {
+        const char* name;
+        const char* headers;
+        Values value;
+        int form;  // of the first block
+    };
+    const Case cases[] = {
+        {"one value", "#clRed\n", cycle({"7.5"}), plain},
+        {"a few small integers", "#clRed\n", [](int i) { return std::to_string(i % 200); }, table},
+        {"integers of every row distinct", "#clRed\n",
+         [](int i) { return std::to_string(i + 1000); }, plain},
+        {"five digits, three bytes a row", "#clRed\n",
+         [](int i) {
+             return std::to_string((i * 7919) % 100000 / 1000) + "." + std::to_string(i % 1000);
+         },
+         plain},
+        {"negative values and -0 of every row distinct", "#clGreen\n",
+         [](int i) { return i == 3 ? std::string("-0") : "-" + std::to_string(i) + ".5"; }, plain},
+        {"signs, -0, and fractions of every length", "#clGreen\n",
+         cycle({"-0", "0", "-1.25", "3", "0.000001", "-12.5", "99.99", "-0.0"}), table},
+        {"mantissas of eight bytes", "#clRed\n",
+         [](int i) { return "123456789." + std::to_string(1000000 + i * 7); }, plain},
+        {"mantissas beyond a double's", "#clRed\n",
+         [](int i) { return "1234567890123." + std::to_string(100000 + i); }, table},
+        {"above the top of a header's range, clipped in black", "#clBlue\n#min\t0\tmax\t10\n",
+         cycle({"9.99", "10", "10.0000001", "250", "-3", "5", "1e3"}), table},
+        {"one exact value", "#clRed\n", exactOf(1), table},
+        {"255 exact values", "#clRed\n", exactOf(255), table},
+        {"256 exact values", "#clRed\n", exactOf(256), table},
+        {"257 exact values", "#clRed\n", exactOf(257), table},
+        {"values of every row distinct, one exact", "#clRed\n",
+         [](int i) { return i == 17 ? std::string("2e0") : std::to_string(i % 3000 + 200); }, rows},
+        {"texts that read as 0 and odd shapes", "#clRed\n",
+         cycle({"abc", "", "1,5", "+4", " 6", "0x10", "1e400", "-1e400", "4."}), table},
+        {"a range too small for a factor: values without a level", "#clRed\n#max\t1e-4940\n",
+         cycle({"0", "-0", "1", "-1", "1e-4941"}), table},
+        {"half-way points of an exact factor", "#clRed\n#min\t0\tmax\t64\n",
+         cycle({"2", "6", "10", "14", "-2", "-6", "2.0000000000000001", "1.9999999999999999"}),
+         table},
+        {"half-way points of every row distinct", "#clRed\n#min\t0\tmax\t64\n",
+         [](int i) { return std::to_string(2 + 4 * (i % 16)) + "." + std::to_string(i); }, plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Rows enough for two blocks, over all three chromosomes and beyond their ends.
+        std::string content = c.headers;
+        for (int i = 0; i < 5000; ++i) {
+            const int at = (i * 37) % 2100 + 1;
+            content += "chr" + std::to_string(1 + i % 3) + "\t" + std::to_string(at) + "\t" +
+                       std::to_string(at + i % 13) + "\t" + c.value(i) + "\n";
+        }
+        const std::string rel = "forms/t" + std::to_string(&c - cases) + ".graph";
+        dir.Write(rel, content);
+        WaitPastStamps(PathOf(rel));
+        const Kind& graph = kKinds[4];
+        Redraw(graph, EntryOf(rel), kViews[0], true);  // makes the record
+        EXPECT_EQ(FirstValueForm(*store, KeyOf(rel, map::TrackKind::Graph)), c.form);
+        for (const View& view : kViews) {
+            const Outcome text = Redraw(graph, EntryOf(rel), view, false);
+            for (const bool halves : {false, true}) {
+                const Outcome shown = Redraw(graph, EntryOf(rel), view, true, halves);
+                EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+                EXPECT_TRUE(shown == text)
+                    << "view " << view.first << ".." << view.last << " halves " << halves;
             }
         }
     }
