@@ -38,6 +38,18 @@ class ColumnOf {
         return n / divisor_;
     }
 
+    // The positions p whose column is x: lo <= p < hi (empty for a negative x). Column 0 also
+    // holds the positions up to scale - 1 before first, since the quotient truncates toward 0.
+    void PositionsOf(std::int64_t x, std::int64_t& lo, std::int64_t& hi) const {
+        if (x < 0) {
+            lo = 0;
+            hi = 0;
+            return;
+        }
+        lo = x == 0 ? first_ - divisor_ + 1 : first_ + x * divisor_;
+        hi = first_ + (x + 1) * divisor_;
+    }
+
   private:
     std::int64_t first_;
     std::int64_t divisor_;

@@ -189,6 +189,8 @@ template <typename Surface, typename LevelAt>
             // above the lane's bottom (rise r), in the colour of the last row there. Rows of one
             // column mostly fall on a few levels, so each of those pixels is painted once.
             std::int64_t column = 0;
+            std::int64_t columnLo = 0;  // the positions of that column: [columnLo, columnHi)
+            std::int64_t columnHi = 0;
             std::uint64_t inColour = 0;
             std::uint64_t inBlack = 0;
             const auto paint = [&] {
@@ -210,15 +212,23 @@ template <typename Surface, typename LevelAt>
                 map::Colour colour;
                 if (!levelAt(i, rise, colour))
                     continue;
-                // Columns x1 to x2 - 1 (x2 = x1 + 1 when equal) on the level's row.
-                const std::int64_t x1 = columnOf(s);
-                std::int64_t x2 = columnOf(e);
-                if (x2 == x1)
-                    x2 = x1 + 1;
+                // Columns x1 to x2 - 1 (x2 = x1 + 1 when equal) on the level's row; a row within
+                // the column of the row before is that column.
+                std::int64_t x1 = column;
+                std::int64_t x2 = column + 1;
+                const auto width = static_cast<std::uint64_t>(columnHi - columnLo);
+                if (static_cast<std::uint64_t>(s - columnLo) >= width ||
+                    static_cast<std::uint64_t>(e - columnLo) >= width) {
+                    x1 = columnOf(s);
+                    x2 = columnOf(e);
+                    if (x2 == x1)
+                        x2 = x1 + 1;
+                }
                 if (x2 == x1 + 1 && static_cast<std::uint64_t>(rise) < 64) {
                     if (x1 != column) {
                         paint();
                         column = x1;
+                        columnOf.PositionsOf(column, columnLo, columnHi);
                     }
                     const std::uint64_t bit = std::uint64_t{1} << rise;
                     if (colour == graph) {

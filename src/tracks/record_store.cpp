@@ -256,18 +256,24 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const s
     setup.graphColour = colours[dir->graphColour];
     setup.widen = ctx.exaggerate && kind != map::TrackKind::Freq;
 
-    // Draws blocks [from, to) onto surface; false when one of them is damaged.
+    // The blocks that can reach the view, in file order.
+    std::vector<std::size_t> shown;
+    for (std::size_t b = 0; b < dir->blocks.size(); ++b) {
+        const record::BlockInfo& block = dir->blocks[b];
+        if (block.maxEnd < g.first || block.minStart > g.last ||
+            known[block.maxName + 1] == known[block.minName])
+            continue;
+        shown.push_back(b);
+    }
+    // Draws shown blocks [from, to) onto surface; false when one of them is damaged.
     const auto drawBlocks = [&](std::size_t from, std::size_t to, auto& surface,
                                 const std::atomic<bool>* stop) {
         record::BlockDrawer drawer(setup);
         std::string bytes;
-        for (std::size_t b = from; b < to; ++b) {
-            const record::BlockInfo& block = dir->blocks[b];
-            if (block.maxEnd < g.first || block.minStart > g.last ||
-                known[block.maxName + 1] == known[block.minName])
-                continue;
+        for (std::size_t k = from; k < to; ++k) {
             if (stop != nullptr && stop->load(std::memory_order_relaxed))
                 return true;
+            const record::BlockInfo& block = dir->blocks[shown[k]];
             if (!record::ReadBlock(*blob, block, false, bytes) ||
                 !drawer.Draw(bytes, block, surface))
                 return false;
@@ -277,8 +283,9 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const s
 
     // The record of a file that the text path reads in two halves (ReadOptions::splitFrom) is
     // drawn in two halves on two threads too: the later half onto a layer laid over the map
-    // afterwards, so the picture is the one drawing in order gives.
-    const std::size_t count = dir->blocks.size();
+    // afterwards, so the picture is the one drawing in order gives. The halves are halves of the
+    // blocks that can reach the view, so that a zoom shares the work as the whole genome does.
+    const std::size_t count = shown.size();
     bool whole = true;
     CanvasSurface canvas(ctx.canvas);
     if (count >= 2 && identity.size >= ctx.read.splitFrom && detail::MayDrawInHalves(ctx)) {

@@ -49,6 +49,22 @@ TEST(ColumnOf, AgreesWithTheGeometry) {
             for (const std::int32_t p : positions) {
                 ASSERT_EQ(column(p), g.XWide(p))
                     << "p " << p << " first " << first << " scale " << scale;
+                // The positions of p's column hold p, and their ends lie in other columns.
+                std::int64_t lo = 0;
+                std::int64_t hi = 0;
+                column.PositionsOf(column(p), lo, hi);
+                if (column(p) < 0) {
+                    ASSERT_EQ(hi - lo, 0) << "p " << p;
+                    continue;
+                }
+                ASSERT_TRUE(lo <= p && p < hi)
+                    << "p " << p << " first " << first << " scale " << scale;
+                for (const std::int64_t q : {lo - 1, hi}) {
+                    if (q >= kMin && q <= kMax) {
+                        ASSERT_NE(column(static_cast<std::int32_t>(q)), column(p))
+                            << "q " << q << " first " << first << " scale " << scale;
+                    }
+                }
             }
         }
     }
