@@ -85,10 +85,28 @@ bool BlockDrawer::DrawMarkers(const DrawingPart& part, const BlockInfo& info, Su
         return false;
     const std::int64_t pitch = setup_.geometry->rowPitch;
     const bool widen = setup_.widen;
+    // The positions of the column of the last one-column row: a row within them is a line in
+    // that column, without dividing.
+    std::int64_t column = 0;
+    std::int64_t columnLo = 0;
+    std::int64_t columnHi = 0;
     return ForRowsInView(part.names, info, [&](std::size_t i, std::int64_t y2) {
         detail::Placement p;
-        p.x1 = column_(start_[i]);
-        p.x2 = column_(end_[i]);
+        const std::int32_t s = start_[i];
+        const std::int32_t e = end_[i];
+        const auto width = static_cast<std::uint64_t>(columnHi - columnLo);
+        if (static_cast<std::uint64_t>(s - columnLo) < width &&
+            static_cast<std::uint64_t>(e - columnLo) < width) {
+            p.x1 = column;
+            p.x2 = column;
+        } else {
+            p.x1 = column_(s);
+            p.x2 = column_(e);
+            if (p.x1 == p.x2 && p.x1 != column) {
+                column = p.x1;
+                column_.PositionsOf(column, columnLo, columnHi);
+            }
+        }
         p.y1 = y2 - pitch;
         p.y2 = y2;
         detail::DrawMarkerAt(surface, p, last_, colours[colour_[i]], widen);
