@@ -28,8 +28,9 @@
 //
 // Layout of the blob: the blocks one after the other, then the directory (kind, decimal
 // separator, the file's identity and when the record was made, names, colour texts, the graph's
-// range and colour, and per block its place, rows, bounds and checksum), then the directory's
-// size, its checksum and a closing magic that carries the format version.
+// range and colour, and per block its place, the sizes and checksums of its two parts, its rows
+// and bounds), then the directory's size, its checksum and a closing magic that carries the
+// format version.
 
 #include <atomic>
 #include <cstddef>
@@ -97,7 +98,6 @@ struct Columns {
     std::vector<std::int32_t> start;
     std::vector<std::int32_t> end;
     std::vector<std::uint32_t> colour;  // markers
-    std::vector<Value> value;           // graph (when asked for)
     std::vector<std::uint64_t> offset;  // of each row's text in the file (with places)
     std::vector<std::uint32_t> length;  // of each row's text, without its line end
 };
@@ -146,9 +146,9 @@ void DecodeEnds(const char* ends, int width, std::size_t rows, const std::int32_
                 std::int32_t* out);
 
 // Decodes a block's rows from what ReadBlock read (withPlaces: also their offsets and lengths;
-// withValues: also a graph's values); colour codes must lie below colourCodes. False when the
-// block is damaged.
+// a graph's values are left to drawing); colour codes must lie below colourCodes. False when
+// the block is damaged.
 bool DecodeBlock(std::string_view bytes, const BlockInfo& info, map::TrackKind kind,
-                 std::uint64_t colourCodes, bool withPlaces, Columns& out, bool withValues = false);
+                 std::uint64_t colourCodes, bool withPlaces, Columns& out);
 
 }  // namespace corvane::tracks::record

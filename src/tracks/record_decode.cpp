@@ -219,72 +219,8 @@ bool SplitDrawingPart(std::string_view drawing, std::size_t rows, DrawingPart& o
     return true;
 }
 
-namespace {
-
-// A graph block's values, one a row, from any of their forms.
-bool ReadValues(std::string_view bytes, std::size_t rows, std::vector<Value>& out) {
-    out.clear();
-    if (bytes.empty())
-        return false;
-    const auto form = static_cast<ValueForm>(bytes.front());
-    bytes.remove_prefix(1);
-    if (form == ValueForm::Rows) {
-        out.resize(rows);
-        for (Value& v : out) {
-            if (!NextValue(bytes, v))
-                return false;
-        }
-        return bytes.empty();
-    }
-    if (bytes.size() < 2)
-        return false;
-    const auto b0 = static_cast<std::uint8_t>(bytes[0]);
-    const auto width = static_cast<std::uint8_t>(bytes[1]);
-    bytes.remove_prefix(2);
-    if (form == ValueForm::Plain) {
-        if (b0 > 18 || width < 1 || width > 8 || width == 5 || width == 6 || width == 7 ||
-            bytes.size() != rows * width)
-            return false;
-        out.resize(rows);
-        for (std::size_t i = 0; i < rows; ++i) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, bytes.data() + i * width, width);
-            out[i].mantissa = w >> 1;
-            out[i].negative = (w & 1) != 0;
-            out[i].fraction = b0;
-        }
-        return true;
-    }
-    // The table form: its index width, then the count of distinct values (two bytes).
-    if (form != ValueForm::Table || (b0 != 1 && b0 != 2) || bytes.empty())
-        return false;
-    const std::size_t count = width | static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[0]))
-                                          << 8;
-    bytes.remove_prefix(1);
-    if (count == 0 || count > kBlockRows)
-        return false;
-    std::vector<Value> table(count);
-    for (Value& v : table) {
-        if (!NextValue(bytes, v))
-            return false;
-    }
-    if (bytes.size() != rows * b0)
-        return false;
-    out.resize(rows);
-    for (std::size_t i = 0; i < rows; ++i) {
-        std::uint16_t k = 0;
-        std::memcpy(&k, bytes.data() + i * b0, b0);
-        if (k >= count)
-            return false;
-        out[i] = table[k];
-    }
-    return true;
-}
-
-}  // namespace
-
 bool DecodeBlock(std::string_view bytes, const BlockInfo& info, map::TrackKind kind,
-                 std::uint64_t colourCodes, bool withPlaces, Columns& out, bool withValues) {
+                 std::uint64_t colourCodes, bool withPlaces, Columns& out) {
     const std::size_t n = info.rows;
     out.rows = n;
     if (bytes.size() != std::size_t{info.drawBytes} + (withPlaces ? info.placeBytes : 0))
@@ -298,12 +234,8 @@ bool DecodeBlock(std::string_view bytes, const BlockInfo& info, map::TrackKind k
     out.end.resize(n);
     DecodeStarts(part.starts, part.startWidth, n, out.start.data());
     DecodeEnds(part.ends, part.endWidth, n, out.start.data(), out.end.data());
-    if (kind == map::TrackKind::Graph) {
-        if (withValues && !ReadValues(part.values, n, out.value))
-            return false;
-    } else if (!ReadRuns(part.values, n, colourCodes, out.colour)) {
+    if (kind != map::TrackKind::Graph && !ReadRuns(part.values, n, colourCodes, out.colour))
         return false;
-    }
     if (withPlaces) {
         out.offset.resize(n);
         out.length.resize(n);

@@ -12,7 +12,7 @@ namespace corvane::tracks::record {
 using namespace format;
 
 BlockDrawer::BlockDrawer(const DrawSetup& setup)
-    : setup_(setup), column_(*setup.geometry), start_(kBlockRows), end_(kBlockRows), levels_() {}
+    : setup_(setup), column_(*setup.geometry), start_(kBlockRows), end_(kBlockRows) {}
 
 bool BlockDrawer::Draw(std::string_view drawing, const BlockInfo& info, CanvasSurface& surface) {
     return DrawIn(drawing, info, surface);
