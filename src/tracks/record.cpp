@@ -155,12 +155,31 @@ class DistinctValues {
     std::vector<Value> values_;
 };
 
+// The bytes PutValue writes for v.
+std::size_t ValueBytes(const Value& v) {
+    if (v.exact)
+        return 1 + sizeof(long double);
+    std::size_t n = 2;
+    for (std::uint64_t m = v.mantissa; m >= 0x80; m >>= 7)
+        ++n;
+    return n;
+}
+
 // The table form: the distinct values in the order they first appear, and an index a row.
-void PutTableValues(std::string& out, const std::vector<Value>& values, DistinctValues& distinct) {
+// False (nothing written) as soon as it would take more than limit bytes.
+bool PutTableValues(std::string& out, const std::vector<Value>& values, DistinctValues& distinct,
+                    std::size_t limit) {
     distinct.Clear();
     std::vector<std::uint32_t> index(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
         index[i] = distinct.IndexOf(values[i]);
+        if (index[i] + 1 == distinct.Values().size()) {
+            entries += ValueBytes(values[i]);
+            if (4 + entries + values.size() * static_cast<std::size_t>(WidthFor(index[i])) > limit)
+                return false;
+        }
+    }
     const std::size_t count = distinct.Values().size();
     const int width = WidthFor(count - 1);
     out.push_back(static_cast<char>(ValueForm::Table));
@@ -170,29 +189,33 @@ void PutTableValues(std::string& out, const std::vector<Value>& values, Distinct
         PutValue(out, v);
     for (const std::uint32_t k : index)
         PutFixed(out, k, width);
+    return true;
 }
 
-// A block's graph values in the form that draws fastest unless another is much smaller: plain
-// (a few instructions a row), else table (a look-up a row, a level worked out per distinct
-// value), else rows (a value decoded and its level worked out per row).
+// A block's graph values in the form that draws fastest unless another is much smaller (by more
+// than a quarter): plain (a few instructions a row), else table (a look-up a row, a level worked
+// out per distinct value), else rows (a value decoded and its level worked out per row).
 void PutValues(std::string& out, const std::vector<Value>& values, DistinctValues& distinct) {
     std::string plain;
     const bool hasPlain = PutPlainValues(plain, values);
-    std::string table;
-    PutTableValues(table, values, distinct);
-    std::string rows(1, static_cast<char>(ValueForm::Rows));
+    std::size_t rows = 1;
     for (const Value& v : values)
-        PutValue(rows, v);
-    // "Much smaller": by more than a quarter.
-    const auto muchSmaller = [](const std::string& a, const std::string& b) {
-        return 4 * a.size() < 3 * b.size();
-    };
-    const std::string* best = &rows;
-    if (!muchSmaller(rows, table))
-        best = &table;
-    if (hasPlain && !muchSmaller(*best, plain))
-        best = &plain;
-    out += *best;
+        rows += ValueBytes(v);
+    // The table is kept only when rows is not much smaller and, with a plain form, when it is
+    // much smaller than that; it is given up as soon as it grows past either.
+    std::size_t limit = 4 * rows / 3;
+    if (hasPlain)
+        limit = std::min(limit, (3 * plain.size() - 1) / 4);
+    std::string table;
+    if (PutTableValues(table, values, distinct, limit)) {
+        out += table;
+    } else if (hasPlain && !(4 * rows < 3 * plain.size())) {
+        out += plain;
+    } else {
+        out.push_back(static_cast<char>(ValueForm::Rows));
+        for (const Value& v : values)
+            PutValue(out, v);
+    }
 }
 
 class Builder {
