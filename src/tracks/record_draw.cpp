@@ -90,13 +90,22 @@ bool BlockDrawer::DrawMarkers(const DrawingPart& part, const BlockInfo& info, Su
     std::int64_t column = 0;
     std::int64_t columnLo = 0;
     std::int64_t columnHi = 0;
+    // Whether the last marker drawn (or passed over as a repeat) is the line of that column in
+    // lane bottom lineBottom and colour lineColour: a row that is the same line again changes
+    // no pixel.
+    bool lineLast = false;
+    std::int64_t lineBottom = 0;
+    map::Colour lineColour = 0;
     return ForRowsInView(part.names, info, [&](std::size_t i, std::int64_t y2) {
         detail::Placement p;
         const std::int32_t s = start_[i];
         const std::int32_t e = end_[i];
+        const map::Colour colour = colours[colour_[i]];
         const auto width = static_cast<std::uint64_t>(columnHi - columnLo);
         if (static_cast<std::uint64_t>(s - columnLo) < width &&
             static_cast<std::uint64_t>(e - columnLo) < width) {
+            if (lineLast && y2 == lineBottom && colour == lineColour)
+                return;
             p.x1 = column;
             p.x2 = column;
         } else {
@@ -109,7 +118,10 @@ bool BlockDrawer::DrawMarkers(const DrawingPart& part, const BlockInfo& info, Su
         }
         p.y1 = y2 - pitch;
         p.y2 = y2;
-        detail::DrawMarkerAt(surface, p, last_, colours[colour_[i]], widen);
+        detail::DrawMarkerAt(surface, p, last_, colour, widen);
+        lineLast = !widen && p.x1 == p.x2 && p.x1 == column;
+        lineBottom = y2;
+        lineColour = colour;
     });
 }
 
