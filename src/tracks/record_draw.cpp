@@ -224,12 +224,10 @@ template <typename Surface, typename LevelAt>
             std::uint64_t inColour = 0;
             std::uint64_t inBlack = 0;
             const auto paint = [&] {
-                const int x1 = surface.ClampX(column);
-                const int x2 = surface.ClampX(column + 1);
-                for (std::uint64_t bits = inColour; bits != 0; bits &= bits - 1)
-                    surface.HLine(x1, x2, surface.ClampY(y2 - std::countr_zero(bits)), graph);
-                for (std::uint64_t bits = inBlack; bits != 0; bits &= bits - 1)
-                    surface.HLine(x1, x2, surface.ClampY(y2 - std::countr_zero(bits)), map::kBlack);
+                if (inColour != 0)
+                    surface.Pixels(column, y2, inColour, graph);
+                if (inBlack != 0)
+                    surface.Pixels(column, y2, inBlack, map::kBlack);
                 inColour = 0;
                 inBlack = 0;
             };

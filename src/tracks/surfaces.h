@@ -40,6 +40,19 @@ class CanvasSurface {
         canvas_.MoveTo(x1, y);
         canvas_.LineTo(x2, y);
     }
+    // The pixels of column x, r rows above row bottom for each bit r of rises: what
+    // HLine(ClampX(x), ClampX(x + 1), ClampY(bottom - r), c) paints for each.
+    void Pixels(std::int64_t x, std::int64_t bottom, std::uint64_t rises, map::Colour c) {
+        const int width = canvas_.Width();
+        if (x < 0 || x >= width)
+            return;
+        const map::Colour pixel = canvas_.PaletteInUse().Pixel(c);
+        for (; rises != 0; rises &= rises - 1) {
+            const std::int64_t y = bottom - std::countr_zero(rises);
+            if (y >= canvas_.Top() && y - canvas_.Top() < canvas_.Height())
+                canvas_.Row(static_cast<int>(y))[x] = pixel;
+        }
+    }
 
   private:
     map::MapCanvas& canvas_;
@@ -87,6 +100,22 @@ class Layer {
         Paint(row, lo, hi + 1, c);
     }
 
+    // The pixels of column x, r rows above row bottom for each bit r of rises: what
+    // HLine(ClampX(x), ClampX(x + 1), ClampY(bottom - r), c) paints for each.
+    void Pixels(std::int64_t x, std::int64_t bottom, std::uint64_t rises, map::Colour value) {
+        if (x < 0 || x >= width_)
+            return;
+        const map::Colour c = palette_.Pixel(value);
+        for (; rises != 0; rises &= rises - 1) {
+            const std::int64_t y = bottom - std::countr_zero(rises) - top_;
+            if (y < 0 || y >= height_)
+                continue;
+            Row& row = Of(static_cast<int>(y));
+            row.pixels[static_cast<std::size_t>(x)] = c;
+            row.painted[static_cast<std::size_t>(x) / 64] |= std::uint64_t{1} << (x % 64);
+        }
+    }
+
     // Lays every painted pixel over canvas, the one this layer was made for.
     void ComposeOnto(map::MapCanvas& canvas) const {
         for (int y = 0; y < height_ && y < canvas.Height(); ++y) {
@@ -112,15 +141,20 @@ class Layer {
         std::unique_ptr<map::Colour[]> pixels;
         std::unique_ptr<std::uint64_t[]> painted;  // bit x: pixel x was painted
     };
-    // Pixels x0 .. x1 - 1 of layer row y in colour value c.
-    void Paint(int y, int x0, int x1, map::Colour value) {
-        const map::Colour c = palette_.Pixel(value);
+    // Layer row y, made when first painted.
+    Row& Of(int y) {
         Row& row = rows_[static_cast<std::size_t>(y)];
         if (!row.pixels) {
             row.pixels =
                 std::make_unique_for_overwrite<map::Colour[]>(static_cast<std::size_t>(width_));
             row.painted = std::make_unique<std::uint64_t[]>(words_);
         }
+        return row;
+    }
+    // Pixels x0 .. x1 - 1 of layer row y in colour value c.
+    void Paint(int y, int x0, int x1, map::Colour value) {
+        const map::Colour c = palette_.Pixel(value);
+        Row& row = Of(y);
         std::fill(row.pixels.get() + x0, row.pixels.get() + x1, c);
         for (int x = x0; x < x1; ++x)
             row.painted[static_cast<std::size_t>(x) / 64] |= std::uint64_t{1} << (x % 64);
