@@ -9,23 +9,49 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "map/layout.h"
 
 namespace corvane::ui {
 
 namespace {
 
+// One canvas pixel, 0x00BBGGRR, as an opaque RGB32 pixel, 0xFFRRGGBB.
+inline QRgb ToRgb32(map::Colour c) {
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// count canvas pixels as RGB32 pixels.
+void ConvertPixels(const map::Colour* source, QRgb* target, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: red and blue are the low bytes of the two 16-bit halves of a
+    // pixel, so exchanging the halves of the red-and-blue bytes puts each where the other was.
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
+    const __m128i green = _mm_set1_epi32(0x0000FF00);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        __m128i swapped = _mm_and_si128(c, redBlue);
+        swapped = _mm_shufflelo_epi16(swapped, _MM_SHUFFLE(2, 3, 0, 1));
+        swapped = _mm_shufflehi_epi16(swapped, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m128i out = _mm_or_si128(_mm_or_si128(swapped, _mm_and_si128(c, green)), opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), out);
+    }
+#endif
+    for (; x < count; ++x)
+        target[x] = ToRgb32(source[x]);
+}
+
 // Rows [from, to) of the canvas (0 is its top row) into the same rows of image, which has its
 // size and Format_RGB32.
 void ConvertInto(const map::MapCanvas& canvas, QImage& image, int from, int to) {
-    const int width = canvas.Width();
     for (int y = from; y < to; ++y) {
-        const map::Colour* source = canvas.Row(canvas.Top() + y);
-        auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const map::Colour c = source[x];
-            target[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-        }
+        ConvertPixels(canvas.Row(canvas.Top() + y), reinterpret_cast<QRgb*>(image.scanLine(y)),
+                      canvas.Width());
     }
 }
 
