@@ -30,6 +30,7 @@
 
 #include "bench_tracks.h"
 #include "map/layout.h"
+#include "tracks/record_store.h"
 #include "ui/fMain.h"
 #include "ui/mapwidgets.h"
 #include "viewer/viewer.h"
@@ -137,6 +138,11 @@ int RunAssembly(int contigs) {
     if (bar == nullptr || picture == nullptr || !bar->isVisible())
         return 1;
     const long firstPeakKb = bench::StatusKb("VmHWM");
+    // A record of the genes file may be in the making on a worker thread: it is waited for, so
+    // that the scroll steps and the band redraws below run alike, neither beside its making.
+    tracks::RecordStore* records = tracks::RecordStore::Shared();
+    if (records != nullptr)
+        records->Drain();
     std::printf("%d contigs, genes on display: map %d x %d (%.0f MB drawn whole), band %d rows\n",
                 contigs, g.width, g.height, 4.0 * g.width * g.height / 1048576.0,
                 model.ShownPicture().Height());
@@ -184,6 +190,10 @@ int RunAssembly(int contigs) {
     std::printf("  redraw of the band alone: median %.1f ms, slowest %.1f ms (%d bands drawn)\n",
                 Median(bands), Slowest(bands), host.bands);
     std::printf("  peak resident after the scroll steps %.0f MB\n", scrolledPeakKb / 1024.0);
+    std::printf("  the genes drawn from %s\n",
+                records == nullptr ? "their text (no records)"
+                : records->LastDraw() == tracks::RecordStore::Last::Record ? "their record"
+                                                                           : "their text");
     std::filesystem::remove_all(folder);
     return 0;
 }
