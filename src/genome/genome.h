@@ -66,14 +66,22 @@ class ChromosomeLookup {
     std::int32_t Length(int n) const;
 
   private:
-    // Looked up with a view of the lower-cased name: no string is made per call.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>()(s);
-        }
+    // The names are kept lower-cased, eight bytes a word (the last word padded with zero bytes),
+    // and found through an open-addressing table of their hashes: a look-up folds and hashes the
+    // name a word at a time and compares words, without making a string or following a list.
+    struct Entry {
+        std::uint32_t word;  // index of the name's first word in words_
+        std::uint32_t size;  // the name's length in bytes
+        int number;
     };
-    std::unordered_map<std::string, int, Hash, std::equal_to<>> byLowerName_;
+    struct Slot {
+        std::uint32_t tag;    // the high half of the name's hash
+        std::uint32_t entry;  // 1 + index into entries_; 0: an empty slot
+    };
+    std::vector<std::uint64_t> words_;
+    std::vector<Entry> entries_;
+    std::vector<Slot> slots_;  // a power of two of them, at most half of them used
+    std::size_t mask_ = 0;
     std::vector<std::int32_t> lengths_;  // index n: chromosome n's length
 };
 
