@@ -142,6 +142,7 @@ ChromosomeLookup::ChromosomeLookup(const Genome& genome) {
     slots_.assign(slots, Slot{0, 0});
     mask_ = slots - 1;
     entries_.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+    entryOf_.assign(static_cast<std::size_t>(count > 0 ? count : 0) + 1, 0);
     for (int i = 0; i < count; ++i) {
         const std::string& line = genome.chromosomeIndex[i];
         if (!text::HasName(line))
@@ -158,6 +159,10 @@ ChromosomeLookup::ChromosomeLookup(const Genome& genome) {
                             static_cast<std::uint32_t>(name.size()), IndexNumber(line)});
         slots_[s] = {static_cast<std::uint32_t>(h >> 32),
                      static_cast<std::uint32_t>(entries_.size())};
+        const int number = entries_.back().number;
+        if (number >= 1 && static_cast<std::size_t>(number) < entryOf_.size())
+            entryOf_[static_cast<std::size_t>(number)] =
+                static_cast<std::uint32_t>(entries_.size());
         for (std::size_t w = 0; w < (name.size() + 7) / 8; ++w)
             words_.push_back(FoldedWord(name, w));
     }
@@ -182,7 +187,6 @@ ChromosomeLookup::ChromosomeLookup(const Genome& genome) {
 int ChromosomeLookup::Number(std::string_view name) const {
     const std::uint64_t h = FoldedHash(name);
     const auto tag = static_cast<std::uint32_t>(h >> 32);
-    const std::size_t words = (name.size() + 7) / 8;
     for (std::size_t s = h & mask_;; s = (s + 1) & mask_) {
         const Slot slot = slots_[s];
         if (slot.entry == 0)
@@ -190,15 +194,30 @@ int ChromosomeLookup::Number(std::string_view name) const {
         if (slot.tag != tag)
             continue;
         const Entry& e = entries_[slot.entry - 1];
-        if (e.size != name.size())
-            continue;
-        const std::uint64_t* stored = words_.data() + e.word;
-        std::size_t w = 0;
-        while (w < words && stored[w] == FoldedWord(name, w))
-            ++w;
-        if (w == words)
+        if (Matches(e, name))
             return e.number;
     }
+}
+
+int ChromosomeLookup::NumberAfter(int previous, std::string_view name) const {
+    if (previous >= 0 && static_cast<std::size_t>(previous) + 1 < entryOf_.size()) {
+        const std::uint32_t next = entryOf_[static_cast<std::size_t>(previous) + 1];
+        if (next != 0 && Matches(entries_[next - 1], name))
+            return previous + 1;
+    }
+    return Number(name);
+}
+
+bool ChromosomeLookup::Matches(const Entry& e, std::string_view name) const {
+    if (e.size != name.size())
+        return false;
+    const std::uint64_t* stored = words_.data() + e.word;
+    const std::size_t words = (name.size() + 7) / 8;
+    for (std::size_t w = 0; w < words; ++w) {
+        if (stored[w] != FoldedWord(name, w))
+            return false;
+    }
+    return true;
 }
 
 std::int32_t ChromosomeLookup::Length(int n) const {

@@ -280,6 +280,12 @@ TEST(ChromosomeLookupTest, AgreesWithTheLinearLookupForEveryByteAndLength) {
             const int expected = g.ChromosomeNumber(a);
             ASSERT_EQ(lookup.Number(a), expected) << "name of " << a.size() << " bytes: " << a;
             found += expected != 0 ? 1 : 0;
+            // Whichever chromosome came before, also the one before a later line of the name.
+            const int own = static_cast<int>(&name - names.data()) + 1;
+            for (const int previous : {-1, 0, own - 1, own, g.chromosomeCount}) {
+                ASSERT_EQ(lookup.NumberAfter(previous, a), expected)
+                    << "after " << previous << ", name of " << a.size() << " bytes: " << a;
+            }
         }
     }
     EXPECT_GT(found, 0);
@@ -302,6 +308,8 @@ TEST(ChromosomeLookupTest, FindsEveryOneOfManyNames) {
         ASSERT_EQ(lookup.Number("sCAFFOLD_" + n), i);
         ASSERT_EQ(lookup.Number("Scaffold_" + n + "0"), i * 10 <= count ? i * 10 : 0);
         ASSERT_EQ(lookup.Number("Scaffold-" + n), 0);
+        ASSERT_EQ(lookup.NumberAfter(i - 1, "SCAFFOLD_" + n), i);
+        ASSERT_EQ(lookup.NumberAfter(i - 1, "Scaffold_" + n + "0"), i * 10 <= count ? i * 10 : 0);
     }
 }
 
