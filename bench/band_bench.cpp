@@ -8,9 +8,14 @@
 //    100 ms), then the genes put on display and redrawn, and the process's peak resident size;
 //  - a scroll step beyond the band (scroll bar moved, the band around the new view drawn and
 //    the picture repainted), at positions spread over the map, and a step within the band;
-//  - beside them, a redraw of the band alone: the viewer without a window scrolled to the same
-//    positions.
-// Prints the median and the slowest of the steps. No display is needed.
+//  - beside them, the window's own redraw from the same scroll positions (the viewer's
+//    RedrawMap and ShowMap and the picture repainted, as a resize or a changed view redraws;
+//    a redraw lays the map out afresh, so it draws the band at the map's top), and a redraw of
+//    the band alone: the viewer without a window scrolled to the same positions;
+//  - how many times a record of the genes was set about making meanwhile (the genes get none:
+//    their record would take more than half their text).
+// Prints the median and the slowest of each, and the ratios of the scroll step to the two
+// redraws. No display is needed.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +35,7 @@
 
 #include "bench_tracks.h"
 #include "map/layout.h"
+#include "tracks/record_store.h"
 #include "ui/fMain.h"
 #include "ui/mapwidgets.h"
 #include "viewer/viewer.h"
@@ -137,6 +143,11 @@ int RunAssembly(int contigs) {
     if (bar == nullptr || picture == nullptr || !bar->isVisible())
         return 1;
     const long firstPeakKb = bench::StatusKb("VmHWM");
+    // A record of the genes file may be in the making on a worker thread: it is waited for, so
+    // that the scroll steps and the band redraws below run alike, neither beside its making.
+    tracks::RecordStore* records = tracks::RecordStore::Shared();
+    if (records != nullptr)
+        records->Drain();
     std::printf("%d contigs, genes on display: map %d x %d (%.0f MB drawn whole), band %d rows\n",
                 contigs, g.width, g.height, 4.0 * g.width * g.height / 1048576.0,
                 model.ShownPicture().Height());
@@ -148,6 +159,7 @@ int RunAssembly(int contigs) {
     // Scroll steps in the window: the bar moved, the band drawn, the picture repainted.
     QScrollBar* scroll = form.findChild<QScrollBar*>(QStringLiteral("VScrollBar"));
     const std::vector<int> positions = Positions(bar->maximum());
+    const std::uint64_t buildsBefore = records != nullptr ? records->BuildsStarted() : 0;
     std::vector<double> steps;
     for (const int position : positions) {
         start = Clock::now();
@@ -164,6 +176,21 @@ int RunAssembly(int contigs) {
     }
 
     const long scrolledPeakKb = bench::StatusKb("VmHWM");
+
+    // The window's own redraw, from each of the same scroll positions.
+    std::vector<double> redraws;
+    for (const int position : positions) {
+        scroll->setValue(position);
+        picture->repaint();
+        start = Clock::now();
+        form.Model().RedrawMap();
+        form.Model().ShowMap();
+        picture->repaint();
+        redraws.push_back(MsSince(start));
+    }
+    if (records != nullptr)
+        records->Drain();
+    const std::uint64_t builds = records != nullptr ? records->BuildsStarted() - buildsBefore : 0;
 
     // The band alone, in the viewer without a window.
     BandHost host(form.PanelClientSize());
@@ -183,7 +210,19 @@ int RunAssembly(int contigs) {
         Median(steps), Slowest(steps), steps.size(), Median(within));
     std::printf("  redraw of the band alone: median %.1f ms, slowest %.1f ms (%d bands drawn)\n",
                 Median(bands), Slowest(bands), host.bands);
+    std::printf("  the window's redraw: median %.1f ms, slowest %.1f ms\n", Median(redraws),
+                Slowest(redraws));
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    std::printf(
+        "  scroll step / window's redraw %.2f (target <= 1), scroll step / band alone %.2f\n",
+        ratio(Median(steps), Median(redraws)), ratio(Median(steps), Median(bands)));
+    std::printf("  records of the genes set about making during the steps and redraws: %llu\n",
+                static_cast<unsigned long long>(builds));
     std::printf("  peak resident after the scroll steps %.0f MB\n", scrolledPeakKb / 1024.0);
+    std::printf("  the genes drawn from %s\n",
+                records == nullptr ? "their text (no records)"
+                : records->LastDraw() == tracks::RecordStore::Last::Record ? "their record"
+                                                                           : "their text");
     std::filesystem::remove_all(folder);
     return 0;
 }

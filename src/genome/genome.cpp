@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -66,15 +68,103 @@ std::int32_t Genome::ChromosomeLength(int n) const {
     return i < 0 ? 0 : LineLength(chromosomeTable[i]);
 }
 
+namespace {
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
+// A word of a name with the letters A-Z made lower-case, as platform::LowerChar does byte by
+// byte; every other byte, also one of 128 and above, stays as it is.
+inline std::uint64_t FoldWord(std::uint64_t x) {
+    const std::uint64_t low7 = x & (0x7F * kEachByte);
+    // Bit 7 of each byte: set where the low seven bits lie above 'Z', or at 'A' or above.
+    const std::uint64_t aboveZ = low7 + (0x7F - 'Z') * kEachByte;
+    const std::uint64_t fromA = low7 + (0x80 - 'A') * kEachByte;
+    const std::uint64_t upper = fromA & ~aboveZ & ~x & (0x80 * kEachByte);
+    return x | (upper >> 2);
+}
+
+// Bytes [at, at + n) of a name (n 1..8) as one word, byte k at bits 8k, the rest zero. Reads
+// only those bytes.
+inline std::uint64_t LoadWord(const char* at, std::size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t w = 0;
+        if (n == 8) {
+            std::memcpy(&w, at, 8);
+        } else if (n >= 4) {
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, at, 4);
+            std::memcpy(&tail, at + n - 4, 4);
+            w = head | (std::uint64_t{tail} << (8 * (n - 4)));
+        } else {
+            const auto byte = [&](std::size_t k) {
+                return std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+            };
+            w = byte(0) | byte(n / 2) | byte(n - 1);
+        }
+        return w;
+    } else {
+        std::uint64_t w = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            w |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+        return w;
+    }
+}
+
+// Word i of a name, folded.
+inline std::uint64_t FoldedWord(std::string_view name, std::size_t i) {
+    const std::size_t at = 8 * i;
+    const std::size_t n = name.size() - at < 8 ? name.size() - at : 8;
+    return FoldWord(LoadWord(name.data() + at, n));
+}
+
+// The hash of a name as folded: equal for names that match ignoring letter case.
+inline std::uint64_t FoldedHash(std::string_view name) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+    std::uint64_t h = (name.size() + 1) * kMultiplier;
+    const std::size_t words = (name.size() + 7) / 8;
+    for (std::size_t i = 0; i < words; ++i)
+        h = (h ^ FoldedWord(name, i)) * kMultiplier;
+    // Every bit of the name reaches the low bits (the table's index) and the high (the tag).
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93;
+    h ^= h >> 29;
+    return h;
+}
+
+}  // namespace
+
 ChromosomeLookup::ChromosomeLookup(const Genome& genome) {
     const int count = genome.chromosomeIndex.Count();
-    byLowerName_.reserve(static_cast<std::size_t>(count));
+    std::size_t slots = 8;
+    while (slots < 2 * static_cast<std::size_t>(count > 0 ? count : 0))
+        slots *= 2;
+    slots_.assign(slots, Slot{0, 0});
+    mask_ = slots - 1;
+    entries_.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+    entryOf_.assign(static_cast<std::size_t>(count > 0 ? count : 0) + 1, 0);
     for (int i = 0; i < count; ++i) {
         const std::string& line = genome.chromosomeIndex[i];
         if (!text::HasName(line))
             continue;  // never matches a name lookup
-        // emplace keeps the first line of a name: the first match wins, as in the linear search.
-        byLowerName_.emplace(platform::LowerCase(text::NamePart(line)), IndexNumber(line));
+        const std::string_view name = text::NamePart(line);
+        // The first line of a name is kept: the first match wins, as in the linear search.
+        if (Number(name) != 0 || name.size() > UINT32_MAX || words_.size() > UINT32_MAX)
+            continue;
+        const std::uint64_t h = FoldedHash(name);
+        std::size_t s = h & mask_;
+        while (slots_[s].entry != 0)
+            s = (s + 1) & mask_;
+        entries_.push_back({static_cast<std::uint32_t>(words_.size()),
+                            static_cast<std::uint32_t>(name.size()), IndexNumber(line)});
+        slots_[s] = {static_cast<std::uint32_t>(h >> 32),
+                     static_cast<std::uint32_t>(entries_.size())};
+        const int number = entries_.back().number;
+        if (number >= 1 && static_cast<std::size_t>(number) < entryOf_.size())
+            entryOf_[static_cast<std::size_t>(number)] =
+                static_cast<std::uint32_t>(entries_.size());
+        for (std::size_t w = 0; w < (name.size() + 7) / 8; ++w)
+            words_.push_back(FoldedWord(name, w));
     }
     // Lengths by number, with the first-line-of-that-name rule of Genome::ChromosomeLength.
     const int lines = genome.chromosomeTable.Count();
@@ -95,19 +185,39 @@ ChromosomeLookup::ChromosomeLookup(const Genome& genome) {
 }
 
 int ChromosomeLookup::Number(std::string_view name) const {
-    // Names are short: lower-cased on the stack; a long one (which rarely names anything) in a
-    // string of its own.
-    char small[64];
-    std::string large;
-    char* key = small;
-    if (name.size() > sizeof small) {
-        large.resize(name.size());
-        key = large.data();
+    const std::uint64_t h = FoldedHash(name);
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    for (std::size_t s = h & mask_;; s = (s + 1) & mask_) {
+        const Slot slot = slots_[s];
+        if (slot.entry == 0)
+            return 0;
+        if (slot.tag != tag)
+            continue;
+        const Entry& e = entries_[slot.entry - 1];
+        if (Matches(e, name))
+            return e.number;
     }
-    for (std::size_t i = 0; i < name.size(); ++i)
-        key[i] = platform::LowerChar(name[i]);
-    auto it = byLowerName_.find(std::string_view(key, name.size()));
-    return it == byLowerName_.end() ? 0 : it->second;
+}
+
+int ChromosomeLookup::NumberAfter(int previous, std::string_view name) const {
+    if (previous >= 0 && static_cast<std::size_t>(previous) + 1 < entryOf_.size()) {
+        const std::uint32_t next = entryOf_[static_cast<std::size_t>(previous) + 1];
+        if (next != 0 && Matches(entries_[next - 1], name))
+            return previous + 1;
+    }
+    return Number(name);
+}
+
+bool ChromosomeLookup::Matches(const Entry& e, std::string_view name) const {
+    if (e.size != name.size())
+        return false;
+    const std::uint64_t* stored = words_.data() + e.word;
+    const std::size_t words = (name.size() + 7) / 8;
+    for (std::size_t w = 0; w < words; ++w) {
+        if (stored[w] != FoldedWord(name, w))
+            return false;
+    }
+    return true;
 }
 
 std::int32_t ChromosomeLookup::Length(int n) const {

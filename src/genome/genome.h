@@ -62,18 +62,35 @@ class ChromosomeLookup {
     explicit ChromosomeLookup(const Genome& genome);
     // Safe to call from several threads at once (the track readers read files in two halves).
     int Number(std::string_view name) const;
+    // The same answer, trying chromosome previous + 1 first: rows of a track usually follow the
+    // order of the genome, so the next name read is most often the next chromosome's, and then
+    // is found without a hash and in the order the names are kept in memory.
+    int NumberAfter(int previous, std::string_view name) const;
     // Length of chromosome n; 0 for a number that is not a chromosome.
     std::int32_t Length(int n) const;
 
   private:
-    // Looked up with a view of the lower-cased name: no string is made per call.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>()(s);
-        }
+    // The names are kept lower-cased, eight bytes a word (the last word padded with zero bytes),
+    // and found through an open-addressing table of their hashes: a look-up folds and hashes the
+    // name a word at a time and compares words, without making a string or following a list.
+    struct Entry {
+        std::uint32_t word;  // index of the name's first word in words_
+        std::uint32_t size;  // the name's length in bytes
+        int number;
     };
-    std::unordered_map<std::string, int, Hash, std::equal_to<>> byLowerName_;
+    struct Slot {
+        std::uint32_t tag;    // the high half of the name's hash
+        std::uint32_t entry;  // 1 + index into entries_; 0: an empty slot
+    };
+    // Whether name matches e's name ignoring letter case.
+    bool Matches(const Entry& e, std::string_view name) const;
+
+    std::vector<std::uint64_t> words_;
+    std::vector<Entry> entries_;
+    std::vector<Slot> slots_;  // a power of two of them, at most half of them used
+    // Index n: 1 + the entry of chromosome n when n is the first chromosome of its name, else 0.
+    std::vector<std::uint32_t> entryOf_;
+    std::size_t mask_ = 0;
     std::vector<std::int32_t> lengths_;  // index n: chromosome n's length
 };
 

@@ -8,17 +8,24 @@
 namespace corvane::map {
 
 void MapCanvas::SetBand(int width, int top, int height) {
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
-    top_ = top;
+    const int newWidth = std::max(width, 0);
+    const int newHeight = std::max(height, 0);
     // A fresh white bitmap: callers repaint everything, but a defined content keeps reads of a
     // just-resized bitmap deterministic.
-    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    // A bitmap shrinking back from a whole-genome picture gives the large buffer back instead of
-    // keeping it for the rest of the run.
-    if (pixels_.capacity() > 2 * count && pixels_.capacity() - count > (std::size_t{1} << 20))
-        PixelBuffer().swap(pixels_);
-    pixels_.assign(count, kWhite);
+    const std::size_t count =
+        static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight);
+    // The pixels first, the size after: a size that cannot be had throws with the canvas as it
+    // was, never with a size its pixels do not cover.
+    if (pixels_.capacity() > 2 * count && pixels_.capacity() - count > (std::size_t{1} << 20)) {
+        // A bitmap shrinking back from a whole-genome picture gives the large buffer back
+        // instead of keeping it for the rest of the run.
+        PixelBuffer(count, kWhite).swap(pixels_);
+    } else {
+        pixels_.assign(count, kWhite);  // allocates, when it must, before the old is let go
+    }
+    width_ = newWidth;
+    height_ = newHeight;
+    top_ = top;
 }
 
 void MapCanvas::FillRect(int left, int top, int right, int bottom) {

@@ -25,7 +25,8 @@ struct Placement {
 };
 
 // The chromosome of field 1, remembering the last name seen: rows come grouped by chromosome, so
-// most rows repeat the name of the row before. The name is copied, since the buffer it was read
+// most rows repeat the name of the row before, and a new name is most often the next
+// chromosome's. The name is copied, since the buffer it was read
 // from is filled again with the next piece of the file.
 class ChromosomeCache {
   public:
@@ -34,7 +35,7 @@ class ChromosomeCache {
     int Number(std::string_view name) {
         if (known_ && Same(name, name_))
             return number_;
-        number_ = lookup_->Number(name);
+        number_ = lookup_->NumberAfter(number_, name);
         name_.assign(name);
         known_ = true;
         return number_;

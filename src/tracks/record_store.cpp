@@ -90,7 +90,7 @@ void RecordStore::DrawTrack(TrackContext& ctx, map::TrackKind kind,
     DrawTrackFrom(ctx, kind, source, lane);  // an error here leaves the file without a record
     // A record of this very file exists and only the colour table kept it from use; and a file
     // changed within the stamps' granularity could change again unseen: no record of it now.
-    if (current || now - identity->LatestStampNs() < SettleNs(*identity))
+    if (current || now - identity->LatestStampNs() < SettleNs(*identity) || GivenUp(key, *identity))
         return;
     const bool graph = kind == map::TrackKind::Graph;
     Job job{source.Path(),
@@ -110,6 +110,12 @@ void RecordStore::DrawTrack(TrackContext& ctx, map::TrackKind kind,
     pending_.insert(key);
     jobs_.push_back(std::move(job));
     wake_.notify_all();
+}
+
+bool RecordStore::GivenUp(const std::string& key, const platform::FileIdentity& identity) {
+    std::lock_guard lock(mutex_);
+    const auto it = givenUp_.find(key);
+    return it != givenUp_.end() && it->second == identity;
 }
 
 void RecordStore::Drain() {
@@ -154,22 +160,33 @@ class WriterSink : public record::Sink {
 }  // namespace
 
 void RecordStore::Make(const Job& job) {
+    builds_.fetch_add(1, std::memory_order_relaxed);
+    const std::string key = KeyOf(job.path, job.kind, job.separator);
     try {
         const auto source = platform::ByteSource::OpenFile(job.path);
         const auto before = source.Identity();
         if (!before || !(*before == job.identity))
             return;
-        platform::FileCache::Writer writer(cache_, KeyOf(job.path, job.kind, job.separator));
+        platform::FileCache::Writer writer(cache_, key);
         if (writer.Failed())
             return;
         WriterSink sink(writer);
-        if (!record::Build(source, job.kind, job.separator, job.identity, job.madeNs, job.graphMin,
-                           job.graphMax, options_.atMostHalf ? job.identity.size / 2 : UINT64_MAX,
-                           sink, &stop_))
-            return;
+        const bool built = record::Build(
+            source, job.kind, job.separator, job.identity, job.madeNs, job.graphMin, job.graphMax,
+            options_.atMostHalf ? job.identity.size / 2 : UINT64_MAX, sink, &stop_);
         // The record holds what the file held all the while it was read.
         const auto after = source.Identity();
-        if (!after || !(*after == job.identity))
+        const bool unchanged = after && *after == job.identity;
+        if (!built) {
+            // Unless the making was stopped or the file changed under it, the record was given
+            // up for what the file holds: the same file would give it up again.
+            if (unchanged && !stop_.load(std::memory_order_relaxed)) {
+                std::lock_guard lock(mutex_);
+                givenUp_.insert_or_assign(key, job.identity);
+            }
+            return;
+        }
+        if (!unchanged)
             return;
         writer.Commit();
     } catch (const std::exception&) {

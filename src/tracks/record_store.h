@@ -21,11 +21,18 @@
 // again (so a first redraw costs what it did without a store), and is written whole into the
 // cache only when the file was not changed meanwhile. Nothing the store does fails a redraw: a
 // cache that cannot be written leaves the text path as it is.
+//
+// A file whose record is given up for what the file holds (its record would take more than half
+// its size, or it has too many distinct names or colour texts) is remembered, for the life of the
+// store, with its identity: it is not read again for a record until it changes, so redrawing it
+// costs what reading its text costs and nothing more. A give-up that may pass (the file changed
+// while it was read, the cache could not be written, the store was closing) is not remembered.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -91,6 +98,10 @@ class RecordStore {
     enum class Last { Record, Text };
     Last LastDraw() const { return last_; }
 
+    // How many times a record was set about making (a file read for it), for tests and
+    // benchmarks.
+    std::uint64_t BuildsStarted() const { return builds_.load(std::memory_order_relaxed); }
+
     // The cache key of a file's record for a kind and decimal separator.
     static std::string KeyOf(const std::string& path, map::TrackKind kind, char separator);
 
@@ -120,6 +131,8 @@ class RecordStore {
                                    const platform::FileIdentity& identity, bool& current);
     void Make(const Job& job);
     void Loop();
+    // Whether the file of key had its record given up, for what it holds, at this identity.
+    bool GivenUp(const std::string& key, const platform::FileIdentity& identity);
 
     platform::FileCache cache_;
     // The time a file must have been left alone before a record of it is made or used.
@@ -133,6 +146,9 @@ class RecordStore {
     std::condition_variable idle_;
     std::deque<Job> jobs_;
     std::set<std::string> pending_;  // keys queued or being made
+    // Files that get no record for what they hold, by key: the identity they had then.
+    std::map<std::string, platform::FileIdentity> givenUp_;
+    std::atomic<std::uint64_t> builds_{0};
     bool busy_ = false;
     bool quit_ = false;
     std::atomic<bool> stop_{false};  // ends the record being made

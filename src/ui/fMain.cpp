@@ -186,6 +186,8 @@ TForm1::~TForm1() {
     locusBox_->onLeave = nullptr;
     Timer1_->stop();
     panScroll_->ScrollBar()->blockSignals(true);
+    // The picture shows the viewer's canvas: it lets go of it before the viewer goes.
+    Image_->ReleaseBand();
     // The names come from the viewer: none is asked for once it is gone.
     namesStrip_->SetMap(map::Geometry(), false);
 }

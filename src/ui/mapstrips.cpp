@@ -49,11 +49,17 @@ void MapStrip::PaintItems(QPainter& painter) const {
         // Laid out once, when first painted, and drawn from then on until the items change.
         texts_.clear();
         texts_.reserve(items.size());
+        if (prepared_.size() > kKeptTexts)
+            prepared_.clear();
         for (const StripItem& item : items) {
-            QStaticText text(item.shown);
-            text.setTextFormat(Qt::PlainText);
-            text.prepare(QTransform(), font());
-            texts_.push_back(std::move(text));
+            auto found = prepared_.find(item.shown);
+            if (found == prepared_.end()) {
+                QStaticText text(item.shown);
+                text.setTextFormat(Qt::PlainText);
+                text.prepare(QTransform(), font());
+                found = prepared_.emplace(item.shown, std::move(text)).first;
+            }
+            texts_.push_back(found->second);
         }
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -71,8 +77,10 @@ void MapStrip::resizeEvent(QResizeEvent* event) {
 
 void MapStrip::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        prepared_.clear();
         ContentChanged();
+    }
 }
 
 void MapStrip::ContentChanged() {
@@ -135,7 +143,14 @@ std::vector<StripItem> NamesStrip::ComputeItems() const {
         const std::string_view bytes = name_(i);
         StripItem item;
         item.text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        item.shown = metrics.elidedText(item.text, Qt::ElideRight, room);
+        auto elided = elided_.find(item.text);
+        if (elided == elided_.end()) {
+            if (elided_.size() > kKeptTexts)
+                elided_.clear();
+            elided = elided_.emplace(item.text, metrics.elidedText(item.text, Qt::ElideRight, room))
+                         .first;
+        }
+        item.shown = elided->second;
         // Centred on the block; a block partly in view keeps its name in the part in view.
         const std::int64_t centred = blockTop + (blockBottom - blockTop - metrics.height()) / 2;
         const std::int64_t lowest =
@@ -148,6 +163,17 @@ std::vector<StripItem> NamesStrip::ComputeItems() const {
         items.push_back(std::move(item));
     }
     return items;
+}
+
+void NamesStrip::resizeEvent(QResizeEvent* event) {
+    elided_.clear();
+    MapStrip::resizeEvent(event);
+}
+
+void NamesStrip::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        elided_.clear();
+    MapStrip::changeEvent(event);
 }
 
 void NamesStrip::paintEvent(QPaintEvent* /*event*/) {

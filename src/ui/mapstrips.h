@@ -41,6 +41,9 @@ class MapStrip : public QWidget {
     const std::vector<StripItem>& Items() const;
 
   protected:
+    // The most texts kept laid out or elided: many views' worth of names, never a whole
+    // genome's thousands of contigs.
+    static constexpr std::size_t kKeptTexts = 4096;
     virtual std::vector<StripItem> ComputeItems() const = 0;
     // Forgets the items, repaints and tells assistive tools that the items changed.
     void ContentChanged();
@@ -53,6 +56,9 @@ class MapStrip : public QWidget {
     mutable bool valid_ = false;
     mutable std::vector<StripItem> items_;
     mutable std::vector<QStaticText> texts_;
+    // Texts laid out in the strip's font, by text: a scroll step lays out only the names that
+    // come into view. Forgotten when the font changes.
+    mutable std::unordered_map<QString, QStaticText> prepared_;
 };
 
 // The names of the chromosomes whose blocks are in view, left-aligned in a fixed width.
@@ -80,8 +86,13 @@ class NamesStrip : public MapStrip {
     std::vector<StripItem> ComputeItems() const override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    // The names as shown (elided to the strip's width in its font), by name. Forgotten when the
+    // width or the font changes.
+    mutable std::unordered_map<QString, QString> elided_;
     NameOf name_;
     map::Geometry geometry_;
     bool shown_ = false;

@@ -9,23 +9,49 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "map/layout.h"
 
 namespace corvane::ui {
 
 namespace {
 
-// The canvas's pixels into image, which has its size and Format_RGB32.
-void ConvertInto(const map::MapCanvas& canvas, QImage& image) {
-    const int width = canvas.Width();
-    const int height = canvas.Height();
-    for (int y = 0; y < height; ++y) {
-        const map::Colour* source = canvas.Row(canvas.Top() + y);
-        auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const map::Colour c = source[x];
-            target[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-        }
+// One canvas pixel, 0x00BBGGRR, as an opaque RGB32 pixel, 0xFFRRGGBB.
+inline QRgb ToRgb32(map::Colour c) {
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// count canvas pixels as RGB32 pixels.
+void ConvertPixels(const map::Colour* source, QRgb* target, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: red and blue are the low bytes of the two 16-bit halves of a
+    // pixel, so exchanging the halves of the red-and-blue bytes puts each where the other was.
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
+    const __m128i green = _mm_set1_epi32(0x0000FF00);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        __m128i swapped = _mm_and_si128(c, redBlue);
+        swapped = _mm_shufflelo_epi16(swapped, _MM_SHUFFLE(2, 3, 0, 1));
+        swapped = _mm_shufflehi_epi16(swapped, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m128i out = _mm_or_si128(_mm_or_si128(swapped, _mm_and_si128(c, green)), opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), out);
+    }
+#endif
+    for (; x < count; ++x)
+        target[x] = ToRgb32(source[x]);
+}
+
+// Rows [from, to) of the canvas (0 is its top row) into the same rows of image, which has its
+// size and Format_RGB32.
+void ConvertInto(const map::MapCanvas& canvas, QImage& image, int from, int to) {
+    for (int y = from; y < to; ++y) {
+        ConvertPixels(canvas.Row(canvas.Top() + y), reinterpret_cast<QRgb*>(image.scanLine(y)),
+                      canvas.Width());
     }
 }
 
@@ -36,7 +62,7 @@ QImage ToImage(const map::MapCanvas& canvas) {
         return {};
     }
     QImage image(canvas.Width(), canvas.Height(), QImage::Format_RGB32);
-    ConvertInto(canvas, image);
+    ConvertInto(canvas, image, 0, canvas.Height());
     return image;
 }
 
@@ -86,6 +112,9 @@ MapPicture::MapPicture(QWidget* parent) : MapMouseWidget(parent) {
 
 void MapPicture::SetImage(QImage image, int top) {
     image_ = std::move(image);
+    band_ = nullptr;
+    converted_.clear();
+    unconverted_ = 0;
     top_ = top;
     update();
 }
@@ -95,27 +124,67 @@ void MapPicture::SetBand(const map::MapCanvas& band) {
         SetImage({}, band.Top());
         return;
     }
+    band_ = &band;
+    converted_.assign(static_cast<std::size_t>(band.Height()), false);
+    unconverted_ = band.Height();
+    top_ = band.Top();
     // A shared image would be copied on the first write: only one held alone is reused.
     if (image_.size() != QSize(band.Width(), band.Height()) || !image_.isDetached() ||
         image_.format() != QImage::Format_RGB32) {
         image_ = QImage(band.Width(), band.Height(), QImage::Format_RGB32);
+        // Fresh memory is faulted in page by page as it is first written: all of it now, rather
+        // than a few rows at a time in later scroll steps.
+        ConvertRows(0, band.Height());
     }
-    ConvertInto(band, image_);
-    top_ = band.Top();
     update();
+}
+
+void MapPicture::ConvertRows(int from, int to) const {
+    if (band_ == nullptr)
+        return;
+    from = std::max(from, 0);
+    to = std::min(to, image_.height());
+    // Each run of rows not yet converted in one go.
+    int y = from;
+    while (y < to) {
+        if (converted_[static_cast<std::size_t>(y)]) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end < to && !converted_[static_cast<std::size_t>(end)]) {
+            converted_[static_cast<std::size_t>(end)] = true;
+            ++end;
+        }
+        ConvertInto(*band_, image_, y, end);
+        unconverted_ -= end - y;
+        y = end;
+    }
+    if (unconverted_ == 0) {
+        // Every row is the image's: the canvas is no longer needed.
+        band_ = nullptr;
+        converted_.clear();
+    }
+}
+
+const QImage& MapPicture::Image() const {
+    ConvertRows(0, image_.height());
+    return image_;
 }
 
 void MapPicture::paintEvent(QPaintEvent* event) {
     if (image_.isNull()) {
         return;
     }
-    QPainter painter(this);
     const QRect placed = image_.rect().translated(0, top_);
     const QRect area = event->rect().intersected(placed);
     if (area.isEmpty()) {
         return;
     }
-    painter.drawImage(area.topLeft(), image_, area.translated(0, -top_));
+    const QRect source = area.translated(0, -top_);
+    ConvertRows(source.top(), source.bottom() + 1);
+    QPainter painter(this);
+    painter.drawImage(area.topLeft(), image_, source);
 }
 
 MapOverlay::MapOverlay(QWidget* parent) : MapMouseWidget(parent) {

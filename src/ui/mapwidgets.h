@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QHelpEvent;
 class QWheelEvent;
@@ -50,17 +51,29 @@ class MapPicture : public MapMouseWidget {
   public:
     explicit MapPicture(QWidget* parent = nullptr);
     void SetImage(QImage image, int top = 0);
-    // The canvas (a band of the map's rows) as the image at its top row, converted into the
-    // image held when that has the same size (a scroll step allocates nothing).
+    // Shows the canvas (a band of the map's rows) at its top row, without a copy: the widget
+    // refers to the canvas, which must stay alive and unchanged until the next SetBand,
+    // SetImage or ReleaseBand. Its rows become the image's as they are first painted (or
+    // asked for by Image()), so a band drawn as the view scrolls converts only the rows in
+    // view, into the image held when that has the same size (a scroll step allocates nothing).
     void SetBand(const map::MapCanvas& band);
-    const QImage& Image() const { return image_; }
+    // Shows nothing and lets go of the canvas.
+    void ReleaseBand() { SetImage({}); }
+    // The band as an RGB32 image, every row converted.
+    const QImage& Image() const;
     int ImageTop() const { return top_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QImage image_;
+    // Rows [from, to) of the image (0 is its top row) hold the canvas's pixels once this returns.
+    void ConvertRows(int from, int to) const;
+    // The image is a cache of the canvas's pixels: painting fills it row by row.
+    mutable QImage image_;
+    mutable const map::MapCanvas* band_ = nullptr;  // the canvas, while rows remain to convert
+    mutable std::vector<bool> converted_;           // per row of the image, while band_ is set
+    mutable int unconverted_ = 0;                   // rows of converted_ still false
     int top_ = 0;
 };
 

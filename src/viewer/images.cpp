@@ -77,8 +77,6 @@ void Viewer::ShowRowsInView() {
 }
 
 void Viewer::ShowBand() {
-    if (drawnIsShown_)
-        mapBitmap_ = shown_;
     host_.ShowMapRows(shown_);
 }
 

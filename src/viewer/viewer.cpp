@@ -466,9 +466,15 @@ tracks::RecordStore* Viewer::ListingRecords() const {
 void Viewer::ShowMap() {
     if (!genomeLoaded_ || redrawing_)
         return;
-    shown_ = mapBitmap_;
-    shownState_ = drawnState_;
-    drawnIsShown_ = true;
+    if (!drawnIsShown_) {
+        // The picture drawn goes on screen by exchanging the two canvases' pixels, not by a
+        // copy; the one shown before becomes the memory the next redraw draws into. The
+        // colours the next redraw paints stay those set for drawing.
+        std::swap(shown_, mapBitmap_);
+        mapBitmap_.SetPalette(shown_.PaletteInUse());
+        shownState_ = drawnState_;
+        drawnIsShown_ = true;
+    }
     host_.ShowMap(shown_);
     // A scroll delivered while the picture was drawn (a message box of a track runs nested
     // events) may have moved the view beyond the band drawn.

@@ -79,8 +79,10 @@ class ViewerHost : public tracks::TrackHost {
     // Busy (hourglass) pointer on / off. Always paired; use BusyScope.
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
-    // Puts the picture on screen (a copy is kept by the viewer as the shown picture). The
-    // picture is a band of the map (rows picture.Top() to picture.Top() + picture.Height() - 1,
+    // Puts the picture on screen. The picture is the viewer's own shown picture, kept alive
+    // until the viewer ends: it changes only just before the next ShowMap or ShowMapRows, with
+    // no event handled in between, so a host may show its pixels without a copy. The picture
+    // is a band of the map (rows picture.Top() to picture.Top() + picture.Height() - 1,
     // see map::BandAround): the host shows it at those rows of the map laid out by ApplyLayout,
     // and nothing (the panel's white) on the rows outside it.
     virtual void ShowMap(const map::MapCanvas& picture) = 0;
@@ -313,7 +315,7 @@ class Viewer {
     // drawn last, ShownPicture the band on screen; Top() is the map row each holds first, and
     // Pixel(x, y) takes rows of the whole map. Scrolling beyond the band draws the band around
     // the new view, of the same picture (what the shown picture was drawn from is kept).
-    const map::MapCanvas& MapBitmap() const { return mapBitmap_; }
+    const map::MapCanvas& MapBitmap() const { return drawnIsShown_ ? shown_ : mapBitmap_; }
     const map::MapCanvas& ShownPicture() const { return shown_; }
     // The geometry of the whole shown picture (its width and height are the picture's; both 0
     // while nothing is shown).
@@ -472,8 +474,7 @@ class Viewer {
     // what the shown picture was drawn from and shows it (ShowMapRows). Not while a redraw runs:
     // its ShowMap catches up.
     void ShowRowsInView();
-    // Puts the band just drawn into shown_ on screen (and keeps it as the drawn band too while
-    // that is the shown picture's).
+    // Puts the band just drawn into shown_ on screen.
     void ShowBand();
     // The rows in view: from the scroll position, the panel's height.
     int ViewRows() const;
@@ -500,11 +501,15 @@ class Viewer {
 
     genome::Genome genome_;
     std::optional<genome::ChromosomeLookup> chromosomes_;  // set once the chromosomes are loaded
-    map::MapCanvas mapBitmap_;                             // the band drawn last
-    map::MapCanvas shown_;                                 // the band on screen
-    MapState drawnState_;                                  // what mapBitmap_ was drawn from
-    MapState shownState_;                                  // what shown_ was drawn from
-    bool drawnIsShown_ = false;  // mapBitmap_ is shown_'s picture (kept in step by scrolling)
+    // A redraw draws into mapBitmap_ while shown_ stays on screen (a track's message box runs
+    // nested events); ShowMap then exchanges the two. While the picture drawn last is the one
+    // shown (drawnIsShown_), shown_ holds it, scrolling draws its bands there, and mapBitmap_'s
+    // pixels are only memory kept for the next redraw.
+    map::MapCanvas mapBitmap_;   // the band drawn last, unless drawnIsShown_
+    map::MapCanvas shown_;       // the band on screen; the host shows it without a copy
+    MapState drawnState_;        // what the picture drawn last was drawn from
+    MapState shownState_;        // what shown_ was drawn from
+    bool drawnIsShown_ = false;  // the picture drawn last is shown_'s
     map::Geometry geometry_;
     int imageWidth_ = 105;  // the picture's and overlay's width; the design size until laid out
     tracks::DisplayList displayList_;

@@ -227,6 +227,92 @@ TEST(ChromosomeLookupTest, AgreesWithTheLinearLookup) {
     EXPECT_EQ(lookup.Number("chr2"), 8);
 }
 
+// Every byte value at places before, on and after the boundaries of eight-byte words, in names
+// of every length up to 20, looked up as written, in either case, with its case partner (bit 5
+// flipped, which is a letter's other case and any other byte's different byte), with bit 7
+// flipped, shortened and lengthened: the answers are the linear search's. Names that match each
+// other ignoring case are in the file too, so the first of them must win.
+TEST(ChromosomeLookupTest, AgreesWithTheLinearLookupForEveryByteAndLength) {
+    const std::string letters = "abcdEFGHijklMNOPqrsT";
+    std::vector<std::string> names;
+    for (std::size_t n = 0; n <= letters.size(); ++n)
+        names.push_back(letters.substr(0, n));
+    for (int b = 1; b < 256; ++b) {
+        if (b == '\n' || b == '\r' || b == '=')
+            continue;
+        for (const std::size_t at : {0, 3, 7, 8, 9, 15, 16}) {
+            std::string name = letters.substr(0, at);
+            name.push_back(static_cast<char>(b));
+            name += "Q";
+            names.push_back(name);
+        }
+    }
+    std::string file;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        file += names[i] + "=" + std::to_string(i + 1) + "\n";
+    GenomeFolder folder;
+    folder.WriteData("chromosomes", file);
+    Genome g;
+    LoadChromosomes(g, folder.folders());
+    const ChromosomeLookup lookup(g);
+    const auto cased = [](std::string s, bool upper) {
+        for (char& c : s) {
+            if (upper && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
+            if (!upper && c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+        }
+        return s;
+    };
+    int found = 0;
+    for (const std::string& name : names) {
+        std::vector<std::string> asked = {name, cased(name, true), cased(name, false), name + "q",
+                                          name + "\xC1"};
+        if (!name.empty()) {
+            asked.push_back(name.substr(0, name.size() - 1));
+            for (const char flip : {'\x20', '\x80'}) {
+                std::string other = name;
+                other[other.size() > 1 ? other.size() - 2 : 0] ^= flip;
+                asked.push_back(other);
+            }
+        }
+        for (const std::string& a : asked) {
+            const int expected = g.ChromosomeNumber(a);
+            ASSERT_EQ(lookup.Number(a), expected) << "name of " << a.size() << " bytes: " << a;
+            found += expected != 0 ? 1 : 0;
+            // Whichever chromosome came before, also the one before a later line of the name.
+            const int own = static_cast<int>(&name - names.data()) + 1;
+            for (const int previous : {-1, 0, own - 1, own, g.chromosomeCount}) {
+                ASSERT_EQ(lookup.NumberAfter(previous, a), expected)
+                    << "after " << previous << ", name of " << a.size() << " bytes: " << a;
+            }
+        }
+    }
+    EXPECT_GT(found, 0);
+}
+
+// A genome of many scaffolds: every name is found in any case, and names beside them are not.
+TEST(ChromosomeLookupTest, FindsEveryOneOfManyNames) {
+    const int count = 100'000;
+    std::string file;
+    for (int i = 1; i <= count; ++i)
+        file += "Scaffold_" + std::to_string(i) + "=1000\n";
+    GenomeFolder folder;
+    folder.WriteData("chromosomes", file);
+    Genome g;
+    LoadChromosomes(g, folder.folders());
+    const ChromosomeLookup lookup(g);
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_EQ(lookup.Number("Scaffold_" + n), i);
+        ASSERT_EQ(lookup.Number("sCAFFOLD_" + n), i);
+        ASSERT_EQ(lookup.Number("Scaffold_" + n + "0"), i * 10 <= count ? i * 10 : 0);
+        ASSERT_EQ(lookup.Number("Scaffold-" + n), 0);
+        ASSERT_EQ(lookup.NumberAfter(i - 1, "SCAFFOLD_" + n), i);
+        ASSERT_EQ(lookup.NumberAfter(i - 1, "Scaffold_" + n + "0"), i * 10 <= count ? i * 10 : 0);
+    }
+}
+
 TEST(LoadGeneTableTest, OptionalFileIsKeptVerbatim) {
     GenomeFolder folder;
     Genome g;

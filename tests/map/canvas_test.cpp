@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -42,6 +43,24 @@ TEST(MapCanvas, NewSizeIsWhiteAndNegativeSizeIsEmpty) {
     EXPECT_EQ(c.Width(), 0);
     EXPECT_EQ(c.Height(), 7);
     EXPECT_TRUE(c.Pixels().empty());
+}
+
+TEST(MapCanvas, ASizeThatCannotBeHadLeavesTheCanvasAsItWas) {
+    // A band of a picture, partly painted; then a size beyond what a buffer can hold.
+    MapCanvas c;
+    c.SetBand(4, 5, 3);
+    c.SetBrush(kRed);
+    c.FillRect(1, 6, 3, 8);
+    const PixelBuffer before = c.Pixels();
+    EXPECT_ANY_THROW(
+        c.SetBand(std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max()));
+    // Its size still describes its pixels: reading every row stays within them.
+    EXPECT_EQ(c.Width(), 4);
+    EXPECT_EQ(c.Height(), 3);
+    EXPECT_EQ(c.Top(), 5);
+    EXPECT_EQ(c.Pixels(), before);
+    EXPECT_EQ(c.Pixel(2, 7), kRed);
+    EXPECT_EQ(c.Pixel(0, 5), kWhite);
 }
 
 TEST(MapCanvas, PixelOutsideReadsWhite) {

@@ -17,6 +17,7 @@
 #include "platform/byte_source.h"
 #include "tracks/record.h"
 #include "tracks/record_fixture.h"
+#include "tracks/record_format.h"
 
 namespace corvane::tracks {
 namespace {
@@ -301,6 +302,8 @@ TEST_F(RecordValidity, AFullCacheNeverFailsARedraw) {
         EXPECT_TRUE(shown[pass] == expected);
         EXPECT_EQ(last[pass], RecordStore::Last::Text);
     }
+    // A cache that cannot be written may have room later: each redraw tries again.
+    EXPECT_EQ(store->BuildsStarted(), 2u);
     EXPECT_FALSE(std::filesystem::exists(BlobPath()));
     // With room again, the record is made.
     Redraw(kPosn, entry, kViews[0], true);
@@ -320,6 +323,67 @@ TEST_F(RecordValidity, RecordsMadeInTheBackgroundAreUsedOnceMade) {
     store->Drain();
     EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
     EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+}
+
+// A file that gets no record for what it holds is not read for one again while it is unchanged:
+// a redraw of it costs reading its text, no more. Once it changes, a record is tried again.
+TEST_F(RecordValidity, AFileWithoutARecordIsNotReadForOneUntilItChanges) {
+    // More distinct colour texts than a record can hold.
+    std::string manyColours;
+    for (std::size_t i = 0; i <= record::format::kMaxTexts; ++i)
+        manyColours += "chr1\t" + std::to_string(1 + i % 900) + "\t" + std::to_string(2 + i % 900) +
+                       "\t" + std::to_string(i) + "\n";
+    struct Case {
+        const char* name;
+        const Kind& kind;
+        std::string rel;
+        std::string content;
+        RecordStore::Options options;
+    };
+    const Case cases[] = {
+        {"its record would take more than half its size", kPosn, "g/small.posn", kOld,
+         RecordStore::Options{false, true}},
+        {"the same, records made in the background", kPosn, "g/small2.posn", kOld,
+         RecordStore::Options{true, true}},
+        {"more distinct colour texts than a record holds", kKinds[2], "g/many.expr", manyColours,
+         RecordStore::Options{false, false}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = std::make_unique<RecordStore>(
+            platform::FileCache(cacheDir.Path() + "given-up-" + std::to_string(++n) + "/",
+                                std::uint64_t{1} << 30),
+            c.options);
+        const std::string at = EntryOf(c.rel);
+        const auto draw = [&] {
+            const Outcome shown = Redraw(c.kind, at, kViews[0], true);
+            store->Drain();
+            return shown;
+        };
+        dir.Write(c.rel, c.content);
+        const Outcome expected = Redraw(c.kind, at, kViews[0], false);
+        ASSERT_EQ(expected.message, "drawn");
+        WaitPastStamps(PathOf(c.rel));
+        EXPECT_TRUE(draw() == expected);
+        EXPECT_EQ(store->BuildsStarted(), 1u);
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_TRUE(draw() == expected);
+            EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
+        }
+        EXPECT_EQ(store->BuildsStarted(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(store->Cache().PathOf(KeyOf(c.rel, c.kind.kind))));
+
+        // An edit: read for a record once more, and given up again while it stays as it is.
+        dir.Write(c.rel, c.content + "chr2\t10\t20\t7\n");
+        const Outcome edited = Redraw(c.kind, at, kViews[0], false);
+        EXPECT_FALSE(edited == expected);
+        WaitPastStamps(PathOf(c.rel));
+        EXPECT_TRUE(draw() == edited);
+        EXPECT_EQ(store->BuildsStarted(), 2u);
+        EXPECT_TRUE(draw() == edited);
+        EXPECT_EQ(store->BuildsStarted(), 2u);
+    }
 }
 
 }  // namespace

@@ -57,25 +57,67 @@ void MapBandsTest::everyScrollPositionShowsTheWholeMapsRows() {
     QVERIFY(WaitForMap(*form));
     form->Model().TrackMenuClick({"t"}, "hits", "posn");
     form->Model().TrackMenuClick({"t"}, "reds", "expr");
-    map::PictureCollector collected;
-    QVERIFY(form->Model().RenderShown(collected, UINT64_MAX));
-    const QImage whole = ToImage(collected.Picture());
-    QCOMPARE(whole.height(), (kChromosomes * 2 + 2) * 20);
     auto* bar = Find<QScrollBar>(*form, "VScrollBar");
-    QVERIFY(bar->isVisible());
+    auto* panel = Find<QWidget>(*form, "panScroll");
     const auto* picture = Find<MapPicture>(*form, "Image");
-    QCOMPARE(picture->height(), whole.height());
-    const int panelHeight = Find<QWidget>(*form, "panScroll")->height();
-    for (const int position :
-         {0, 1, panelHeight + 1, 5000, bar->maximum() / 2, bar->maximum(), 2 * panelHeight}) {
-        bar->setValue(position);
-        QCOMPARE(bar->value(), position);
+    // The whole map as laid out now, drawn at once.
+    QImage whole;
+    const auto drawWhole = [&] {
+        map::PictureCollector collected;
+        QVERIFY(form->Model().RenderShown(collected, UINT64_MAX));
+        whole = ToImage(collected.Picture());
+        QCOMPARE(whole.height(), (kChromosomes * 2 + 2) * 20);
+        QCOMPARE(picture->height(), whole.height());
+    };
+    drawWhole();
+
+    // Scroll steps within and beyond the band, down and back up, a redraw of the picture while
+    // scrolled (it lays the map out at the top), and a resize of the window (a narrower map, a
+    // band of another size), each followed by scroll steps.
+    enum Kind { Scroll, Redraw, Resize };
+    constexpr int kBottom = -1;
+    constexpr int kMiddle = -2;
+    constexpr int kViewDown = -3;  // one row more than a view height: beyond the first band
+    const struct {
+        Kind kind;
+        int position;
+    } steps[] = {{Scroll, 0},         {Scroll, 1},       {Scroll, kViewDown}, {Scroll, 5000},
+                 {Scroll, kMiddle},   {Scroll, kBottom}, {Scroll, 1200},      {Scroll, 5000},
+                 {Scroll, 5050},      {Scroll, 1},       {Scroll, 7000},      {Redraw, 0},
+                 {Scroll, kViewDown}, {Scroll, 6999},    {Scroll, 300},       {Resize, 0},
+                 {Scroll, kBottom},   {Scroll, 4000},    {Scroll, 0},         {Scroll, kMiddle}};
+    for (const auto& step : steps) {
+        if (step.kind == Redraw) {
+            form->Model().PanScrollResize();
+            drawWhole();
+        } else if (step.kind == Resize) {
+            const int before = panel->height();
+            form->resize(700, 500);
+            QTRY_VERIFY(panel->height() < before);
+            drawWhole();
+        } else {
+            const int position = step.position == kBottom     ? bar->maximum()
+                                 : step.position == kMiddle   ? bar->maximum() / 2
+                                 : step.position == kViewDown ? panel->height() + 1
+                                                              : step.position;
+            bar->setValue(position);
+            QCOMPARE(bar->value(), position);
+        }
+        const int position = bar->value();
+        const QString where = QStringLiteral("step %1 to %2, scroll position %3")
+                                  .arg(&step - steps)
+                                  .arg(step.position)
+                                  .arg(position);
         // The window keeps a band of the rows, not the whole map.
-        QVERIFY(picture->Image().height() <= 3 * panelHeight);
-        QVERIFY(picture->ImageTop() <= position);
+        QVERIFY2(form->Model().ShownPicture().Height() <= 3 * panel->height(), qPrintable(where));
+        QVERIFY2(picture->ImageTop() <= position, qPrintable(where));
+        // What the panel shows is the whole map's rows there (the rows the picture paints first
+        // become its image as they are painted), and the picture's image, all of it asked for,
+        // is the band the viewer drew.
         const QImage shows = PanelShows(*form, whole.width());
-        const QImage want = whole.copy(0, position, whole.width(), panelHeight);
-        QVERIFY2(shows == want, qPrintable(QStringLiteral("scroll position %1").arg(position)));
+        const QImage want = whole.copy(0, position, whole.width(), panel->height());
+        QVERIFY2(shows == want, qPrintable(where));
+        QVERIFY2(picture->Image() == ToImage(form->Model().ShownPicture()), qPrintable(where));
     }
     QVERIFY(recorder_->messages.empty());
 }

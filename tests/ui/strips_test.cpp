@@ -183,6 +183,23 @@ void StripsTest::longNamesAreElidedWithTheWholeNameAsTooltip() {
     QVERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QString::fromLatin1(kLongName));
     QToolTip::hideText();
+
+    // In a larger font the long name is elided anew to the strip's width, also after the
+    // names were scrolled away and back.
+    auto* bar = Find<QScrollBar>(*form, "VScrollBar");
+    bar->setValue(bar->maximum());
+    bar->setValue(0);
+    QFont larger = names->font();
+    if (larger.pointSizeF() > 0)
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+    else
+        larger.setPixelSize(larger.pixelSize() * 2);
+    names->setFont(larger);
+    const StripItem& again = names->Items().at(1);
+    QCOMPARE(again.text, QString::fromLatin1(kLongName));
+    QVERIFY(again.shown.endsWith(QChar(0x2026)));
+    QVERIFY(names->fontMetrics().horizontalAdvance(again.shown) <=
+            NamesStrip::kWidth - 2 * NamesStrip::kMargin);
 }
 
 void StripsTest::fiftyThousandContigsPaintOnlyWhatIsInView() {

@@ -49,7 +49,8 @@ const QColor kBackbone(245, 245, 220);
 }  // namespace
 
 void WindowTest::mapColoursReachTheScreen() {
-    map::MapCanvas canvas(3, 2);
+    // Wider than the pixels converted at once, with some left over on each row.
+    map::MapCanvas canvas(7, 2);
     struct Row {
         map::Colour colour;
         int x, y;
@@ -59,13 +60,17 @@ void WindowTest::mapColoursReachTheScreen() {
                         {0xFF0000, 1, 0, QColor(0, 0, 255)},
                         {0x00FF00, 2, 0, QColor(0, 255, 0)},
                         {0x123456, 0, 1, QColor(0x56, 0x34, 0x12)},
-                        {0xDCF5F5, 1, 1, kBackbone}};
+                        {0xDCF5F5, 1, 1, kBackbone},
+                        {0x80FF01, 4, 0, QColor(0x01, 0xFF, 0x80)},
+                        {0x010203, 5, 1, QColor(0x03, 0x02, 0x01)},
+                        {0xFE7F00, 6, 1, QColor(0x00, 0x7F, 0xFE)},
+                        {0x000000, 6, 0, QColor(0, 0, 0)}};
     for (const Row& row : rows) {
         canvas.SetBrush(row.colour);
         canvas.FillRect(row.x, row.y, row.x + 1, row.y + 1);
     }
     const QImage image = ToImage(canvas);
-    QCOMPARE(image.size(), QSize(3, 2));
+    QCOMPARE(image.size(), QSize(7, 2));
     for (const Row& row : rows) {
         QCOMPARE(image.pixelColor(row.x, row.y), row.screen);
         QCOMPARE(ScreenColour(row.colour), row.screen);

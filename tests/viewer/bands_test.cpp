@@ -172,6 +172,18 @@ TEST_F(Bands, ScrollingPastTheBandDrawsTheBandAroundTheView) {
     EXPECT_EQ(host.shows, shows + 1);
 }
 
+// The picture drawn last is put on screen once: showing it again without a redraw changes
+// nothing, also at the top, where the picture before it was shown too.
+TEST_F(Bands, ShowingThePictureAgainWithoutARedrawKeepsIt) {
+    for (const int position : {0, 5000, 0}) {
+        Scroll(position);
+        for (int i = 0; i < 2; ++i) {
+            viewer.ShowMap();
+            ExpectBandOfTheWholeMap(position);
+        }
+    }
+}
+
 TEST_F(Bands, TheReadOutIsTheWholeMapsAtEveryRowInView) {
     for (const int position : {0, 2345, kMapHeight - kPanelHeight}) {
         Scroll(position);
