@@ -353,6 +353,7 @@ int main(int argc, char** argv) {
                 Redraw(c, -1, false, &shown, nullptr, zoomFirst, zoomLast);
             double whole = 1e300;
             double zoom = 1e300;
+            double zoomOneThread = 1e300;
             double zoomOfText = 1e300;
             bool same = true;
             const bool resetZoom = bench::ResetPeak();
@@ -365,6 +366,11 @@ int main(int argc, char** argv) {
                 same =
                     same && Redraw(c, -1, false, &shown, &store, zoomFirst, zoomLast) == zoomText;
                 zoom = std::min(zoom, msSince(t0));
+                // The same on one thread: what the zoom costs the processor, which the
+                // machine's other work disturbs less than the two threads' sharing.
+                t0 = std::chrono::steady_clock::now();
+                same = same && Redraw(c, -1, true, &shown, &store, zoomFirst, zoomLast) == zoomText;
+                zoomOneThread = std::min(zoomOneThread, msSince(t0));
             }
             const long zoomPeak = bench::StatusKb("VmHWM");
             const bool fromRecord = store.LastDraw() == tracks::RecordStore::Last::Record;
@@ -378,9 +384,9 @@ int main(int argc, char** argv) {
                 static_cast<double>(recordBytes) / 1048576.0 / bigMb);
             std::printf(
                 "  from the record: whole genome %.0f ms (target <= %.0f, a quarter of the text), "
-                "1 Mb zoom %.1f ms (target <= 20; from the text %.0f ms)%s%s\n",
-                whole, fastest / 4, zoom, zoomOfText, fromRecord ? "" : " NOT FROM RECORDS",
-                same ? "" : " ZOOM PICTURE DIFFERS");
+                "1 Mb zoom %.1f ms (target <= 20; one thread %.1f ms; from the text %.0f ms)%s%s\n",
+                whole, fastest / 4, zoom, zoomOneThread, zoomOfText,
+                fromRecord ? "" : " NOT FROM RECORDS", same ? "" : " ZOOM PICTURE DIFFERS");
             if (resetZoom && zoomPeak > 0)
                 std::printf("  peak resident %.1f MB above the %.1f MB before it\n",
                             (zoomPeak - zoomBefore) / 1024.0, zoomBefore / 1024.0);
