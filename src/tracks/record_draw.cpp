@@ -34,34 +34,40 @@ bool BlockDrawer::DrawIn(std::string_view drawing, const BlockInfo& info, Surfac
                                                 : DrawMarkers(part, info, surface);
 }
 
-template <typename Row>
-bool BlockDrawer::ForRowsInView(std::string_view names, const BlockInfo& info, Row&& row) {
+template <typename Run>
+[[gnu::always_inline]] inline bool BlockDrawer::ForNameRuns(std::string_view names,
+                                                            const BlockInfo& info, Run&& run) {
     const map::Geometry& g = *setup_.geometry;
     const std::vector<int>& chromosome = *setup_.chromosome;
-    const std::int32_t* const start = start_.data();
-    const std::int32_t* const end = end_.data();
-    const std::int32_t first = g.first;
-    const std::int32_t last = g.last;
     Reader r(names);
     std::size_t i = 0;
     while (!r.AtEnd()) {
         std::uint64_t name;
-        std::uint64_t run;
-        if (!r.Varint(name) || !r.Varint(run) || name > info.maxName || run > info.rows - i)
+        std::uint64_t count;
+        if (!r.Varint(name) || !r.Varint(count) || name > info.maxName || count > info.rows - i)
             return false;
         const int c = chromosome[static_cast<std::size_t>(name)];
-        const std::size_t to = i + static_cast<std::size_t>(run);
-        if (c >= 1) {
-            const std::int64_t y2 = g.LaneTopWide(c, setup_.lane) + g.rowPitch;
-            for (; i < to; ++i) {
-                if (end[i] < first || start[i] > last)
-                    continue;
-                row(i, y2);
-            }
-        }
+        const std::size_t to = i + static_cast<std::size_t>(count);
+        if (c >= 1)
+            run(i, to, g.LaneTopWide(c, setup_.lane) + g.rowPitch);
         i = to;
     }
     return i == info.rows;
+}
+
+template <typename Row>
+bool BlockDrawer::ForRowsInView(std::string_view names, const BlockInfo& info, Row&& row) {
+    const std::int32_t* const start = start_.data();
+    const std::int32_t* const end = end_.data();
+    const std::int32_t first = setup_.geometry->first;
+    const std::int32_t last = setup_.geometry->last;
+    return ForNameRuns(names, info, [&](std::size_t from, std::size_t to, std::int64_t y2) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (end[i] < first || start[i] > last)
+                continue;
+            row(i, y2);
+        }
+    });
 }
 
 template <typename Surface>
@@ -196,87 +202,72 @@ template <typename Surface, typename LevelAt>
 [[gnu::always_inline]] inline bool BlockDrawer::GraphRows(std::string_view names,
                                                           const BlockInfo& info, Surface& surface,
                                                           LevelAt&& levelAt) {
-    const map::Geometry& g = *setup_.geometry;
-    const std::vector<int>& chromosome = *setup_.chromosome;
     const std::int32_t* const start = start_.data();
     const std::int32_t* const end = end_.data();
-    const std::int32_t first = g.first;
-    const std::int32_t last = g.last;
+    const std::int32_t first = setup_.geometry->first;
+    const std::int32_t last = setup_.geometry->last;
     const ColumnOf columnOf = column_;
     const map::Colour graph = setup_.graphColour;
-    Reader r(names);
-    std::size_t i = 0;
-    while (!r.AtEnd()) {
-        std::uint64_t name;
-        std::uint64_t run;
-        if (!r.Varint(name) || !r.Varint(run) || name > info.maxName || run > info.rows - i)
-            return false;
-        const int c = chromosome[static_cast<std::size_t>(name)];
-        const std::size_t to = i + static_cast<std::size_t>(run);
-        if (c >= 1) {
-            const std::int64_t y2 = g.LaneTopWide(c, setup_.lane) + g.rowPitch;
-            // The one-pixel lines of a column, gathered: bit r of a mask is the pixel r rows
-            // above the lane's bottom (rise r), in the colour of the last row there. Rows of one
-            // column mostly fall on a few levels, so each of those pixels is painted once.
-            std::int64_t column = 0;
-            std::int64_t columnLo = 0;  // the positions of that column: [columnLo, columnHi)
-            std::int64_t columnHi = 0;
-            std::uint64_t inColour = 0;
-            std::uint64_t inBlack = 0;
-            const auto paint = [&] {
-                if (inColour != 0)
-                    surface.Pixels(column, y2, inColour, graph);
-                if (inBlack != 0)
-                    surface.Pixels(column, y2, inBlack, map::kBlack);
-                inColour = 0;
-                inBlack = 0;
-            };
-            for (; i < to; ++i) {
-                const std::int32_t s = start[i];
-                const std::int32_t e = end[i];
-                if (e < first || s > last)
-                    continue;
-                std::int64_t rise;
-                map::Colour colour;
-                if (!levelAt(i, rise, colour))
-                    continue;
-                // Columns x1 to x2 - 1 (x2 = x1 + 1 when equal) on the level's row; a row within
-                // the column of the row before is that column.
-                std::int64_t x1 = column;
-                std::int64_t x2 = column + 1;
-                const auto width = static_cast<std::uint64_t>(columnHi - columnLo);
-                if (static_cast<std::uint64_t>(s - columnLo) >= width ||
-                    static_cast<std::uint64_t>(e - columnLo) >= width) {
-                    x1 = columnOf(s);
-                    x2 = columnOf(e);
-                    if (x2 == x1)
-                        x2 = x1 + 1;
+    return ForNameRuns(names, info, [&](std::size_t from, std::size_t to, std::int64_t y2) {
+        // The one-pixel lines of a column, gathered: bit r of a mask is the pixel r rows
+        // above the lane's bottom (rise r), in the colour of the last row there. Rows of one
+        // column mostly fall on a few levels, so each of those pixels is painted once.
+        std::int64_t column = 0;
+        std::int64_t columnLo = 0;  // the positions of that column: [columnLo, columnHi)
+        std::int64_t columnHi = 0;
+        std::uint64_t inColour = 0;
+        std::uint64_t inBlack = 0;
+        const auto paint = [&] {
+            if (inColour != 0)
+                surface.Pixels(column, y2, inColour, graph);
+            if (inBlack != 0)
+                surface.Pixels(column, y2, inBlack, map::kBlack);
+            inColour = 0;
+            inBlack = 0;
+        };
+        for (std::size_t i = from; i < to; ++i) {
+            const std::int32_t s = start[i];
+            const std::int32_t e = end[i];
+            if (e < first || s > last)
+                continue;
+            std::int64_t rise;
+            map::Colour colour;
+            if (!levelAt(i, rise, colour))
+                continue;
+            // Columns x1 to x2 - 1 (x2 = x1 + 1 when equal) on the level's row; a row within
+            // the column of the row before is that column.
+            std::int64_t x1 = column;
+            std::int64_t x2 = column + 1;
+            const auto width = static_cast<std::uint64_t>(columnHi - columnLo);
+            if (static_cast<std::uint64_t>(s - columnLo) >= width ||
+                static_cast<std::uint64_t>(e - columnLo) >= width) {
+                x1 = columnOf(s);
+                x2 = columnOf(e);
+                if (x2 == x1)
+                    x2 = x1 + 1;
+            }
+            if (x2 == x1 + 1 && static_cast<std::uint64_t>(rise) < 64) {
+                if (x1 != column) {
+                    paint();
+                    column = x1;
+                    columnOf.PositionsOf(column, columnLo, columnHi);
                 }
-                if (x2 == x1 + 1 && static_cast<std::uint64_t>(rise) < 64) {
-                    if (x1 != column) {
-                        paint();
-                        column = x1;
-                        columnOf.PositionsOf(column, columnLo, columnHi);
-                    }
-                    const std::uint64_t bit = std::uint64_t{1} << rise;
-                    if (colour == graph) {
-                        inColour |= bit;
-                        inBlack &= ~bit;
-                    } else {
-                        inBlack |= bit;
-                        inColour &= ~bit;
-                    }
-                    continue;
+                const std::uint64_t bit = std::uint64_t{1} << rise;
+                if (colour == graph) {
+                    inColour |= bit;
+                    inBlack &= ~bit;
+                } else {
+                    inBlack |= bit;
+                    inColour &= ~bit;
                 }
-                paint();
-                surface.HLine(surface.ClampX(x1), surface.ClampX(x2), surface.ClampY(y2 - rise),
-                              colour);
+                continue;
             }
             paint();
+            surface.HLine(surface.ClampX(x1), surface.ClampX(x2), surface.ClampY(y2 - rise),
+                          colour);
         }
-        i = to;
-    }
-    return i == info.rows;
+        paint();
+    });
 }
 
 BlockDrawer::Level BlockDrawer::PlainLevel(std::uint64_t word, int fraction) const {

@@ -59,6 +59,10 @@ class BlockDrawer {
     bool DrawMarkers(const DrawingPart& part, const BlockInfo& info, Surface& surface);
     template <typename Surface>
     bool DrawGraph(const DrawingPart& part, const BlockInfo& info, Surface& surface);
+    // Calls run(from, to, y2) for each run [from, to) of the block's rows on one chromosome of
+    // the genome, in order, y2 being the bottom of their lane; false when the names are damaged.
+    template <typename Run>
+    bool ForNameRuns(std::string_view names, const BlockInfo& info, Run&& run);
     // Calls row(i, y2) for the rows of the block in view and on a chromosome of the genome,
     // in order, y2 being the bottom of their lane; false when the names are damaged.
     template <typename Row>
