@@ -137,9 +137,11 @@ std::uint64_t Fixed(const char* p) {
 
 template <int Width>
 void Starts(const char* p, std::size_t rows, std::int32_t* out) {
-    std::int64_t s = 0;
+    // Sums wrap rather than overflow: a record damaged past its checksum decodes to rows that
+    // are wrong but harmless, never to undefined arithmetic.
+    std::uint64_t s = 0;
     for (std::size_t i = 0; i < rows; ++i) {
-        s += Unzigzag(Fixed<Width>(p + i * Width));
+        s += static_cast<std::uint64_t>(Unzigzag(Fixed<Width>(p + i * Width)));
         out[i] = static_cast<std::int32_t>(s);
     }
 }
@@ -147,7 +149,9 @@ void Starts(const char* p, std::size_t rows, std::int32_t* out) {
 template <int Width>
 void Ends(const char* p, std::size_t rows, const std::int32_t* starts, std::int32_t* out) {
     for (std::size_t i = 0; i < rows; ++i)
-        out[i] = static_cast<std::int32_t>(starts[i] + Unzigzag(Fixed<Width>(p + i * Width)));
+        out[i] = static_cast<std::int32_t>(
+            static_cast<std::uint64_t>(starts[i]) +
+            static_cast<std::uint64_t>(Unzigzag(Fixed<Width>(p + i * Width))));
 }
 
 }  // namespace
