@@ -63,8 +63,9 @@ void Viewer::ShowRowsInView() {
     bandPending_ = false;
     const map::RowBand rows = viewFirst ? map::RowsInView(viewTop, viewRows, g.height)
                                         : map::BandAround(viewTop, viewRows, g.height);
-    // Drawn in place: the band's memory is reused from step to step.
-    shown_.SetBand(g.width, rows.top, rows.rows);
+    // Drawn in place: the band's memory is reused from step to step, also while it holds only
+    // the rows in view (the margins follow into the other canvas, exchanged with this one).
+    shown_.SetBand(g.width, rows.top, rows.rows, true);
     try {
         DrawShownBand(shown_);
     } catch (...) {
