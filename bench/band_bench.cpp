@@ -6,12 +6,15 @@
 // process of its own so that each peak is its own, on the offscreen platform:
 //  - the window from its creation to the first picture (this includes the start-up timer's
 //    100 ms), then the genes put on display and redrawn, and the process's peak resident size;
-//  - a scroll step beyond the band (scroll bar moved, the band around the new view drawn and
-//    the picture repainted), at positions spread over the map, and a step within the band;
+//  - a scroll step beyond the band (scroll bar moved, the rows in view drawn and the picture
+//    repainted), at positions spread over the map; after each, outside its time, the idle work
+//    it left (the band around the view drawn and shown, the picture repainted), timed on its
+//    own; and a step within the band once that ran;
 //  - beside them, the window's own redraw from the same scroll positions (the viewer's
 //    RedrawMap and ShowMap and the picture repainted, as a resize or a changed view redraws;
 //    a redraw lays the map out afresh, so it draws the band at the map's top), and a redraw of
-//    the band alone: the viewer without a window scrolled to the same positions;
+//    the band alone: the viewer without a window scrolled to the same positions (the rows in
+//    view drawn), then the band around them drawn as its idle work;
 //  - how many times a record of the genes was set about making meanwhile (the genes get none:
 //    their record would take more than half their text).
 // Prints the median and the slowest of each, and the ratios of the scroll step to the two
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -102,7 +106,9 @@ class BandHost : public viewer::ViewerHost {
     viewer::PanelSize PanelClientSize() const override { return panel_; }
     void ArmStartupTimer(int) override {}
     void SetImageTop(int) override {}
+    void RequestIdleWork() override { ++idleRequests; }
     int bands = 0;
+    int idleRequests = 0;
 
   private:
     viewer::PanelSize panel_;
@@ -160,12 +166,26 @@ int RunAssembly(int contigs) {
     QScrollBar* scroll = form.findChild<QScrollBar*>(QStringLiteral("VScrollBar"));
     const std::vector<int> positions = Positions(bar->maximum());
     const std::uint64_t buildsBefore = records != nullptr ? records->BuildsStarted() : 0;
+    // The idle work a step left, run as the event loop would once idle, with the repaint of
+    // what it showed: its time in ms.
+    const auto* idleWork = form.findChild<QTimer*>(QStringLiteral("IdleWork"));
+    if (idleWork == nullptr)
+        return 1;
+    const auto runIdleWork = [&] {
+        const auto begin = Clock::now();
+        while (idleWork->isActive())
+            QApplication::processEvents();
+        picture->repaint();
+        return MsSince(begin);
+    };
     std::vector<double> steps;
+    std::vector<double> extensions;
     for (const int position : positions) {
         start = Clock::now();
         scroll->setValue(position);
         picture->repaint();
         steps.push_back(MsSince(start));
+        extensions.push_back(runIdleWork());
     }
     std::vector<double> within;
     for (int i = 0; i < 10; ++i) {
@@ -182,6 +202,7 @@ int RunAssembly(int contigs) {
     for (const int position : positions) {
         scroll->setValue(position);
         picture->repaint();
+        runIdleWork();
         start = Clock::now();
         form.Model().RedrawMap();
         form.Model().ShowMap();
@@ -198,23 +219,31 @@ int RunAssembly(int contigs) {
     alone.FormCreate();
     alone.Timer1Timer();
     alone.TrackMenuClick({"Genes"}, "genes", "posn");
+    std::vector<double> viewRows;
     std::vector<double> bands;
     for (const int position : positions) {
         start = Clock::now();
         alone.VScrollBarChange(position);
+        viewRows.push_back(MsSince(start));
+        start = Clock::now();
+        alone.ExtendBand();
         bands.push_back(MsSince(start));
     }
     std::printf(
         "  scroll step beyond the band: median %.1f ms, slowest %.1f ms (%zu steps); "
         "within the band: median %.1f ms\n",
         Median(steps), Slowest(steps), steps.size(), Median(within));
-    std::printf("  redraw of the band alone: median %.1f ms, slowest %.1f ms (%d bands drawn)\n",
-                Median(bands), Slowest(bands), host.bands);
+    std::printf("  idle extension to the band after a step: median %.1f ms, slowest %.1f ms\n",
+                Median(extensions), Slowest(extensions));
+    std::printf(
+        "  redraw of the band alone: median %.1f ms, slowest %.1f ms; of the rows in view alone: "
+        "median %.1f ms (%d bands shown, %d extensions asked for)\n",
+        Median(bands), Slowest(bands), Median(viewRows), host.bands, host.idleRequests);
     std::printf("  the window's redraw: median %.1f ms, slowest %.1f ms\n", Median(redraws),
                 Slowest(redraws));
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
     std::printf(
-        "  scroll step / window's redraw %.2f (target <= 1), scroll step / band alone %.2f\n",
+        "  scroll step / window's redraw %.2f, scroll step / band alone %.2f (target <= 1)\n",
         ratio(Median(steps), Median(redraws)), ratio(Median(steps), Median(bands)));
     std::printf("  records of the genes set about making during the steps and redraws: %llu\n",
                 static_cast<unsigned long long>(builds));

@@ -7,7 +7,7 @@
 
 namespace corvane::map {
 
-void MapCanvas::SetBand(int width, int top, int height) {
+void MapCanvas::SetBand(int width, int top, int height, bool keepMemory) {
     const int newWidth = std::max(width, 0);
     const int newHeight = std::max(height, 0);
     // A fresh white bitmap: callers repaint everything, but a defined content keeps reads of a
@@ -16,7 +16,8 @@ void MapCanvas::SetBand(int width, int top, int height) {
         static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight);
     // The pixels first, the size after: a size that cannot be had throws with the canvas as it
     // was, never with a size its pixels do not cover.
-    if (pixels_.capacity() > 2 * count && pixels_.capacity() - count > (std::size_t{1} << 20)) {
+    if (!keepMemory && pixels_.capacity() > 2 * count &&
+        pixels_.capacity() - count > (std::size_t{1} << 20)) {
         // A bitmap shrinking back from a whole-genome picture gives the large buffer back
         // instead of keeping it for the rest of the run.
         PixelBuffer(count, kWhite).swap(pixels_);

@@ -72,7 +72,9 @@ class MapCanvas {
     // A negative size counts as 0. Shrinking far below the size held so far releases the memory.
     void SetSize(int width, int height) { SetBand(width, 0, height); }
     // Holds rows top to top + height - 1 of a picture width pixels wide, all white, as SetSize.
-    void SetBand(int width, int top, int height);
+    // keepMemory: the memory held stays, however far the canvas shrinks (a band that grows back
+    // soon, such as the rows in view before the margins around them).
+    void SetBand(int width, int top, int height, bool keepMemory = false);
 
     // Brush and pen take a colour value and paint its pixel under the canvas's palette: a
     // system colour value paints the interface colour it denotes (see Palette).

@@ -99,6 +99,13 @@ RowBand BandAround(std::int64_t viewTop, int viewRows, int mapHeight) {
     return {static_cast<int>(top), static_cast<int>(bottom - top)};
 }
 
+RowBand RowsInView(std::int64_t viewTop, int viewRows, int mapHeight) {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    ViewRows(viewTop, viewRows, mapHeight, from, to);
+    return {static_cast<int>(from), static_cast<int>(to - from)};
+}
+
 bool BandHoldsView(const RowBand& band, std::int64_t viewTop, int viewRows, int mapHeight) {
     std::int64_t from = 0;
     std::int64_t to = 0;

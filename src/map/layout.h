@@ -81,6 +81,9 @@ struct RowBand {
 };
 // The band for a view of viewRows rows from row viewTop of a map mapHeight rows tall.
 RowBand BandAround(std::int64_t viewTop, int viewRows, int mapHeight);
+// Only the rows a view of viewRows rows from viewTop shows, within the map: what a scroll step
+// draws first, before the margins of BandAround.
+RowBand RowsInView(std::int64_t viewTop, int viewRows, int mapHeight);
 // Whether band holds every row of the map that a view of viewRows rows from viewTop shows.
 bool BandHoldsView(const RowBand& band, std::int64_t viewTop, int viewRows, int mapHeight);
 

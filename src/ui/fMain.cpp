@@ -152,6 +152,13 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* p
         }
     });
 
+    idleWork_ = new QTimer(this);
+    idleWork_->setObjectName(QStringLiteral("IdleWork"));
+    idleWork_->setSingleShot(true);
+    idleWork_->setInterval(0);
+    connect(idleWork_, &QTimer::timeout, this,
+            [this] { Guarded([this] { viewer_->ExtendBand(); }); });
+
     CreateDesignMenus();
     resize(kDesignClientWidth, kDesignClientHeight);
     FIDs_ = new TFIDs(this);
@@ -185,6 +192,7 @@ TForm1::~TForm1() {
     locusBox_->onGo = nullptr;
     locusBox_->onLeave = nullptr;
     Timer1_->stop();
+    idleWork_->stop();
     panScroll_->ScrollBar()->blockSignals(true);
     // The picture shows the viewer's canvas: it lets go of it before the viewer goes.
     Image_->ReleaseBand();
@@ -548,6 +556,12 @@ viewer::PanelSize TForm1::PanelClientSize() const {
 
 void TForm1::ArmStartupTimer(int milliseconds) {
     Timer1_->start(milliseconds);
+}
+
+void TForm1::RequestIdleWork() {
+    if (!idleWork_->isActive()) {
+        idleWork_->start();
+    }
 }
 
 void TForm1::SetImageTop(int top) {

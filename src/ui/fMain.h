@@ -108,6 +108,7 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     viewer::PanelSize PanelClientSize() const override;
     void ArmStartupTimer(int milliseconds) override;
     void SetImageTop(int top) override;
+    void RequestIdleWork() override;
     std::int64_t MapRowsLimit() const override;
     void SetStatusText(const std::string& text) override;
     void ShowSelectionOutline(viewer::Point from, viewer::Point to) override;
@@ -172,6 +173,7 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     RulerStrip* rulerStrip_ = nullptr;  // the ruler above the panel
     QLabel* statusText_ = nullptr;
     QTimer* Timer1_ = nullptr;
+    QTimer* idleWork_ = nullptr;  // zero-time: the viewer's idle work once the events are handled
 
     GenomeFolderHooks genomeFolderHooks_;
     QAction* openGenomeFolder_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -112,6 +113,7 @@ MapPicture::MapPicture(QWidget* parent) : MapMouseWidget(parent) {
 
 void MapPicture::SetImage(QImage image, int top) {
     image_ = std::move(image);
+    spare_ = QImage();
     band_ = nullptr;
     converted_.clear();
     unconverted_ = 0;
@@ -128,10 +130,17 @@ void MapPicture::SetBand(const map::MapCanvas& band) {
     converted_.assign(static_cast<std::size_t>(band.Height()), false);
     unconverted_ = band.Height();
     top_ = band.Top();
-    // A shared image would be copied on the first write: only one held alone is reused.
-    if (image_.size() != QSize(band.Width(), band.Height()) || !image_.isDetached() ||
-        image_.format() != QImage::Format_RGB32) {
-        image_ = QImage(band.Width(), band.Height(), QImage::Format_RGB32);
+    // A shared image would be copied on the first write: only one held alone is reused. The
+    // rows in view and the band around them alternate as the view scrolls: the image of the
+    // other size is kept aside for the next band of that size.
+    const QSize size(band.Width(), band.Height());
+    const auto reusable = [&size](const QImage& image) {
+        return image.size() == size && image.isDetached() && image.format() == QImage::Format_RGB32;
+    };
+    if (!reusable(image_) && reusable(spare_)) {
+        image_.swap(spare_);
+    } else if (!reusable(image_)) {
+        spare_ = std::exchange(image_, QImage(size, QImage::Format_RGB32));
         // Fresh memory is faulted in page by page as it is first written: all of it now, rather
         // than a few rows at a time in later scroll steps.
         ConvertRows(0, band.Height());

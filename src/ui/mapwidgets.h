@@ -55,7 +55,8 @@ class MapPicture : public MapMouseWidget {
     // refers to the canvas, which must stay alive and unchanged until the next SetBand,
     // SetImage or ReleaseBand. Its rows become the image's as they are first painted (or
     // asked for by Image()), so a band drawn as the view scrolls converts only the rows in
-    // view, into the image held when that has the same size (a scroll step allocates nothing).
+    // view, into the image held when that has the same size, or into the one of the size shown
+    // before (a scroll step allocates nothing).
     void SetBand(const map::MapCanvas& band);
     // Shows nothing and lets go of the canvas.
     void ReleaseBand() { SetImage({}); }
@@ -71,6 +72,7 @@ class MapPicture : public MapMouseWidget {
     void ConvertRows(int from, int to) const;
     // The image is a cache of the canvas's pixels: painting fills it row by row.
     mutable QImage image_;
+    QImage spare_;  // the image of the band size shown before this one, kept for reuse
     mutable const map::MapCanvas* band_ = nullptr;  // the canvas, while rows remain to convert
     mutable std::vector<bool> converted_;           // per row of the image, while band_ is set
     mutable int unconverted_ = 0;                   // rows of converted_ still false

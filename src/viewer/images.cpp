@@ -55,25 +55,73 @@ void Viewer::ShowRowsInView() {
     const int viewRows = ViewRows();
     if (map::BandHoldsView({shown_.Top(), shown_.Height()}, viewTop, viewRows, g.height))
         return;
+    // A step beyond a whole band shows the rows in view first and leaves the margins for when
+    // the window is idle. A step beyond those rows before then (the user scrolls on faster than
+    // the idle work comes) draws the whole band at once, so that the steps that follow are
+    // within it.
+    const bool viewFirst = !bandPending_;
+    bandPending_ = false;
+    const map::RowBand rows = viewFirst ? map::RowsInView(viewTop, viewRows, g.height)
+                                        : map::BandAround(viewTop, viewRows, g.height);
+    // Drawn in place: the band's memory is reused from step to step, also while it holds only
+    // the rows in view (the margins follow into the other canvas, exchanged with this one).
+    shown_.SetBand(g.width, rows.top, rows.rows, true);
+    try {
+        DrawShownBand(shown_);
+    } catch (...) {
+        ShowBand();
+        throw;
+    }
+    ShowBand();
+    if (viewFirst) {
+        bandPending_ = true;
+        host_.RequestIdleWork();
+    }
+}
+
+void Viewer::ExtendBand() {
+    if (!bandPending_ || !genomeLoaded_ || redrawing_ || !drawnIsShown_)
+        return;
+    bandPending_ = false;
+    const map::Geometry& g = shownState_.geometry;
+    const std::int64_t viewTop = -std::int64_t{imageTop_};
+    const int viewRows = ViewRows();
+    const map::RowBand shown{shown_.Top(), shown_.Height()};
+    // The view left the rows shown: the scroll that moved it drew what it needs.
+    if (g.width <= 0 || !map::BandHoldsView(shown, viewTop, viewRows, g.height))
+        return;
     const map::RowBand rows = map::BandAround(viewTop, viewRows, g.height);
-    // Drawn in place: the band's memory is reused from step to step.
-    shown_.SetBand(g.width, rows.top, rows.rows);
+    if (rows == shown)
+        return;
+    // Drawn into the spare canvas while shown_ stays on screen, then exchanged with it just
+    // before it is shown: the window never refers to a canvas being resized or drawn. The
+    // spare canvas keeps the colours set for the next redraw.
+    const map::Palette drawing = mapBitmap_.PaletteInUse();
+    mapBitmap_.SetBand(g.width, rows.top, rows.rows);
+    mapBitmap_.SetPalette(shown_.PaletteInUse());
+    const auto showExtended = [&] {
+        std::swap(shown_, mapBitmap_);
+        mapBitmap_.SetPalette(drawing);
+        ShowBand();
+    };
+    try {
+        DrawShownBand(mapBitmap_);
+    } catch (...) {
+        showExtended();
+        throw;
+    }
+    showExtended();
+}
+
+void Viewer::DrawShownBand(map::MapCanvas& band) {
     // The track warnings were shown when the picture was drawn; its other bands repeat none.
     QuietHost quiet;
     long double graphMin = 0;
     long double graphMax = 0;
-    {
-        const DrawingScope drawing(redrawing_);
-        try {
-            DrawMapContent(shown_, shownState_, quiet, graphMin, graphMax);
-        } catch (...) {
-            // A track file that went bad since stops the band where a redraw would stop: what
-            // was drawn is shown, and the error goes on to the caller.
-            ShowBand();
-            throw;
-        }
-    }
-    ShowBand();
+    const DrawingScope drawing(redrawing_);
+    // A track file that went bad since stops the band where a redraw would stop: the caller
+    // shows what was drawn, and the error goes on to it.
+    DrawMapContent(band, shownState_, quiet, graphMin, graphMax);
 }
 
 void Viewer::ShowBand() {

@@ -399,6 +399,7 @@ void Viewer::DrawMapOnce() {
     SettleView();
     const std::int64_t height = map::MapHeightWide(geometry_.chromosomeCount, geometry_.laneCount);
     drawnIsShown_ = false;
+    bandPending_ = false;
     drawnState_ = MapState{geometry_, displayList_, exaggerate_};
     std::optional<std::string> problem;
     if (height > std::numeric_limits<std::int32_t>::max()) {

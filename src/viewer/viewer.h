@@ -106,8 +106,13 @@ class ViewerHost : public tracks::TrackHost {
     // Arms the one-shot start-up timer; on expiry the window calls Viewer::Timer1Timer.
     virtual void ArmStartupTimer(int milliseconds) = 0;
     // Moves the picture and the overlay to the given top (minus the scroll position). When the
-    // rows now in view lie outside the band shown, ShowMapRows follows with the band around them.
+    // rows now in view lie outside the band shown, ShowMapRows follows with the rows in view
+    // (the band around them after RequestIdleWork).
     virtual void SetImageTop(int top) = 0;
+    // Work that can wait is pending: once the events queued now are handled, call
+    // Viewer::ExtendBand. Asking again before then asks once. A host without an event loop
+    // ignores it (the viewer stays correct without the work).
+    virtual void RequestIdleWork() {}
 
     // The most rows of a map the window can place (the height its widgets can have); a taller
     // map is refused with a message that says so. A host without a screen places any map a
@@ -313,8 +318,14 @@ class Viewer {
     // The window draws and keeps only a band of the map: the rows in view and a margin above and
     // below (map::BandAround), drawn as the whole map would have them. MapBitmap is the band
     // drawn last, ShownPicture the band on screen; Top() is the map row each holds first, and
-    // Pixel(x, y) takes rows of the whole map. Scrolling beyond the band draws the band around
-    // the new view, of the same picture (what the shown picture was drawn from is kept).
+    // Pixel(x, y) takes rows of the whole map. Scrolling beyond the band draws the rows of the
+    // new view and then the band around it, of the same picture (what the shown picture was
+    // drawn from is kept).
+    // A scroll step beyond the band draws only the rows in view and shows them at once; the
+    // margins around them follow as idle work (ViewerHost::RequestIdleWork): ExtendBand draws
+    // the band around the view and shows it, the rows in view unchanged. It does nothing when
+    // no such band is pending, the picture was redrawn since, or the view left those rows.
+    void ExtendBand();
     const map::MapCanvas& MapBitmap() const { return drawnIsShown_ ? shown_ : mapBitmap_; }
     const map::MapCanvas& ShownPicture() const { return shown_; }
     // The geometry of the whole shown picture (its width and height are the picture's; both 0
@@ -470,10 +481,14 @@ class Viewer {
     // ruler around the map (map::AnnotatedPictureSink).
     void DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
                      std::uint64_t bandBytes, bool warn, map::Annotation annotation);
-    // When the rows in view are not all in the band shown, draws the band around them from
-    // what the shown picture was drawn from and shows it (ShowMapRows). Not while a redraw runs:
-    // its ShowMap catches up.
+    // When the rows in view are not all in the band shown, draws them from what the shown
+    // picture was drawn from and shows them (ShowMapRows), and asks for ExtendBand as idle work;
+    // while that is still pending, draws the whole band around them instead. Not while a
+    // redraw runs: its ShowMap catches up.
     void ShowRowsInView();
+    // Draws band (its rows of the shown picture) from what the shown picture was drawn from,
+    // quietly: warnings of its tracks were shown when the picture was drawn.
+    void DrawShownBand(map::MapCanvas& band);
     // Puts the band just drawn into shown_ on screen.
     void ShowBand();
     // The rows in view: from the scroll position, the panel's height.
@@ -510,6 +525,7 @@ class Viewer {
     MapState drawnState_;        // what the picture drawn last was drawn from
     MapState shownState_;        // what shown_ was drawn from
     bool drawnIsShown_ = false;  // the picture drawn last is shown_'s
+    bool bandPending_ = false;   // shown_ holds only the rows in view; ExtendBand adds the margins
     map::Geometry geometry_;
     int imageWidth_ = 105;  // the picture's and overlay's width; the design size until laid out
     tracks::DisplayList displayList_;

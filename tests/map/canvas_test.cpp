@@ -63,6 +63,28 @@ TEST(MapCanvas, ASizeThatCannotBeHadLeavesTheCanvasAsItWas) {
     EXPECT_EQ(c.Pixel(0, 5), kWhite);
 }
 
+// Shrinking far below the memory held gives it back, unless the band is to grow back soon;
+// either way the rows held are white and the band is where it was asked to be.
+TEST(MapCanvas, ShrinkingGivesTheMemoryBackUnlessAskedToKeepIt) {
+    const struct {
+        bool keepMemory;
+        bool kept;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        MapCanvas canvas;
+        canvas.SetBand(1000, 0, 3000);
+        canvas.FillRect(0, 0, 1000, 3000);
+        const std::size_t held = canvas.Pixels().capacity();
+        canvas.SetBand(1000, 1200, 600, c.keepMemory);
+        EXPECT_EQ(canvas.Pixels().capacity() == held, c.kept) << c.keepMemory;
+        EXPECT_EQ(canvas.Top(), 1200);
+        EXPECT_EQ(canvas.Height(), 600);
+        EXPECT_EQ(canvas.Pixels().size(), 600000u);
+        EXPECT_EQ(canvas.Pixel(999, 1799), kWhite);
+        EXPECT_EQ(canvas.Pixel(0, 1200), kWhite);
+    }
+}
+
 TEST(MapCanvas, PixelOutsideReadsWhite) {
     MapCanvas c(2, 2);
     c.SetBrush(kRed);

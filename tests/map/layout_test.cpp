@@ -160,6 +160,36 @@ TEST(Layout, BandAroundTheView) {
     }
 }
 
+TEST(Layout, RowsInViewAreTheViewsRowsOnTheMap) {
+    struct Case {
+        std::int64_t viewTop;
+        int viewRows;
+        int mapHeight;
+        RowBand rows;
+    };
+    const Case cases[] = {
+        {0, 600, 15040, {0, 600}},                         // at the top
+        {601, 600, 15040, {601, 600}},                     // no margins
+        {14440, 600, 15040, {14440, 600}},                 // at the bottom
+        {14800, 600, 15040, {14800, 240}},                 // past the bottom: clipped
+        {-50, 600, 15040, {0, 550}},                       // above the map: clipped
+        {0, 600, 500, {0, 500}},                           // a map shorter than the view
+        {20000, 600, 15040, {15040, 0}},                   // below the map: nothing
+        {0, 600, 0, {0, 0}},                               // no map
+        {2147483000, 600, 2147483647, {2147483000, 600}},  // no overflow at the last row
+        {2147483647, 600, 2147483647, {2147483647, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RowsInView(c.viewTop, c.viewRows, c.mapHeight), c.rows)
+            << c.viewTop << " " << c.viewRows << " " << c.mapHeight;
+        // They hold the view, and the band around the view holds them.
+        EXPECT_TRUE(BandHoldsView(c.rows, c.viewTop, c.viewRows, c.mapHeight));
+        const RowBand band = BandAround(c.viewTop, c.viewRows, c.mapHeight);
+        EXPECT_LE(band.top, c.rows.top);
+        EXPECT_GE(std::int64_t{band.top} + band.rows, std::int64_t{c.rows.top} + c.rows.rows);
+    }
+}
+
 TEST(Layout, ABandHoldsAViewOnlyWithAllItsRowsOnTheMap) {
     struct Case {
         RowBand band;

@@ -5,11 +5,13 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "map/layout.h"
 #include "map/picture.h"
 #include "ui/imageexport.h"
 #include "ui/mapwidgets.h"
@@ -71,23 +73,68 @@ void MapBandsTest::everyScrollPositionShowsTheWholeMapsRows() {
     };
     drawWhole();
 
+    auto* idleWork = form->findChild<QTimer*>(QStringLiteral("IdleWork"));
+    QVERIFY(idleWork != nullptr);
     // Scroll steps within and beyond the band, down and back up, a redraw of the picture while
     // scrolled (it lays the map out at the top), and a resize of the window (a narrower map, a
-    // band of another size), each followed by scroll steps.
-    enum Kind { Scroll, Redraw, Resize };
+    // band of another size), each followed by scroll steps. A step beyond the band shows the
+    // rows in view, and the idle work it leaves the band around them; what the panel shows is
+    // checked both before and after the idle work. Before it runs, a scroll step beyond the
+    // rows in view (ScrollTwice: to from, then to position) or a redraw (ScrollRedraw: to from,
+    // then a redraw) comes in.
+    enum Kind { Scroll, Redraw, Resize, ScrollTwice, ScrollRedraw };
     constexpr int kBottom = -1;
     constexpr int kMiddle = -2;
     constexpr int kViewDown = -3;  // one row more than a view height: beyond the first band
     const struct {
         Kind kind;
         int position;
-    } steps[] = {{Scroll, 0},         {Scroll, 1},       {Scroll, kViewDown}, {Scroll, 5000},
-                 {Scroll, kMiddle},   {Scroll, kBottom}, {Scroll, 1200},      {Scroll, 5000},
-                 {Scroll, 5050},      {Scroll, 1},       {Scroll, 7000},      {Redraw, 0},
-                 {Scroll, kViewDown}, {Scroll, 6999},    {Scroll, 300},       {Resize, 0},
-                 {Scroll, kBottom},   {Scroll, 4000},    {Scroll, 0},         {Scroll, kMiddle}};
+        int from = 0;
+    } steps[] = {{Scroll, 0},
+                 {Scroll, 1},
+                 {Scroll, kViewDown},
+                 {Scroll, 5000},
+                 {Scroll, kMiddle},
+                 {Scroll, kBottom},
+                 {Scroll, 1200},
+                 {Scroll, 5000},
+                 {Scroll, 5050},
+                 {Scroll, 1},
+                 {Scroll, 7000},
+                 {Redraw, 0},
+                 {Scroll, kViewDown},
+                 {Scroll, 6999},
+                 {Scroll, 300},
+                 {Resize, 0},
+                 {Scroll, kBottom},
+                 {Scroll, 4000},
+                 {Scroll, 0},
+                 {Scroll, kMiddle},
+                 {ScrollTwice, 3100, 3000},
+                 {ScrollTwice, 200, 9000},
+                 {ScrollRedraw, 0, 9000},
+                 {ScrollTwice, 9000, 3000}};
+    const auto ExpectPanelShowsTheWholeMap = [&](const QString& where, int position) {
+        // The window keeps a band of the rows, not the whole map.
+        QVERIFY2(form->Model().ShownPicture().Height() <= 3 * panel->height(), qPrintable(where));
+        QVERIFY2(picture->ImageTop() <= position, qPrintable(where));
+        // What the panel shows is the whole map's rows there (the rows the picture paints first
+        // become its image as they are painted), and the picture's image, all of it asked for,
+        // is the band the viewer drew.
+        const QImage shows = PanelShows(*form, whole.width());
+        const QImage want = whole.copy(0, position, whole.width(), panel->height());
+        QVERIFY2(shows == want, qPrintable(where));
+        QVERIFY2(picture->Image() == ToImage(form->Model().ShownPicture()), qPrintable(where));
+    };
     for (const auto& step : steps) {
-        if (step.kind == Redraw) {
+        const map::MapCanvas& shown = form->Model().ShownPicture();
+        bool viewFirst = false;
+        if (step.kind == ScrollTwice || step.kind == ScrollRedraw) {
+            bar->setValue(step.from);
+            QCOMPARE(shown.Top(), step.from);
+            QVERIFY(idleWork->isActive());
+        }
+        if (step.kind == Redraw || step.kind == ScrollRedraw) {
             form->Model().PanScrollResize();
             drawWhole();
         } else if (step.kind == Resize) {
@@ -100,6 +147,9 @@ void MapBandsTest::everyScrollPositionShowsTheWholeMapsRows() {
                                  : step.position == kMiddle   ? bar->maximum() / 2
                                  : step.position == kViewDown ? panel->height() + 1
                                                               : step.position;
+            const bool pending = idleWork->isActive();
+            viewFirst = !pending && !map::BandHoldsView({shown.Top(), shown.Height()}, position,
+                                                        panel->height(), whole.height());
             bar->setValue(position);
             QCOMPARE(bar->value(), position);
         }
@@ -108,16 +158,29 @@ void MapBandsTest::everyScrollPositionShowsTheWholeMapsRows() {
                                   .arg(&step - steps)
                                   .arg(step.position)
                                   .arg(position);
-        // The window keeps a band of the rows, not the whole map.
-        QVERIFY2(form->Model().ShownPicture().Height() <= 3 * panel->height(), qPrintable(where));
-        QVERIFY2(picture->ImageTop() <= position, qPrintable(where));
-        // What the panel shows is the whole map's rows there (the rows the picture paints first
-        // become its image as they are painted), and the picture's image, all of it asked for,
-        // is the band the viewer drew.
-        const QImage shows = PanelShows(*form, whole.width());
-        const QImage want = whole.copy(0, position, whole.width(), panel->height());
-        QVERIFY2(shows == want, qPrintable(where));
-        QVERIFY2(picture->Image() == ToImage(form->Model().ShownPicture()), qPrintable(where));
+        // A step beyond the band drew the rows in view alone and left the rest as idle work; a
+        // step beyond those rows before it ran drew the whole band at once.
+        const map::RowBand band = map::BandAround(position, panel->height(), whole.height());
+        if (viewFirst) {
+            const map::RowBand rows = map::RowsInView(position, panel->height(), whole.height());
+            QVERIFY2(idleWork->isActive(), qPrintable(where));
+            QVERIFY2(shown.Top() == rows.top && shown.Height() == rows.rows, qPrintable(where));
+        } else if (step.kind == ScrollTwice) {
+            QVERIFY2(shown.Top() == band.top && shown.Height() == band.rows, qPrintable(where));
+        } else if (step.kind == Scroll) {
+            QVERIFY2(!idleWork->isActive(), qPrintable(where));
+        }
+        ExpectPanelShowsTheWholeMap(where, position);
+        if (QTest::currentTestFailed())
+            return;
+        // The idle work runs once the events are handled: the band around the view, the same
+        // rows on screen.
+        QTRY_VERIFY2(!idleWork->isActive(), qPrintable(where));
+        if (viewFirst || step.kind != Scroll)
+            QVERIFY2(shown.Top() == band.top && shown.Height() == band.rows, qPrintable(where));
+        ExpectPanelShowsTheWholeMap(where, position);
+        if (QTest::currentTestFailed())
+            return;
     }
     QVERIFY(recorder_->messages.empty());
 }

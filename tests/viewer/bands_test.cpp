@@ -102,9 +102,33 @@ class Bands : public ::testing::Test {
         ASSERT_EQ(viewer.ShownGeometry().height, kMapHeight);
         ASSERT_EQ(viewer.ShownGeometry().width, kMapWidth);
     }
+    // A scroll step as the window makes it: the step, then the idle work it asked for once the
+    // events are handled.
     void Scroll(int position) {
+        Step(position);
+        RunIdleWork();
+    }
+    // The step alone, its idle work not run yet.
+    void Step(int position) {
         viewer.VScrollBarChange(position);
         whole.VScrollBarChange(position);
+    }
+    // What the window's zero-time timer does when work was asked for since it last ran.
+    void RunIdleWork() {
+        if (host.idleRequests == idleRun)
+            return;
+        idleRun = host.idleRequests;
+        viewer.ExtendBand();
+    }
+    // The rows in view from position, and the band around them.
+    static map::RowBand RowsInView(int position) {
+        return map::RowsInView(position, kPanelHeight, kMapHeight);
+    }
+    static map::RowBand BandAround(int position) {
+        return map::BandAround(position, kPanelHeight, kMapHeight);
+    }
+    map::RowBand Shown() const {
+        return {viewer.ShownPicture().Top(), viewer.ShownPicture().Height()};
     }
     // The band on screen holds the rows in view and has the pixels of the whole map there.
     // drawnToo: the band drawn last is that band too (not so after a redraw failed).
@@ -132,6 +156,7 @@ class Bands : public ::testing::Test {
     FakeHost wholeHost;
     Viewer viewer{host, dir.Path(), "/x/corvane"};
     Viewer whole{wholeHost, dir.Path(), "/x/corvane"};
+    int idleRun = 0;
 };
 
 TEST_F(Bands, EveryScrollPositionShowsTheRowsOfTheWholeMap) {
@@ -155,14 +180,16 @@ TEST_F(Bands, ScrollingPastTheBandDrawsTheBandAroundTheView) {
     // Within the band: nothing drawn.
     Scroll(kPanelHeight);
     EXPECT_TRUE(host.bandTops.empty());
-    // One row past it: the band around the new view, a view height above and below.
+    // One row past it: the rows in view, then the band around them, a view height above and
+    // below.
     Scroll(kPanelHeight + 1);
-    EXPECT_EQ(host.bandTops, std::vector<int>{1});
+    EXPECT_EQ(host.bandTops, (std::vector<int>{kPanelHeight + 1, 1}));
     EXPECT_EQ(viewer.ShownPicture().Height(), 3 * kPanelHeight);
     Scroll(8000);
-    EXPECT_EQ(host.bandTops, (std::vector<int>{1, 8000 - kPanelHeight}));
+    EXPECT_EQ(host.bandTops, (std::vector<int>{kPanelHeight + 1, 1, 8000, 8000 - kPanelHeight}));
     Scroll(8000 - kPanelHeight);
-    EXPECT_EQ(host.bandTops.size(), 2u) << "the margin above is in the band";
+    EXPECT_EQ(host.bandTops.size(), 4u) << "the margin above is in the band";
+    EXPECT_EQ(host.idleRequests, 2);
     // The band is the same picture: no ShowMap, and the selection outline stays.
     EXPECT_EQ(host.shows, shows);
     EXPECT_EQ(host.outlineClears, 0);
@@ -170,6 +197,82 @@ TEST_F(Bands, ScrollingPastTheBandDrawsTheBandAroundTheView) {
     viewer.PanScrollResize();
     EXPECT_EQ(viewer.ShownPicture().Top(), 0);
     EXPECT_EQ(host.shows, shows + 1);
+}
+
+// A step beyond the band shows the rows in view at once, as the whole map has them, and asks
+// for idle work; the idle work shows the band around them, the rows in view the same.
+TEST_F(Bands, AStepShowsTheRowsInViewFirstAndTheIdleWorkTheBand) {
+    const int bottom = kMapHeight - kPanelHeight;
+    for (const int position : {kPanelHeight + 1, 5000, bottom, 2000, 7000, 1}) {
+        SCOPED_TRACE(position);
+        const int requests = host.idleRequests;
+        const std::size_t bands = host.bandTops.size();
+        Step(position);
+        EXPECT_EQ(host.idleRequests, requests + 1);
+        EXPECT_EQ(Shown(), RowsInView(position));
+        ASSERT_EQ(host.bandTops.size(), bands + 1);
+        EXPECT_EQ(host.bandTops.back(), position);
+        ExpectBandOfTheWholeMap(position);
+        RunIdleWork();
+        EXPECT_EQ(Shown(), BandAround(position));
+        ASSERT_EQ(host.bandTops.size(), bands + 2);
+        EXPECT_EQ(host.bandTops.back(), BandAround(position).top);
+        ExpectBandOfTheWholeMap(position);
+        // It ran once: running it again draws nothing.
+        viewer.ExtendBand();
+        EXPECT_EQ(host.bandTops.size(), bands + 2);
+    }
+}
+
+// Whatever happens between a step and its idle work, the idle work leaves no rows of another
+// picture or another view on screen: a redraw or a zoom draws afresh (the idle work then draws
+// nothing), and a scroll beyond the rows in view draws the whole band around the new view at
+// once.
+TEST_F(Bands, WhatComesBeforeTheIdleWorkLeavesNoStaleRows) {
+    enum Action { Redraw, Zoom, ScrollOn, ScrollFar, ScrollBack };
+    const struct {
+        const char* name;
+        Action action;
+        int position;           // the scroll position after the action
+        std::size_t bandsMore;  // bands shown by the action and the idle work
+    } cases[] = {
+        {"a redraw", Redraw, 0, 0},
+        {"a zoom", Zoom, 0, 0},
+        {"a scroll a little further", ScrollOn, 5100, 1},
+        {"a scroll far away", ScrollFar, 12000, 1},
+        {"a scroll back into the band before", ScrollBack, 400, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scroll(0);
+        Step(5000);
+        ASSERT_EQ(Shown(), RowsInView(5000));
+        const int requests = host.idleRequests;
+        const std::size_t bands = host.bandTops.size();
+        switch (c.action) {
+            case Redraw:
+                for (Viewer* v : {&viewer, &whole})
+                    v->PanScrollResize();
+                break;
+            case Zoom:
+                for (Viewer* v : {&viewer, &whole})
+                    v->ZoomTo(20000, 60000);
+                break;
+            case ScrollOn:
+            case ScrollFar:
+            case ScrollBack:
+                Step(c.position);
+                EXPECT_EQ(Shown(), BandAround(c.position));
+                break;
+        }
+        RunIdleWork();
+        EXPECT_EQ(host.idleRequests, requests);
+        EXPECT_EQ(host.bandTops.size(), bands + c.bandsMore);
+        ExpectBandOfTheWholeMap(c.position);
+        // Scrolling on from there shows the whole map's rows too.
+        Scroll(c.position + 3000);
+        ExpectBandOfTheWholeMap(c.position + 3000);
+    }
 }
 
 // The picture drawn last is put on screen once: showing it again without a redraw changes
@@ -262,22 +365,58 @@ TEST_F(Bands, AfterAFailedRedrawTheBandsAreOfThePictureShown) {
 }
 
 // A track file made unreadable after the picture was drawn stops a band where a redraw would
-// stop: what was drawn of the band is shown and the error goes to the window.
+// stop, whether the step draws the rows in view or the idle work the band around them: what was
+// drawn of the band is shown and the error goes to the window.
 TEST_F(Bands, ATrackGoneBadSinceStopsTheBandWithItsMessage) {
-    dir.Write("t/genes.posn", "#notacolour\nctg1\t1\t100\n");
-    try {
-        Scroll(9000);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "'notacolour' is not a valid integer value");
+    const struct {
+        const char* when;
+        bool inIdleWork;       // the file goes bad between the step and its idle work
+        map::RowBand stopped;  // the band shown with the error
+        std::vector<int> bandTops;
+    } cases[] = {
+        {"in the step", false, RowsInView(9000), {9000}},
+        {"in the idle work", true, BandAround(9000), {9000, 9000 - kPanelHeight}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        TempDir fresh;
+        WriteGenome(fresh);
+        FakeHost bandHost;
+        bandHost.panel = host.panel;
+        Viewer v{bandHost, fresh.Path(), "/x/corvane"};
+        v.FormCreate();
+        v.Timer1Timer();
+        v.SetPalette(OwnColours());
+        for (const auto& track : kTracks)
+            v.TrackMenuClick({"t"}, track[0], track[1]);
+        const auto goBad = [&] { fresh.Write("t/genes.posn", "#notacolour\nctg1\t1\t100\n"); };
+        if (!c.inIdleWork)
+            goBad();
+        try {
+            v.VScrollBarChange(9000);
+            if (c.inIdleWork) {
+                EXPECT_EQ(bandHost.idleRequests, 1);
+                goBad();
+                v.ExtendBand();
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "'notacolour' is not a valid integer value");
+        }
+        EXPECT_EQ(bandHost.bandTops, c.bandTops);
+        // The backbones are drawn before the tracks.
+        EXPECT_EQ(v.ShownPicture().Top(), c.stopped.top);
+        EXPECT_EQ(v.ShownPicture().Height(), c.stopped.rows);
+        EXPECT_EQ(bandHost.busyDepth, 0);
+        // No idle work is asked for after an error, and what runs anyway draws nothing.
+        const int requests = bandHost.idleRequests;
+        v.ExtendBand();
+        EXPECT_EQ(bandHost.bandTops.size(), c.bandTops.size());
+        // Scrolling within that band draws nothing more.
+        v.VScrollBarChange(c.stopped.top + c.stopped.rows - kPanelHeight);
+        EXPECT_EQ(bandHost.bandTops.size(), c.bandTops.size());
+        EXPECT_EQ(bandHost.idleRequests, requests);
     }
-    EXPECT_EQ(host.bandTops, std::vector<int>{9000 - kPanelHeight});
-    // The backbones are drawn before the tracks.
-    EXPECT_EQ(viewer.ShownPicture().Top(), 9000 - kPanelHeight);
-    EXPECT_EQ(host.busyDepth, 0);
-    // Scrolling within that band draws nothing more.
-    Scroll(9100);
-    EXPECT_EQ(host.bandTops.size(), 1u);
 }
 
 // A chromosomes file of many thousand lines: a map of more than a million rows is shown in a
@@ -301,7 +440,12 @@ TEST(TallMaps, AMapOfAnyHeightIsShownInABandOfTheView) {
     EXPECT_EQ(viewer.ShownPicture().Height(), 1200);
     EXPECT_EQ(viewer.ShownPicture().Pixels().size(), 983u * 1200u);
     viewer.VScrollBarChange(height - 600);
+    // The rows in view first, the margin above them as idle work.
     const map::MapCanvas& band = viewer.ShownPicture();
+    EXPECT_EQ(band.Top(), height - 600);
+    EXPECT_EQ(band.Height(), 600);
+    EXPECT_EQ(host.idleRequests, 1);
+    viewer.ExtendBand();
     EXPECT_EQ(band.Top(), height - 1200);
     EXPECT_EQ(band.Height(), 1200);
     const int lastLane = map::Geometry{}.LaneTop(60000, 0);

@@ -27,6 +27,7 @@ class FakeHost : public viewer::ViewerHost {
     int timerArms = 0;
     int timerMs = 0;
     int imageTop = 0;
+    int idleRequests = 0;  // RequestIdleWork calls
     std::string scaleCaption;
     std::string sampleId;
     bool searchEnabled = false;
@@ -83,6 +84,7 @@ class FakeHost : public viewer::ViewerHost {
         events.push_back("timer");
     }
     void SetImageTop(int top) override { imageTop = top; }
+    void RequestIdleWork() override { ++idleRequests; }
     std::int64_t MapRowsLimit() const override { return mapRowsLimit; }
     void SetStatusText(const std::string& text) override {
         status = text;
