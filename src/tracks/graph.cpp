@@ -342,33 +342,23 @@ void DrawGraph(TrackContext& ctx, const platform::ByteSource& source, int lane) 
     Layer layer(ctx.canvas);
     std::exception_ptr secondError;
     std::atomic<bool> stop{false};
-    HalfWorker& worker = HalfWorker::Get();
     const GraphRangePass& later = *plan.second;
-    const bool started = worker.Start([&] {
-        std::vector<char>& own = ThreadBuffer();
-        try {
+    const bool started = HalfWorker::Get().RunHalves(
+        [&] {
+            std::vector<char>& own = ThreadBuffer();
+            const TrimOnExit trimOwn{own, chunk};
             drawPart(second, later, plan.middle, LineChunks::kToEnd, layer, own, &stop);
-        } catch (...) {
-            secondError = std::current_exception();
-        }
-        TrimBuffer(own, chunk);
-    });
-    try {
+        },
+        [&] { drawPart(draw, range, 0, plan.middle, canvas, ThreadBuffer(), nullptr); }, stop,
+        secondError);
+    if (!started) {
         drawPart(draw, range, 0, plan.middle, canvas, ThreadBuffer(), nullptr);
-        if (!started)
-            drawPart(draw, later, plan.middle, LineChunks::kToEnd, canvas, ThreadBuffer(), nullptr);
-    } catch (...) {
-        stop = true;
-        if (started)
-            worker.Wait();
-        throw;
+        drawPart(draw, later, plan.middle, LineChunks::kToEnd, canvas, ThreadBuffer(), nullptr);
+        return;
     }
-    if (started) {
-        worker.Wait();
-        layer.ComposeOnto(ctx.canvas);
-        if (secondError)
-            std::rethrow_exception(secondError);
-    }
+    layer.ComposeOnto(ctx.canvas);
+    if (secondError)
+        std::rethrow_exception(secondError);
 }
 
 }  // namespace corvane::tracks::detail

@@ -106,6 +106,33 @@ class HalfWorker {
         std::unique_lock lock(mutex_);
         done_.wait(lock, [&] { return !running_; });
     }
+    // Runs later on the worker while first runs on this thread, and returns once both are done;
+    // false, with neither run, when the worker is busy (the caller then reads in order). An
+    // exception of later is kept in laterError, for the caller to rethrow where the order of
+    // the rows puts it. An exception of first sets stop, so that later ends early, and goes on
+    // once later is done: nothing the worker uses is left behind while it runs.
+    template <typename Later, typename First>
+    bool RunHalves(Later&& later, First&& first, std::atomic<bool>& stop,
+                   std::exception_ptr& laterError) {
+        const bool started = Start([&] {
+            try {
+                later();
+            } catch (...) {
+                laterError = std::current_exception();
+            }
+        });
+        if (!started)
+            return false;
+        try {
+            first();
+        } catch (...) {
+            stop = true;
+            Wait();
+            throw;
+        }
+        Wait();
+        return true;
+    }
 
   private:
     HalfWorker() : thread_([this] { Loop(); }) {}
@@ -151,6 +178,12 @@ bool MayDrawInHalves(const TrackContext& ctx);
 // large is let go afterwards.
 std::vector<char>& ThreadBuffer();
 void TrimBuffer(std::vector<char>& buffer, std::size_t chunk);
+// Trims a buffer when the scope ends, however it ends.
+struct TrimOnExit {
+    std::vector<char>& buffer;
+    std::size_t chunk;
+    ~TrimOnExit() { TrimBuffer(buffer, chunk); }
+};
 
 // Reads every line of source through pass, in two halves on two threads when the file is large
 // enough (ReadOptions). The second half starts from the state after the file's leading header
@@ -172,11 +205,7 @@ void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass
     const ReadOptions& options = ctx.read;
     const std::size_t chunk = std::max<std::size_t>(options.chunkBytes, 1);
     std::vector<char>& buffer = ThreadBuffer();
-    struct Trim {
-        std::vector<char>& buffer;
-        std::size_t chunk;
-        ~Trim() { TrimBuffer(buffer, chunk); }
-    } trim{buffer, chunk};
+    const TrimOnExit trim{buffer, chunk};
     const auto head = ReadHead(source, pass, buffer, std::min<std::size_t>(chunk, 64 * 1024));
     if (!head)
         return;
@@ -199,29 +228,19 @@ void ReadLines(TrackContext& ctx, const platform::ByteSource& source, Pass& pass
     Layer layer(ctx.canvas);
     std::exception_ptr secondError;
     std::atomic<bool> stop{false};
-    HalfWorker& worker = HalfWorker::Get();
-    const bool started = worker.Start([&] {
-        std::vector<char>& own = ThreadBuffer();
-        try {
+    const int headers = pass.Headers();
+    const bool started = HalfWorker::Get().RunHalves(
+        [&] {
+            std::vector<char>& own = ThreadBuffer();
+            const TrimOnExit trimOwn{own, chunk};
             ReadRange(source, middle, LineChunks::kToEnd, second, layer, own, chunk, &stop);
-        } catch (...) {
-            secondError = std::current_exception();
-        }
-        TrimBuffer(own, chunk);
-    });
+        },
+        [&] { ReadRange(source, begin, middle, pass, canvas, buffer, chunk, nullptr); }, stop,
+        secondError);
     if (!started) {
         ReadRange(source, begin, LineChunks::kToEnd, pass, canvas, buffer, chunk, nullptr);
         return;
     }
-    const int headers = pass.Headers();
-    try {
-        ReadRange(source, begin, middle, pass, canvas, buffer, chunk, nullptr);
-    } catch (...) {
-        stop = true;
-        worker.Wait();
-        throw;
-    }
-    worker.Wait();
     if (pass.Headers() != headers) {
         // The second half began in another state: read it again, now in order.
         ReadRange(source, middle, LineChunks::kToEnd, pass, canvas, buffer, chunk, nullptr);

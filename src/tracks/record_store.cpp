@@ -311,26 +311,17 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const s
         bool secondWhole = true;
         std::exception_ptr secondError;
         std::atomic<bool> stop{false};
-        detail::HalfWorker& worker = detail::HalfWorker::Get();
-        const bool started = worker.Start([&] {
-            try {
-                secondWhole = drawBlocks(middle, count, layer, &stop);
-            } catch (...) {
-                secondError = std::current_exception();
-            }
-        });
-        try {
-            whole = drawBlocks(0, started ? middle : count, canvas, nullptr);
-        } catch (...) {
-            stop = true;
-            if (started)
-                worker.Wait();
-            throw;
-        }
-        if (started) {
-            if (!whole)
-                stop = true;
-            worker.Wait();
+        const bool started = detail::HalfWorker::Get().RunHalves(
+            [&] { secondWhole = drawBlocks(middle, count, layer, &stop); },
+            [&] {
+                whole = drawBlocks(0, middle, canvas, nullptr);
+                if (!whole)
+                    stop = true;
+            },
+            stop, secondError);
+        if (!started) {
+            whole = drawBlocks(0, count, canvas, nullptr);
+        } else {
             if (secondError)
                 std::rethrow_exception(secondError);
             whole = whole && secondWhole;
