@@ -102,7 +102,7 @@ bool IsGenomeFolder(const Folders& folders);
 // <reason>" with the system's reason, unless IsGenomeFolder(folders).
 void RequireGenomeFolder(const Folders& folders);
 
-// Step 10 of start-up: ColourTable := the lines of data + "colors".
+// Start-up's colour table: ColourTable := the lines of data + "colors", as read.
 void LoadColours(Genome& genome, const Folders& folders);
 // Reads data + "chromosomes" and fills chromosomeTable, chromosomeCount, chromosomeIndex and
 // genomeSpan. Blank lines (empty after trimming codes 0..32) are dropped, the others kept as

@@ -1,5 +1,6 @@
 #pragma once
-// The readers of each track kind, each in its own file: a source drawn into a lane.
+// The three readers of the track kinds, each drawing a source into a lane: one for the marker
+// kinds (posn, blast, expr), one for freq, one for graph.
 
 #include "platform/byte_source.h"
 #include "tracks/tracks.h"

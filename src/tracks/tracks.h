@@ -1,5 +1,6 @@
 #pragma once
-// Track files: the display list and the five readers that draw a track file into its lane.
+// Track files: the display list and the readers that draw a track file of each of the five kinds
+// (posn, blast, expr, freq, graph) into its lane.
 //
 // A TrackEntry is the path of a track file relative to the program folder with '\' between its
 // parts, e.g. "expression\leaf\day3.expr". Every call of a reader reads its file again, or,
