@@ -1,5 +1,8 @@
 #include "cli/demo.h"
 
+#include "cli/cli.h"
+#include "cli/command.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +86,12 @@ void WriteDemoFolder(const std::string& folder) {
         fs::remove_all(staging, ec);
         throw;
     }
+}
+
+// The demo subcommand: the demo genome into the folder operand.
+int Demo(const ParsedOptions& p, Io /*io*/) {
+    WriteDemoFolder(Operands(p, {"FOLDER"})[0]);
+    return kOk;
 }
 
 }  // namespace corvane::cli

@@ -1,0 +1,209 @@
+// The subcommands' shared pieces: operands and options read as the window's controls take them,
+// and a viewer started as the window starts.
+
+#include "cli/command.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/error.h"
+#include "platform/fs.h"
+#include "platform/locale.h"
+#include "text/fields.h"
+#include "text/numbers.h"
+#include "tracks/tracks.h"
+
+namespace corvane::cli {
+
+// A program folder operand made absolute, ending in '/'.
+std::string ProgramFolderOf(const std::string& operand) {
+    const std::array<const char*, 2> argv = {kProgram.data(), operand.c_str()};
+    return platform::ProgramFolder(2, argv.data());
+}
+
+// Exactly the operands named (FOLDER first), else a usage error naming the first one missing.
+const std::vector<std::string>& Operands(const ParsedOptions& p,
+                                         std::initializer_list<const char*> names) {
+    if (p.operands.size() < names.size())
+        throw UsageError(std::string("missing ") + names.begin()[p.operands.size()]);
+    if (p.operands.size() > names.size())
+        throw UsageError("unexpected operand '" + p.operands[names.size()] + "'");
+    return p.operands;
+}
+
+// The one operand FOLDER, as a program folder.
+std::string FolderOperand(const ParsedOptions& p) {
+    return ProgramFolderOf(Operands(p, {"FOLDER"})[0]);
+}
+
+std::string Required(const ParsedOptions& p, std::string_view name) {
+    auto v = p.Last(name);
+    if (!v)
+        throw UsageError("missing required option --" + std::string(name));
+    return *v;
+}
+
+int WidthOption(const ParsedOptions& p) {
+    const std::string text = Required(p, "width");
+    const auto v =
+        text::IsDigitString(text) && text.size() <= 9 ? text::ParseInteger(text) : std::nullopt;
+    if (!v || *v < 1 || *v > kMaxWidth)
+        throw UsageError("--width '" + text + "' is not a width from 1 to 65535");
+    return *v;
+}
+
+// A range value as typed into a control: the field takes digits and signs, and the text must be
+// an integer by the integer rule.
+std::optional<std::string> RangeOption(const ParsedOptions& p, std::string_view name) {
+    auto v = p.Last(name);
+    if (v && (v->find_first_not_of("0123456789+-") != std::string::npos || !text::ParseInteger(*v)))
+        throw UsageError("--" + std::string(name) + " '" + *v + "' is not an integer");
+    return v;
+}
+
+// A whole number written with an optional sign and decimal digits.
+std::int32_t IntegerValue(const std::string& what, const std::string& text) {
+    const auto v = text.find_first_not_of("0123456789+-") == std::string::npos
+                       ? text::ParseInteger(text)
+                       : std::nullopt;
+    if (!v)
+        throw UsageError(what + " '" + text + "' is not an integer");
+    return *v;
+}
+
+// The menu item that a track path stands for: the folders down to the file, the file's base
+TrackItem TrackItemFor(const std::string& path) {
+    if (path.empty() || path.front() == '/')
+        throw UsageError("--track '" + path + "': give a path relative to FOLDER");
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const std::string part = path.substr(start, slash - start);
+        if (part == "..")
+            throw UsageError("--track '" + path + "': the path must stay inside FOLDER");
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = slash + 1;
+    }
+    if (parts.empty())
+        throw UsageError("--track '" + path + "': no file named");
+    TrackItem item;
+    const std::string file = parts.back();
+    parts.pop_back();
+    item.parents = std::move(parts);
+    // One folder entry's name: its kind is the text after its last '.', its caption the text
+    // before it, whatever else the name holds.
+    const std::size_t dot = file.rfind('.');
+    if (dot != std::string::npos) {
+        item.caption = file.substr(0, dot);
+        item.hint = platform::LowerCase(file.substr(dot + 1));
+    }
+    if (dot == std::string::npos || map::TrackKindOf("." + item.hint) == map::TrackKind::Unknown)
+        throw UsageError("--track '" + path +
+                         "': not a track file (the extension must be posn, blast, expr, freq or "
+                         "graph)");
+    return item;
+}
+
+std::vector<TrackItem> TrackItems(const ParsedOptions& p) {
+    std::vector<TrackItem> items;
+    for (const std::string& path : p.All("track"))
+        items.push_back(TrackItemFor(path));
+    return items;
+}
+
+void RequireFolder(const std::string& folder) {
+    if (!platform::FolderExists(folder))
+        throw Error("Folder not found: \"" + folder + "\"");
+}
+// The image format an output file's extension names (letter case ignored).
+ImageFormat ImageFormatOf(const std::string& output) {
+    const std::string ext = platform::LowerCase(text::PathExtension(output));
+    if (ext == "png")
+        return ImageFormat::Png;
+    if (ext == "bmp")
+        return ImageFormat::Bmp;
+    throw UsageError("-o '" + output + "': the file name must end in .png or .bmp");
+}
+
+map::PictureFormat PictureFormatFor(ImageFormat format) {
+    return format == ImageFormat::Png ? map::PictureFormat::Png : map::PictureFormat::Bmp;
+}
+
+// --annotate: the names column and the ruler beside the map.
+map::Annotation AnnotationOption(const ParsedOptions& p) {
+    return p.Has("annotate") ? map::Annotation::NamesAndRuler : map::Annotation::None;
+}
+
+ViewOptions ReadViewOptions(const ParsedOptions& p) {
+    ViewOptions o;
+    o.width = WidthOption(p);
+    o.first = RangeOption(p, "first");
+    o.last = RangeOption(p, "last");
+    o.tracks = TrackItems(p);
+    o.exaggerate = p.Has("exaggerate");
+    return o;
+}
+
+// What a job needs of the view: the picture drawn and shown once; the view set up for a
+// Brings a started viewer to the view the options describe, as the window's events would, and
+// shows it once, or prepares it as picture says.
+void ShowView(viewer::Viewer& v, const ViewOptions& o, Picture picture) {
+    // Lay the map out for the panel first: the range controls couple through the map width,
+    // which in the window is known before anyone can type into them.
+    v.LayoutMap();
+    if (o.exaggerate)
+        v.Exagerate1Click();
+    for (const TrackItem& t : o.tracks)
+        v.TrackMenuClick(t.parents, t.caption, t.hint);
+    if (o.first) {
+        v.SetFirstText(*o.first);
+        v.LeaveFirst();
+    }
+    if (o.last) {
+        v.SetLastText(*o.last);
+        v.LeaveLast();
+    }
+    if (picture == Picture::InBands)
+        return;
+    // The start-up timer's expiry: the one layout, redraw and show of the finished view.
+    if (picture == Picture::Drawn)
+        v.Timer1Timer();
+    else
+        v.StartWithoutPicture();
+    if (!v.MapReady())
+        throw Error("The map could not be drawn");
+}
+
+// A nucleotide range as a selection gives it: ordered, the first raised to 1.
+std::pair<std::int32_t, std::int32_t> SelectionRange(std::int32_t a, std::int32_t b) {
+    if (a > b)
+        std::swap(a, b);
+    return {a < 1 ? 1 : a, b};
+}
+
+// The chromosome a name stands for (letter case ignored, the first of equal names), as its name
+// is written in the chromosomes file. Throws corvane::Error when there is none.
+int ChromosomeNamed(const genome::Genome& g, const std::string& name) {
+    const int n = g.ChromosomeNumber(name);
+    if (n < 1 || n > g.chromosomeIndex.Count())
+        throw Error("Chromosome not found: \"" + MessageText(name) + "\"");
+    return n;
+}
+
+std::string ChromosomeName(const genome::Genome& g, int n) {
+    return std::string(text::NamePart(g.chromosomeIndex[n - 1]));
+}
+
+StartedViewer::StartedViewer(const std::string& folder, int panelWidth, std::ostream& messages,
+                             Start start)
+    : host(panelWidth, messages),
+      viewer(std::make_unique<viewer::Viewer>(host, folder, platform::ExecutablePath())) {
+    if (start == Start::Create)
+        viewer->FormCreate();
+}
+
+}  // namespace corvane::cli

@@ -1,0 +1,31 @@
+// corvane-cli genome-map: the whole genome as "Save Genome Map" draws it, as a file.
+
+#include "cli/command.h"
+
+#include "platform/error.h"
+
+namespace corvane::cli {
+
+int GenomeMap(const ParsedOptions& p, Io io) {
+    const std::string folder = FolderOperand(p);
+    const std::string output = Required(p, "output");
+    const ImageFormat format = ImageFormatOf(output);
+    const std::vector<TrackItem> tracks = TrackItems(p);
+
+    RequireFolder(folder);
+    StartedViewer started(folder, kNoDrawingWidth, io.err);
+    HeadlessHost& host = started.host;
+    viewer::Viewer* v = started.viewer.get();
+    if (p.Has("exaggerate"))
+        v->Exagerate1Click();
+    for (const TrackItem& t : tracks)
+        v->TrackMenuClick(t.parents, t.caption, t.hint);
+    // "Save Genome Map": the whole genome at the fixed width, with one lane per track.
+    map::PictureFileWriter out(output, PictureFormatFor(format));
+    if (!v->RenderGenomeMap(viewer::Viewer::kGenomeMapWidth, out, map::kBandBytes,
+                            AnnotationOption(p)))
+        throw Error("The map could not be drawn");
+    return host.Errors() > 0 ? kFailure : kOk;
+}
+
+}  // namespace corvane::cli

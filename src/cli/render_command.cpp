@@ -1,0 +1,28 @@
+// corvane-cli render: the picture the window would show for a view, as a file.
+
+#include "cli/command.h"
+
+#include "platform/error.h"
+
+namespace corvane::cli {
+
+int Render(const ParsedOptions& p, Io io) {
+    const std::string folder = FolderOperand(p);
+    const std::string output = Required(p, "output");
+    const ViewOptions view = ReadViewOptions(p);
+    const ImageFormat format = ImageFormatOf(output);
+
+    RequireFolder(folder);
+    StartedViewer started(folder, view.width, io.err);
+    HeadlessHost& host = started.host;
+    viewer::Viewer* v = started.viewer.get();
+    ShowView(*v, view, Picture::InBands);
+    // The picture the start-up timer's redraw would show, as "Save Screen Map" writes it, drawn
+    // band by band: its memory does not grow with the number of chromosomes.
+    map::PictureFileWriter out(output, PictureFormatFor(format));
+    if (!v->RenderView(out, map::kBandBytes, AnnotationOption(p)))
+        throw Error("The map could not be drawn");
+    return host.Errors() > 0 ? kFailure : kOk;
+}
+
+}  // namespace corvane::cli
