@@ -5,6 +5,9 @@
 // A record is used only when all of these hold; otherwise the text is read, as without a store:
 // - its file's device, inode, size, modification and change times (nanoseconds) are those the
 //   record was made from;
+// - the file's content sample (record::SampleContent: the whole file up to 256 KiB, else 64
+//   pages spread over it) is the one taken before the record was made: a file rewritten through
+//   a shared mapping keeps its stamps, and is seen when the rewrite touches a sampled page;
 // - it was made at least the file system's stamp granularity (FileIdentity::GranularityNs)
 //   after the later of those times: a file written within that time of the making could change
 //   again without a new stamp, so no record is made of it then (and one found is not trusted);
@@ -29,6 +32,7 @@
 // while it was read, the cache could not be written, the store was closing) is not remembered.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -91,6 +95,10 @@ class RecordStore {
 
     // Waits until every record asked for is made (or given up).
     void Drain();
+    // Waits as Drain does, but for at most `within`: then the records still waiting are dropped
+    // and the one being made is stopped and left unwritten (the store goes on making records
+    // asked for later). True when every record asked for was made or given up in time.
+    bool DrainFor(std::chrono::steady_clock::duration within);
 
     const platform::FileCache& Cache() const { return cache_; }
 
@@ -123,11 +131,13 @@ class RecordStore {
     };
     // Draws from a valid record; false (nothing drawn, or only what the text draws over) when
     // there is none. Sets current when a record of this very file exists.
-    bool DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const std::string& key,
-                        const platform::FileIdentity& identity, int lane, bool& current);
-    // The record of key while it describes the file of identity; sets current when it was
-    // made of this very file.
-    std::optional<Found> OpenValid(const std::string& key, map::TrackKind kind, char separator,
+    bool DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const platform::ByteSource& source,
+                        const std::string& key, const platform::FileIdentity& identity, int lane,
+                        bool& current);
+    // The record of key while it describes source, whose identity is identity; sets current
+    // when it was made of this very file.
+    std::optional<Found> OpenValid(const platform::ByteSource& source, const std::string& key,
+                                   map::TrackKind kind, char separator,
                                    const platform::FileIdentity& identity, bool& current);
     void Make(const Job& job);
     void Loop();

@@ -173,7 +173,11 @@ TEST_F(RecordValidity, EachPartOfTheIdentityCounts) {
                 void Write(std::string_view b) override { w.Write(b); }
             } sink(writer);
             const auto other = platform::ByteSource::OpenFile(PathOf("v/forged.posn"));
-            ASSERT_TRUE(record::Build(other, kPosn.kind, '.', id, made, 0, 0, UINT64_MAX, sink));
+            // The forged record claims the real file's content too: only the stamps tell.
+            const auto sample = record::SampleContent(file);
+            ASSERT_TRUE(sample);
+            ASSERT_TRUE(
+                record::Build(other, kPosn.kind, '.', id, made, *sample, 0, 0, UINT64_MAX, sink));
             ASSERT_TRUE(writer.Commit());
         }
         const Outcome shown = Redraw(kPosn, entry, kViews[0], true);
