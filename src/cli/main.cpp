@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     // the next run draws from them; but a run in a pipeline waits for them at most a fifth of
     // what it took (20 ms at least), so that it costs at most a fifth more than without records.
     // A record not made by then (that of a large file) is dropped; the window makes it.
-    if (corvane::tracks::RecordStore* records = corvane::tracks::RecordStore::Shared()) {
+    if (corvane::tracks::RecordStore* records = corvane::tracks::RecordStore::SharedIfMade()) {
         const auto spent = std::chrono::steady_clock::now() - started;
         records->DrainFor(std::max<std::chrono::steady_clock::duration>(
             spent / 5, std::chrono::milliseconds(20)));

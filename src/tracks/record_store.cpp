@@ -52,8 +52,17 @@ std::string RecordStore::KeyOf(const std::string& path, map::TrackKind kind, cha
     return key;
 }
 
+namespace {
+std::atomic<bool> sharedMade{false};
+}  // namespace
+
+RecordStore* RecordStore::SharedIfMade() {
+    return sharedMade.load() ? Shared() : nullptr;
+}
+
 RecordStore* RecordStore::Shared() {
     static const std::unique_ptr<RecordStore> store = []() -> std::unique_ptr<RecordStore> {
+        sharedMade = true;
         const char* off = std::getenv("CORVANE_NO_TRACK_CACHE");
         if (off != nullptr && off[0] != '\0' && std::string_view(off) != "0")
             return nullptr;

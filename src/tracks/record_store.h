@@ -117,7 +117,12 @@ class RecordStore {
     // CORVANE_NO_TRACK_CACHE is set to anything but "" or "0", or when neither XDG_CACHE_HOME
     // nor HOME names a folder. The folder is $XDG_CACHE_HOME/corvane (else $HOME/.cache/corvane),
     // the bound CORVANE_TRACK_CACHE_MB megabytes when set to a number, else kDefaultMaxBytes.
+    // A folder that is not the user's or that others may write to
+    // (platform::FileCache::FolderFault) gives nullptr too, said once on standard error.
     static RecordStore* Shared();
+    // Shared() when it was asked for already (records may have been asked for), else nullptr
+    // without making it.
+    static RecordStore* SharedIfMade();
 
   private:
     struct Job {
