@@ -17,13 +17,15 @@ int main(int argc, char** argv) {
     // Decimal numbers follow the user's locale, as in the window.
     std::setlocale(LC_ALL, "");
     std::ios::sync_with_stdio(false);
+    // Records are made after the command's work, within the wait below, never competing with it.
+    corvane::tracks::RecordStore::SetSharedOptions({.deferred = true});
     std::vector<std::string> args(argv + 1, argv + argc);
     const int status = corvane::cli::Run(args, std::cout, std::cerr);
     std::cout.flush();
-    // The records of the track files read afresh are written before the process ends, so that
-    // the next run draws from them; but a run in a pipeline waits for them at most a fifth of
-    // what it took (20 ms at least), so that it costs at most a fifth more than without records.
-    // A record not made by then (that of a large file) is dropped; the window makes it.
+    // The records of the track files read afresh are made before the process ends, so that the
+    // next run draws from them; but a run in a pipeline spends on them at most a fifth of what
+    // it took (20 ms at least), so that it costs at most a fifth more than without records. A
+    // record that cannot be made in that time (that of a large file) is not set about.
     if (corvane::tracks::RecordStore* records = corvane::tracks::RecordStore::SharedIfMade()) {
         const auto spent = std::chrono::steady_clock::now() - started;
         records->DrainFor(std::max<std::chrono::steady_clock::duration>(

@@ -25,7 +25,7 @@
 namespace corvane::tracks {
 
 RecordStore::RecordStore(platform::FileCache cache, Options options)
-    : cache_(std::move(cache)), options_(options) {
+    : cache_(std::move(cache)), options_(options), held_(options.deferred) {
     if (options_.background)
         worker_ = std::thread([this] { Loop(); });
 }
@@ -54,7 +54,12 @@ std::string RecordStore::KeyOf(const std::string& path, map::TrackKind kind, cha
 
 namespace {
 std::atomic<bool> sharedMade{false};
+RecordStore::Options sharedOptions;
 }  // namespace
+
+void RecordStore::SetSharedOptions(const Options& options) {
+    sharedOptions = options;
+}
 
 RecordStore* RecordStore::SharedIfMade() {
     return sharedMade.load() ? Shared() : nullptr;
@@ -86,7 +91,7 @@ RecordStore* RecordStore::Shared() {
                          folder->c_str(), fault->c_str());
             return nullptr;
         }
-        return std::make_unique<RecordStore>(std::move(cache), Options{});
+        return std::make_unique<RecordStore>(std::move(cache), sharedOptions);
     }();
     return store.get();
 }
@@ -107,6 +112,7 @@ void RecordStore::DrawTrack(TrackContext& ctx, map::TrackKind kind,
         last_ = Last::Record;
         return;
     }
+    const std::int64_t textFrom = platform::NowNs();
     DrawTrackFrom(ctx, kind, source, lane);  // an error here leaves the file without a record
     // A record of this very file exists and only the colour table kept it from use; and a file
     // changed within the stamps' granularity could change again unseen: no record of it now.
@@ -119,7 +125,8 @@ void RecordStore::DrawTrack(TrackContext& ctx, map::TrackKind kind,
             *identity,
             now,
             graph ? ctx.graphMin : 0,
-            graph ? ctx.graphMax : 0};
+            graph ? ctx.graphMax : 0,
+            platform::NowNs() - textFrom};
     if (!options_.background) {
         Make(job);
         return;
@@ -140,18 +147,32 @@ bool RecordStore::GivenUp(const std::string& key, const platform::FileIdentity& 
 
 void RecordStore::Drain() {
     std::unique_lock lock(mutex_);
+    held_ = false;
+    wake_.notify_all();
     idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
 }
 
 bool RecordStore::DrainFor(std::chrono::steady_clock::duration within) {
     std::unique_lock lock(mutex_);
-    if (idle_.wait_for(lock, within, [&] { return jobs_.empty() && !busy_; }))
+    const std::int64_t withinNs = std::chrono::nanoseconds(within).count();
+    std::erase_if(jobs_, [&](const Job& job) {
+        if (job.textNs <= withinNs)
+            return false;
+        pending_.erase(KeyOf(job.path, job.kind, job.separator));
         return true;
+    });
+    held_ = false;
+    wake_.notify_all();
+    if (idle_.wait_for(lock, within, [&] { return jobs_.empty() && !busy_; })) {
+        held_ = options_.deferred;
+        return true;
+    }
     for (const Job& job : jobs_)
         pending_.erase(KeyOf(job.path, job.kind, job.separator));
     jobs_.clear();
     stop_ = true;
     idle_.wait(lock, [&] { return !busy_; });
+    held_ = options_.deferred;
     stop_ = false;
     return false;
 }
@@ -162,7 +183,7 @@ void RecordStore::Loop() {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
     std::unique_lock lock(mutex_);
     while (true) {
-        wake_.wait(lock, [&] { return quit_ || !jobs_.empty(); });
+        wake_.wait(lock, [&] { return quit_ || (!jobs_.empty() && !held_); });
         if (quit_)
             break;
         Job job = std::move(jobs_.front());

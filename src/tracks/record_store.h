@@ -68,6 +68,10 @@ class RecordStore {
         // the granularity of the file's stamps (FileIdentity::GranularityNs). Only a fuzz
         // target, which never writes a file twice under one record, sets 0.
         std::int64_t settleNs = -1;
+        // Records asked for are made only once Drain or DrainFor is called, not while the
+        // asking process still works (a one-shot tool: a record made meanwhile would compete
+        // with the picture for the processor and the disk).
+        bool deferred = false;
     };
     RecordStore(platform::FileCache cache, Options options);
     // Records still waiting or being made are dropped (the one being made is left unwritten).
@@ -95,9 +99,11 @@ class RecordStore {
 
     // Waits until every record asked for is made (or given up).
     void Drain();
-    // Waits as Drain does, but for at most `within`: then the records still waiting are dropped
-    // and the one being made is stopped and left unwritten (the store goes on making records
-    // asked for later). True when every record asked for was made or given up in time.
+    // Waits as Drain does, but for at most `within`: a record whose file took longer than that
+    // to draw from its text is not set about (making it reads the text again, and costs more),
+    // and at the end the records still waiting are dropped and the one being made is stopped and
+    // left unwritten (the store goes on making records asked for later). True when every record
+    // asked for was made or given up in time.
     bool DrainFor(std::chrono::steady_clock::duration within);
 
     const platform::FileCache& Cache() const { return cache_; }
@@ -120,6 +126,9 @@ class RecordStore {
     // A folder that is not the user's or that others may write to
     // (platform::FileCache::FolderFault) gives nullptr too, said once on standard error.
     static RecordStore* Shared();
+    // The options Shared() makes its store with, when called before it (a one-shot tool sets
+    // deferred).
+    static void SetSharedOptions(const Options& options);
     // Shared() when it was asked for already (records may have been asked for), else nullptr
     // without making it.
     static RecordStore* SharedIfMade();
@@ -133,6 +142,7 @@ class RecordStore {
         std::int64_t madeNs;
         long double graphMin;
         long double graphMax;
+        std::int64_t textNs;  // how long drawing the file from its text took
     };
     // Draws from a valid record; false (nothing drawn, or only what the text draws over) when
     // there is none. Sets current when a record of this very file exists.
@@ -166,6 +176,7 @@ class RecordStore {
     std::atomic<std::uint64_t> builds_{0};
     bool busy_ = false;
     bool quit_ = false;
+    bool held_ = false;              // deferred jobs wait for Drain or DrainFor
     std::atomic<bool> stop_{false};  // ends the record being made
     std::thread worker_;
 };

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/testing.h"
@@ -400,6 +402,54 @@ TEST_F(RecordValidity, RecordsMadeInTheBackgroundAreUsedOnceMade) {
     EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
     store->Drain();
     EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+    EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+}
+
+// A one-shot tool's store makes no record while it works: only when it is drained, and within a
+// time: a file that took longer than that to draw from its text is not read again for a record.
+TEST_F(RecordValidity, DeferredRecordsAreMadeOnlyWhenDrainedAndInTime) {
+    RecordStore::Options options{true, false};
+    options.deferred = true;
+    store = std::make_unique<RecordStore>(
+        platform::FileCache(cacheDir.Path() + "deferred/", std::uint64_t{1} << 30), options);
+    dir.Write(rel, kOld);
+    const Outcome expected = TextOf(kOld);
+    WaitPastStamps(PathOf(rel));
+    EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(store->BuildsStarted(), 0u);                      // held until drained
+    EXPECT_TRUE(store->DrainFor(std::chrono::nanoseconds(0)));  // no time: not set about
+    EXPECT_EQ(store->BuildsStarted(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(BlobPath()));
+    EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+    EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
+    EXPECT_TRUE(store->DrainFor(std::chrono::minutes(1)));
+    EXPECT_EQ(store->BuildsStarted(), 1u);
+    EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+    EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+}
+
+// A record larger than the cache keeps (three quarters of its bound) is given up as it grows
+// past that, removes no other record, and is not tried again while its file is unchanged.
+TEST_F(RecordValidity, ARecordLargerThanTheCacheKeepsIsGivenUp) {
+    std::string large = "#clRed\n";
+    for (int i = 0; i < 3000; ++i)
+        large += "chr" + std::to_string(1 + i % 3) + "\t" + std::to_string(i % 900 + 1) + "\t" +
+                 std::to_string(i % 900 + 20) + "\n";
+    store = std::make_unique<RecordStore>(platform::FileCache(cacheDir.Path() + "bound/", 8000),
+                                          RecordStore::Options{false, false});
+    Recorded(kOld);  // a small record, in use
+    dir.Write("v/large.posn", large);
+    WaitPastStamps(PathOf("v/large.posn"));
+    const Outcome expected = TextOf(large);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Redraw(kPosn, "v\\large.posn", kViews[0], true) == expected);
+        EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
+    }
+    EXPECT_EQ(store->BuildsStarted(), 2u);  // the small file's, and the large file's once
+    EXPECT_FALSE(std::filesystem::exists(store->Cache().PathOf(KeyOf("v/large.posn", kPosn.kind))));
+    EXPECT_TRUE(std::filesystem::exists(BlobPath()));
+    Redraw(kPosn, entry, kViews[0], true);
     EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
 }
 
