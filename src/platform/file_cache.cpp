@@ -258,7 +258,10 @@ void FileCache::Remove(std::string_view key) const {
 }
 
 struct FileCache::Writer::Impl {
-    explicit Impl(const std::string& path) : file(path) {}
+    // An entry is not synced to the disk: one that a crash leaves empty or in part is found out
+    // by its head, trailer and its writer's checksums, and is only made again. Waiting for the
+    // disk would make every record cost a disk flush.
+    explicit Impl(const std::string& path) : file(path, AtomicFileWriter::Sync::ByCaller) {}
     AtomicFileWriter file;
 };
 

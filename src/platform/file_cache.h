@@ -6,11 +6,12 @@
 //
 // - A key is any bytes; its entry is the file "<16 hex digits>.blob" named by a hash of the key,
 //   which also holds the key itself, so two keys with the same hash never read each other's blob.
-// - An entry is written whole through AtomicFileWriter: a reader sees the old blob or the new
-//   one, never a part. Its layout: magic, format version, key length, key, the blob, and a
-//   trailer with the blob's size, a checksum of everything before it, and the magic again. The
-//   checksum covers the key and the size only (Open would otherwise read the whole blob): the
-//   blob's own integrity is its writer's business (Checksum64 helps).
+// - An entry is written whole through AtomicFileWriter (not synced: a crash can only damage it,
+//   which its checks find): a reader sees the old blob or the new one, never a part. Its layout:
+//   magic, format version, key length, key, the blob, and a trailer with the blob's size, a
+//   checksum of everything before it, and the magic again. The checksum covers the key and the size
+//   only (Open would otherwise read the whole blob): the blob's own integrity is its writer's
+//   business (Checksum64 helps).
 // - The folder is made with mode 0700 and every entry with mode 0600 (the blobs describe the
 //   user's files). A folder that is not the user's, or that others may write to, is not used at
 //   all (FolderFault): another user could read the entries there or put forged ones in.

@@ -180,7 +180,10 @@ bool RecordStore::DrainFor(std::chrono::steady_clock::duration within) {
 void RecordStore::Loop() {
     // Records are made at the lowest priority, so that making them never slows a redraw (or
     // anything else the user waits for) on the same cores; a failure leaves the default.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+    // Deferred records are made when the process has nothing else to do: at the usual priority,
+    // or another program's work would hold up the process's end.
+    if (!options_.deferred)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
     std::unique_lock lock(mutex_);
     while (true) {
         wake_.wait(lock, [&] { return quit_ || (!jobs_.empty() && !held_); });
