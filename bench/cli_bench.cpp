@@ -208,7 +208,9 @@ int main() {
     if (const char* off = std::getenv("CORVANE_NO_TRACK_CACHE"); off == nullptr || *off == '\0') {
         std::vector<double> first;
         std::vector<double> text;
-        for (int i = 0; i < 4; ++i) {
+        std::vector<double> firstCpu;
+        std::vector<double> textCpu;
+        for (int i = 0; i < 6; ++i) {
             ::setenv("XDG_CACHE_HOME", (folder + "fresh" + std::to_string(i)).c_str(), 1);
             const ProcessRun r = RunProcess(args);
             ::setenv("CORVANE_NO_TRACK_CACHE", "1", 1);
@@ -220,6 +222,8 @@ int main() {
             }
             first.push_back(r.ms);
             text.push_back(t.ms);
+            firstCpu.push_back(r.cpuMs);
+            textCpu.push_back(t.cpuMs);
         }
         std::printf(
             "one-shot render: first run with an empty cache fastest %.1f ms (median %.1f), "
@@ -228,6 +232,10 @@ int main() {
             Fastest(first), Median(first), Fastest(text), Median(text),
             Fastest(first) / Fastest(text), Median(first) / Median(text),
             Median(first) <= 1.2 * Median(text) ? "met" : "NOT met");
+        std::printf(
+            "  CPU time (user + system), fastest: first run %.1f ms, records off %.1f ms, "
+            "ratio %.2f\n",
+            Fastest(firstCpu), Fastest(textCpu), Fastest(firstCpu) / Fastest(textCpu));
     }
     return 0;
 }
