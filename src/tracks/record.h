@@ -27,10 +27,10 @@
 // - rows: every row's value in turn (read with NextValue).
 //
 // Layout of the blob: the blocks one after the other, then the directory (kind, decimal
-// separator, the file's identity and when the record was made, names, colour texts, the graph's
-// range and colour, and per block its place, the sizes and checksums of its two parts, its rows
-// and bounds), then the directory's size, its checksum and a closing magic that carries the
-// format version.
+// separator, the file's identity, when the record was made and the content sample taken then,
+// names, colour texts, the graph's range and colour, and per block its place, the sizes and
+// checksums of its two parts, its rows and bounds), then the directory's size, its checksum and a
+// closing magic that carries the format version.
 
 #include <atomic>
 #include <cstddef>
