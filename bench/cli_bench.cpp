@@ -9,11 +9,13 @@
 //     from outside, with its peak resident size and CPU time from wait4.
 // The fastest run of each is printed (the machine is shared: the minimum is the figure least
 // disturbed by other work), with the median, and the target: process <= redraw + 50 ms. Both
-// draw the track files from their records (made by the untimed first runs, in a cache folder
+// draw the track files from their records (made by the window's first redraw, in a cache folder
 // beside the files), as the window and the tool do for files that have not changed; the tool is
-// also held to 80 ms as a whole process. CPU times are printed beside them: on a loaded machine
-// the process also waits for the disk (the picture, like every file it writes, is flushed before
-// it is renamed).
+// also held to 80 ms as a whole process.
+// Then the one-shot render of a pipeline: the tool's first run with an empty cache folder
+// against its run with records off, alternately; target: at most 1.2 times. CPU times are printed
+// beside them: on a loaded machine the process also waits for the disk (the picture, like every
+// file it writes, is flushed before it is renamed).
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -33,6 +35,7 @@
 #include "bench_tracks.h"
 #include "cli/headless_host.h"
 #include "demo/demo_genome.h"
+#include "tracks/record_store.h"
 #include "viewer/viewer.h"
 
 extern char** environ;
@@ -144,6 +147,10 @@ int main() {
     viewer.RedrawMap();
     viewer.ShowMap();
     const long redrawPeak = bench::StatusKb("VmHWM");
+    // The window's records of the files, made after its first redraw (the tool waits for the
+    // records it makes only a fifth of its run, which the large files' records need more than).
+    if (tracks::RecordStore* records = tracks::RecordStore::Shared())
+        records->Drain();
 
     // One untimed run of the tool warms the page cache as the redraws above did.
     if (RunProcess(args).status != 0) {
@@ -194,5 +201,41 @@ int main() {
         std::printf("redraw peak resident %.1f MB (%.1f MB above the %.1f MB before it)\n",
                     redrawPeak / 1024.0, (redrawPeak - before) / 1024.0, before / 1024.0);
     std::printf("corvane-cli peak resident (ru_maxrss): %.1f MB\n", processPeak / 1024.0);
+
+    // A one-shot render: the first run of the tool with an empty cache folder (it sets about
+    // making the records and waits for them a fifth of its run at most) against a run with
+    // records off, alternately.
+    if (const char* off = std::getenv("CORVANE_NO_TRACK_CACHE"); off == nullptr || *off == '\0') {
+        std::vector<double> first;
+        std::vector<double> text;
+        std::vector<double> firstCpu;
+        std::vector<double> textCpu;
+        for (int i = 0; i < 6; ++i) {
+            ::setenv("XDG_CACHE_HOME", (folder + "fresh" + std::to_string(i)).c_str(), 1);
+            const ProcessRun r = RunProcess(args);
+            ::setenv("CORVANE_NO_TRACK_CACHE", "1", 1);
+            const ProcessRun t = RunProcess(args);
+            ::unsetenv("CORVANE_NO_TRACK_CACHE");
+            if (r.status != 0 || t.status != 0) {
+                std::fprintf(stderr, "corvane-cli failed\n");
+                return 1;
+            }
+            first.push_back(r.ms);
+            text.push_back(t.ms);
+            firstCpu.push_back(r.cpuMs);
+            textCpu.push_back(t.cpuMs);
+        }
+        std::printf(
+            "one-shot render: first run with an empty cache fastest %.1f ms (median %.1f), "
+            "records off fastest %.1f ms (median %.1f): ratio %.2f, median ratio %.2f (target <= "
+            "1.2): %s\n",
+            Fastest(first), Median(first), Fastest(text), Median(text),
+            Fastest(first) / Fastest(text), Median(first) / Median(text),
+            Median(first) <= 1.2 * Median(text) ? "met" : "NOT met");
+        std::printf(
+            "  CPU time (user + system), fastest: first run %.1f ms, records off %.1f ms, "
+            "ratio %.2f\n",
+            Fastest(firstCpu), Fastest(textCpu), Fastest(firstCpu) / Fastest(textCpu));
+    }
     return 0;
 }

@@ -195,15 +195,35 @@ bool FileCache::Entry::ReadAt(std::uint64_t offset, void* out, std::size_t n) co
     return ReadFully(fd_, begin_ + offset, out, n);
 }
 
+std::optional<std::string> FileCache::FolderFault() const {
+    struct stat st {};
+    if (::stat(folder_.c_str(), &st) != 0)
+        return std::nullopt;  // made private on the first write
+    if (!S_ISDIR(st.st_mode))
+        return "it is not a folder";
+    if (st.st_uid != ::geteuid())
+        return "it belongs to another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "others can write to it";
+    return std::nullopt;
+}
+
 std::optional<FileCache::Entry> FileCache::Open(std::string_view key) const {
+    if (FolderFault())
+        return std::nullopt;
     const std::string path = PathOf(key);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without waiting: opening a FIFO for reading would block until a writer came, and a
+    // device's open can wait or act. Neither is an entry, and fstat refuses them below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
     Entry entry(fd, 0, 0);  // closes fd on every way out until it holds the blob's bounds
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return std::nullopt;
+    // An entry an earlier version wrote with the user's umask is made private.
+    if ((st.st_mode & 077) != 0)
+        ::fchmod(fd, 0600);
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
     const std::string head = Head(key);
     if (fileSize < head.size() + kTrailer || key.size() > kMaxKey)
@@ -225,6 +245,10 @@ std::optional<FileCache::Entry> FileCache::Open(std::string_view key) const {
     // Its use makes it the most recently used entry.
     const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
     ::futimens(fd, times);
+    {
+        std::lock_guard lock(used_->mutex);
+        used_->opened.insert(path.substr(folder_.size()));
+    }
     entry.SetBounds(head.size(), blobSize);
     return std::optional<Entry>(std::move(entry));
 }
@@ -234,17 +258,21 @@ void FileCache::Remove(std::string_view key) const {
 }
 
 struct FileCache::Writer::Impl {
-    explicit Impl(const std::string& path) : file(path) {}
+    // An entry is not synced to the disk: one that a crash leaves empty or in part is found out
+    // by its head, trailer and its writer's checksums, and is only made again. Waiting for the
+    // disk would make every record cost a disk flush.
+    explicit Impl(const std::string& path) : file(path, AtomicFileWriter::Sync::ByCaller) {}
     AtomicFileWriter file;
 };
 
 FileCache::Writer::Writer(const FileCache& cache, std::string_view key) : cache_(cache) {
-    if (key.size() > kMaxKey || !MakeFolders(cache.folder_)) {
+    if (key.size() > kMaxKey || !MakeFolders(cache.folder_) || cache.FolderFault()) {
         failed_ = true;
         return;
     }
     try {
         impl_ = std::make_unique<Impl>(cache.PathOf(key));
+        impl_->file.SetMode(0600);
         head_ = Head(key);
         impl_->file.Write(head_);
     } catch (const std::exception&) {
@@ -258,6 +286,13 @@ FileCache::Writer::~Writer() = default;
 void FileCache::Writer::Write(std::string_view data) {
     if (failed_)
         return;
+    // An entry too large to be kept is not written on.
+    if (head_.size() + blobSize_ + data.size() + kTrailer > cache_.KeptBytes()) {
+        tooLarge_ = true;
+        failed_ = true;
+        impl_.reset();
+        return;
+    }
     try {
         impl_->file.Write(data);
         blobSize_ += data.size();
@@ -270,6 +305,14 @@ void FileCache::Writer::Write(std::string_view data) {
 bool FileCache::Writer::Commit() {
     if (failed_)
         return false;
+    // An entry that could not stay after eviction is not kept (it would remove every other
+    // entry and then itself be removed by the next write).
+    if (head_.size() + blobSize_ + kTrailer > cache_.KeptBytes()) {
+        tooLarge_ = true;
+        failed_ = true;
+        impl_.reset();
+        return false;
+    }
     try {
         // The trailer's checksum covers the head and the blob size.
         std::string summed = head_;
@@ -286,18 +329,29 @@ bool FileCache::Writer::Commit() {
         return false;
     }
     impl_.reset();
-    cache_.Trim();
+    std::string name = cache_.PathOf(std::string_view(head_).substr(kHeadFixed));
+    name.erase(0, cache_.folder_.size());
+    {
+        std::lock_guard lock(cache_.used_->mutex);
+        cache_.used_->written.insert(name);
+    }
+    if (!cache_.Trim(name)) {
+        tooLarge_ = true;
+        return false;
+    }
     return true;
 }
 
-void FileCache::Trim() const {
+bool FileCache::Trim(const std::string& written) const {
     DIR* dir = ::opendir(folder_.c_str());
     if (dir == nullptr)
-        return;
+        return true;
+    bool kept = true;
     struct Item {
         std::string name;
         std::uint64_t size;
         std::int64_t used;
+        int rank;  // 0: not used by this process, 1: written by it, 2: opened by it or just written
     };
     std::vector<Item> items;
     std::uint64_t total = 0;
@@ -311,21 +365,47 @@ void FileCache::Trim() const {
             continue;
         const std::int64_t used =
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-        items.push_back({std::string(name), static_cast<std::uint64_t>(st.st_size), used});
+        items.push_back({std::string(name), static_cast<std::uint64_t>(st.st_size), used, 0});
         total += static_cast<std::uint64_t>(st.st_size);
     }
     if (total > maxBytes_) {
-        std::sort(items.begin(), items.end(),
-                  [](const Item& a, const Item& b) { return a.used < b.used; });
-        const std::uint64_t goal = maxBytes_ / 4 * 3;
-        for (const Item& item : items) {
-            if (total <= goal)
-                break;
+        {
+            std::lock_guard lock(used_->mutex);
+            for (Item& item : items) {
+                if (item.name == written || used_->opened.count(item.name) != 0)
+                    item.rank = 2;
+                else if (used_->written.count(item.name) != 0)
+                    item.rank = 1;
+            }
+        }
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            return a.rank != b.rank ? a.rank < b.rank : a.used < b.used;
+        });
+        const std::uint64_t goal = KeptBytes();
+        const auto remove = [&](const Item& item) {
             if (::unlinkat(::dirfd(dir), item.name.c_str(), 0) == 0)
                 total -= item.size;
+        };
+        std::size_t next = 0;
+        for (; next < items.size() && items[next].rank < 2 && total > goal; ++next)
+            remove(items[next]);
+        // What is left is in use by this process: the entry just written gives way first.
+        if (total > maxBytes_ && !written.empty()) {
+            for (const Item& item : items) {
+                if (item.name == written) {
+                    remove(item);
+                    kept = false;
+                    break;
+                }
+            }
+        }
+        for (; next < items.size() && total > maxBytes_; ++next) {
+            if (items[next].name != written)
+                remove(items[next]);
         }
     }
     ::closedir(dir);
+    return kept;
 }
 
 }  // namespace corvane::platform

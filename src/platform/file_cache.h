@@ -6,20 +6,32 @@
 //
 // - A key is any bytes; its entry is the file "<16 hex digits>.blob" named by a hash of the key,
 //   which also holds the key itself, so two keys with the same hash never read each other's blob.
-// - An entry is written whole through AtomicFileWriter: a reader sees the old blob or the new
-//   one, never a part. Its layout: magic, format version, key length, key, the blob, and a
-//   trailer with the blob's size, a checksum of everything before it, and the magic again. The
-//   checksum covers the key and the size only (Open would otherwise read the whole blob): the
-//   blob's own integrity is its writer's business (Checksum64 helps).
-// - The folder is made with mode 0700 (the blobs describe the user's files).
-// - Size bound: after every write, when the entries' sizes add up to more than the bound, the
-//   least recently used entries are removed until they fit in three quarters of it. An entry's
-//   modification time is its last use (Open touches it).
+// - An entry is written whole through AtomicFileWriter (not synced: a crash can only damage it,
+//   which its checks find): a reader sees the old blob or the new one, never a part. Its layout:
+//   magic, format version, key length, key, the blob, and a trailer with the blob's size, a
+//   checksum of everything before it, and the magic again. The checksum covers the key and the size
+//   only (Open would otherwise read the whole blob): the blob's own integrity is its writer's
+//   business (Checksum64 helps).
+// - The folder is made with mode 0700 and every entry with mode 0600 (the blobs describe the
+//   user's files). A folder that is not the user's, or that others may write to, is not used at
+//   all (FolderFault): another user could read the entries there or put forged ones in.
+// - Only regular files are entries: an entry's file is opened without following a link and
+//   without waiting (a FIFO or a device under an entry's name is no entry and never blocks).
+// - Size bound: an entry larger than three quarters of the bound is not kept. After every write,
+//   when the entries' sizes add up to more than the bound, entries are removed until they fit in
+//   three quarters of it: first those this process has not used, the least recently used first,
+//   then those it wrote but has not opened since; never one it opened (a record in use) nor the
+//   one just written, unless those alone are over the bound: then the one just written is not
+//   kept. So two large entries of files in use that do not fit together do not remove each other
+//   at every write; one of them stays. An entry's modification time is its last use (Open
+//   touches it).
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -65,6 +77,14 @@ class FileCache {
 
     const std::string& Folder() const { return folder_; }
     std::uint64_t MaxBytes() const { return maxBytes_; }
+    // The largest entry kept: three quarters of the bound, where eviction stops.
+    std::uint64_t KeptBytes() const { return maxBytes_ / 4 * 3; }
+
+    // Why the folder cannot be used: it is not the user's (its owner is not the effective user)
+    // or its group or others may write to it, or it is no folder; nullopt when it can be used or
+    // does not exist yet (it is then made private on the first write). Open and Writer check it
+    // and find nothing, or write nothing, in a folder it refuses.
+    std::optional<std::string> FolderFault() const;
 
     // A blob found in the cache, read in pieces at offsets from its start.
     class Entry {
@@ -106,6 +126,10 @@ class FileCache {
         void Write(std::string_view data);
         bool Commit();
         bool Failed() const { return failed_; }
+        // Whether the last Commit left the entry out for room: it is larger than KeptBytes, or
+        // the entries this process uses fill the bound without it (see above). Commit then
+        // returns false.
+        bool TooLarge() const { return tooLarge_; }
 
       private:
         struct Impl;
@@ -114,16 +138,26 @@ class FileCache {
         std::string head_;
         std::uint64_t blobSize_ = 0;
         bool failed_ = false;
+        bool tooLarge_ = false;
     };
 
     // The path of key's entry.
     std::string PathOf(std::string_view key) const;
-    // Removes least recently used entries until the entries fit the bound (see above).
-    void Trim() const;
+    // Removes entries until the entries fit the bound (see above); written: the file name of
+    // the entry just written, or empty. False when that entry was removed for room.
+    bool Trim(const std::string& written = {}) const;
 
   private:
+    // The entries' file names this process opened, and those it wrote: shared by the copies of
+    // a cache.
+    struct Used {
+        std::mutex mutex;
+        std::set<std::string> opened;
+        std::set<std::string> written;
+    };
     std::string folder_;  // ends in '/'
     std::uint64_t maxBytes_;
+    std::shared_ptr<Used> used_ = std::make_shared<Used>();
 };
 
 }  // namespace corvane::platform

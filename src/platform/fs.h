@@ -113,6 +113,14 @@ class AtomicFileWriter {
 
     void Write(std::string_view data);
     void Commit();
+    // The file gets exactly these permission bits and the writer as its owner, whatever the
+    // file it replaces had (a private file, such as a cache entry that describes the user's
+    // files, is never left readable by others).
+    void SetMode(unsigned mode) {
+        mode_ = mode;
+        owner_ = -1;
+        group_ = -1;
+    }
 
   private:
     void Flush();

@@ -307,8 +307,8 @@ class Builder {
         return true;
     }
 
-    bool Finish(const platform::FileIdentity& identity, std::int64_t madeNs, long double graphMin,
-                long double graphMax) {
+    bool Finish(const platform::FileIdentity& identity, std::int64_t madeNs,
+                std::uint64_t contentSample, long double graphMin, long double graphMax) {
         if (!rows_.name.empty() && !Flush())
             return false;
         std::string dir;
@@ -322,6 +322,7 @@ class Builder {
         PutRaw(dir, identity.mtimeNs);
         PutRaw(dir, identity.ctimeNs);
         PutRaw(dir, madeNs);
+        PutRaw(dir, contentSample);
         PutRaw(dir, rowCount_);
         PutVarint(dir, names_.size());
         for (const std::string& n : nameList_)
@@ -509,8 +510,8 @@ class Builder {
 }  // namespace
 
 bool Build(const platform::ByteSource& source, map::TrackKind kind, char separator,
-           const platform::FileIdentity& identity, std::int64_t madeNs, long double graphMin,
-           long double graphMax, std::uint64_t sizeLimit, Sink& sink,
+           const platform::FileIdentity& identity, std::int64_t madeNs, std::uint64_t contentSample,
+           long double graphMin, long double graphMax, std::uint64_t sizeLimit, Sink& sink,
            const std::atomic<bool>* stop) {
     if (kind == map::TrackKind::Unknown)
         return false;
@@ -542,7 +543,7 @@ bool Build(const platform::ByteSource& source, map::TrackKind kind, char separat
     // What was read is the whole file it was made from (less a byte-order mark).
     if (read > identity.size)
         return false;
-    return builder.Finish(identity, madeNs, graphMin, graphMax);
+    return builder.Finish(identity, madeNs, contentSample, graphMin, graphMax);
 }
 
 }  // namespace corvane::tracks::record

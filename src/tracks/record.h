@@ -27,10 +27,10 @@
 // - rows: every row's value in turn (read with NextValue).
 //
 // Layout of the blob: the blocks one after the other, then the directory (kind, decimal
-// separator, the file's identity and when the record was made, names, colour texts, the graph's
-// range and colour, and per block its place, the sizes and checksums of its two parts, its rows
-// and bounds), then the directory's size, its checksum and a closing magic that carries the
-// format version.
+// separator, the file's identity, when the record was made and the content sample taken then,
+// names, colour texts, the graph's range and colour, and per block its place, the sizes and
+// checksums of its two parts, its rows and bounds), then the directory's size, its checksum and a
+// closing magic that carries the format version.
 
 #include <atomic>
 #include <cstddef>
@@ -70,6 +70,7 @@ struct Directory {
     char separator = '.';
     platform::FileIdentity identity;
     std::int64_t madeNs = 0;
+    std::uint64_t contentSample = 0;  // SampleContent of the file when the record was made
     std::uint64_t rows = 0;
     std::vector<std::string> names;
     std::vector<std::string> colourTexts;
@@ -113,13 +114,26 @@ class Sink {
     virtual void Write(std::string_view bytes) = 0;
 };
 
-// Reads source (whose identity was `identity` at `madeNs`) with the rules of kind and writes its
-// record to sink; graphMin and graphMax are the range that drawing the same text settled. False
-// when the file gets no record: it grew while read, holds too many distinct names or colour
-// texts, or its record would take more than sizeLimit bytes; or *stop was set.
+// A fingerprint of what a file holds that its stamps cannot see: a file written through a shared
+// mapping can change without a new size, time or inode. A file of up to kWholeSample bytes is
+// hashed whole (every change is seen); a larger one by kSamplePages pages of kSamplePage bytes
+// spread evenly from its first to its last (a change is seen when it touches one of them: a
+// change of many rows is, a change of a few bytes elsewhere is not). Costs at most about 256 KiB
+// of reads, a few tens of microseconds when the file is in the page cache. nullopt when it
+// cannot be read.
+inline constexpr std::uint64_t kWholeSample = std::uint64_t{256} << 10;
+inline constexpr std::uint64_t kSamplePage = 4096;
+inline constexpr std::uint64_t kSamplePages = 64;
+std::optional<std::uint64_t> SampleContent(const platform::ByteSource& source);
+
+// Reads source (whose identity was `identity` and whose SampleContent was contentSample at
+// `madeNs`) with the rules of kind and writes its record to sink; graphMin and graphMax are the
+// range that drawing the same text settled. False when the file gets no record: it grew while
+// read, holds too many distinct names or colour texts, or its record would take more than
+// sizeLimit bytes; or *stop was set.
 bool Build(const platform::ByteSource& source, map::TrackKind kind, char separator,
-           const platform::FileIdentity& identity, std::int64_t madeNs, long double graphMin,
-           long double graphMax, std::uint64_t sizeLimit, Sink& sink,
+           const platform::FileIdentity& identity, std::int64_t madeNs, std::uint64_t contentSample,
+           long double graphMin, long double graphMax, std::uint64_t sizeLimit, Sink& sink,
            const std::atomic<bool>* stop = nullptr);
 
 // The directory of a record blob; nullopt when it is damaged or of another format.

@@ -1,6 +1,7 @@
 // Reading track records: the directory and the blocks (see record.h).
 
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,40 @@
 namespace corvane::tracks::record {
 
 using namespace format;
+
+std::optional<std::uint64_t> SampleContent(const platform::ByteSource& source) {
+    const std::uint64_t size = source.Size();
+    // The pieces read: the whole file, or kSamplePages pages from the first to the last.
+    std::uint64_t pieces = 1;
+    std::uint64_t piece = size;
+    if (size > kWholeSample) {
+        pieces = kSamplePages;
+        piece = kSamplePage;
+    }
+    std::string buffer(static_cast<std::size_t>(piece), '\0');
+    std::uint64_t sum = size;
+    try {
+        for (std::uint64_t i = 0; i < pieces; ++i) {
+            // Evenly spread, on page boundaries (a write through a mapping dirties whole pages).
+            std::uint64_t at = pieces == 1 ? 0 : (size - piece) / (pieces - 1) * i;
+            at -= at % kSamplePage;
+            if (i + 1 == pieces && pieces > 1)
+                at = size - piece;
+            std::size_t got = 0;
+            while (got < buffer.size()) {
+                const std::size_t n =
+                    source.ReadAt(at + got, buffer.data() + got, buffer.size() - got);
+                if (n == 0)
+                    break;
+                got += n;
+            }
+            sum = platform::Checksum64(buffer.data(), got, sum);
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return sum;
+}
 
 std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob) {
     constexpr std::size_t kTail = 8 + 8 + sizeof kClosing;
@@ -43,8 +78,8 @@ std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob) {
     if (!r.Raw(order) || order != kByteOrder || !r.Raw(kind) || !r.Raw(d.separator) ||
         !r.Raw(longDouble) || longDouble != sizeof(long double) || !r.Raw(d.identity.device) ||
         !r.Raw(d.identity.inode) || !r.Raw(d.identity.size) || !r.Raw(d.identity.mtimeNs) ||
-        !r.Raw(d.identity.ctimeNs) || !r.Raw(d.madeNs) || !r.Raw(d.rows) || !r.Varint(count) ||
-        count > kMaxNames)
+        !r.Raw(d.identity.ctimeNs) || !r.Raw(d.madeNs) || !r.Raw(d.contentSample) ||
+        !r.Raw(d.rows) || !r.Varint(count) || count > kMaxNames)
         return std::nullopt;
     if (kind > static_cast<std::uint8_t>(map::TrackKind::Graph))
         return std::nullopt;

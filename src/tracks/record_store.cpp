@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -23,7 +25,7 @@
 namespace corvane::tracks {
 
 RecordStore::RecordStore(platform::FileCache cache, Options options)
-    : cache_(std::move(cache)), options_(options) {
+    : cache_(std::move(cache)), options_(options), held_(options.deferred) {
     if (options_.background)
         worker_ = std::thread([this] { Loop(); });
 }
@@ -50,8 +52,22 @@ std::string RecordStore::KeyOf(const std::string& path, map::TrackKind kind, cha
     return key;
 }
 
+namespace {
+std::atomic<bool> sharedMade{false};
+RecordStore::Options sharedOptions;
+}  // namespace
+
+void RecordStore::SetSharedOptions(const Options& options) {
+    sharedOptions = options;
+}
+
+RecordStore* RecordStore::SharedIfMade() {
+    return sharedMade.load() ? Shared() : nullptr;
+}
+
 RecordStore* RecordStore::Shared() {
     static const std::unique_ptr<RecordStore> store = []() -> std::unique_ptr<RecordStore> {
+        sharedMade = true;
         const char* off = std::getenv("CORVANE_NO_TRACK_CACHE");
         if (off != nullptr && off[0] != '\0' && std::string_view(off) != "0")
             return nullptr;
@@ -66,7 +82,16 @@ RecordStore* RecordStore::Shared() {
             if (end != mb && *end == '\0' && v < (std::uint64_t{1} << 40))
                 bound = static_cast<std::uint64_t>(v) << 20;
         }
-        return std::make_unique<RecordStore>(platform::FileCache(*folder, bound), Options{});
+        platform::FileCache cache(*folder, bound);
+        // A folder another user owns or may write to could hand forged records to the drawing
+        // and read the records of the user's files: records are off, said once.
+        if (const auto fault = cache.FolderFault()) {
+            std::fprintf(stderr,
+                         "Track records are off: the cache folder \"%s\" is not used: %s.\n",
+                         folder->c_str(), fault->c_str());
+            return nullptr;
+        }
+        return std::make_unique<RecordStore>(std::move(cache), sharedOptions);
     }();
     return store.get();
 }
@@ -83,10 +108,11 @@ void RecordStore::DrawTrack(TrackContext& ctx, map::TrackKind kind,
     }
     const std::string key = KeyOf(source.Path(), kind, ctx.decimalSeparator);
     bool current = false;
-    if (DrawFromRecord(ctx, kind, key, *identity, lane, current)) {
+    if (DrawFromRecord(ctx, kind, source, key, *identity, lane, current)) {
         last_ = Last::Record;
         return;
     }
+    const std::int64_t textFrom = platform::NowNs();
     DrawTrackFrom(ctx, kind, source, lane);  // an error here leaves the file without a record
     // A record of this very file exists and only the colour table kept it from use; and a file
     // changed within the stamps' granularity could change again unseen: no record of it now.
@@ -99,7 +125,8 @@ void RecordStore::DrawTrack(TrackContext& ctx, map::TrackKind kind,
             *identity,
             now,
             graph ? ctx.graphMin : 0,
-            graph ? ctx.graphMax : 0};
+            graph ? ctx.graphMax : 0,
+            platform::NowNs() - textFrom};
     if (!options_.background) {
         Make(job);
         return;
@@ -120,16 +147,46 @@ bool RecordStore::GivenUp(const std::string& key, const platform::FileIdentity& 
 
 void RecordStore::Drain() {
     std::unique_lock lock(mutex_);
+    held_ = false;
+    wake_.notify_all();
     idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+}
+
+bool RecordStore::DrainFor(std::chrono::steady_clock::duration within) {
+    std::unique_lock lock(mutex_);
+    const std::int64_t withinNs = std::chrono::nanoseconds(within).count();
+    std::erase_if(jobs_, [&](const Job& job) {
+        if (job.textNs <= withinNs)
+            return false;
+        pending_.erase(KeyOf(job.path, job.kind, job.separator));
+        return true;
+    });
+    held_ = false;
+    wake_.notify_all();
+    if (idle_.wait_for(lock, within, [&] { return jobs_.empty() && !busy_; })) {
+        held_ = options_.deferred;
+        return true;
+    }
+    for (const Job& job : jobs_)
+        pending_.erase(KeyOf(job.path, job.kind, job.separator));
+    jobs_.clear();
+    stop_ = true;
+    idle_.wait(lock, [&] { return !busy_; });
+    held_ = options_.deferred;
+    stop_ = false;
+    return false;
 }
 
 void RecordStore::Loop() {
     // Records are made at the lowest priority, so that making them never slows a redraw (or
     // anything else the user waits for) on the same cores; a failure leaves the default.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+    // Deferred records are made when the process has nothing else to do: at the usual priority,
+    // or another program's work would hold up the process's end.
+    if (!options_.deferred)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
     std::unique_lock lock(mutex_);
     while (true) {
-        wake_.wait(lock, [&] { return quit_ || !jobs_.empty(); });
+        wake_.wait(lock, [&] { return quit_ || (!jobs_.empty() && !held_); });
         if (quit_)
             break;
         Job job = std::move(jobs_.front());
@@ -167,16 +224,26 @@ void RecordStore::Make(const Job& job) {
         const auto before = source.Identity();
         if (!before || !(*before == job.identity))
             return;
+        // The content is sampled before the file is read: a change while it is read that the
+        // stamps miss shows in the sample taken after.
+        const auto sample = record::SampleContent(source);
+        if (!sample)
+            return;
         platform::FileCache::Writer writer(cache_, key);
         if (writer.Failed())
             return;
         WriterSink sink(writer);
-        const bool built = record::Build(
-            source, job.kind, job.separator, job.identity, job.madeNs, job.graphMin, job.graphMax,
-            options_.atMostHalf ? job.identity.size / 2 : UINT64_MAX, sink, &stop_);
+        // A record larger than the cache keeps is given up as it grows past that.
+        const std::uint64_t room =
+            cache_.KeptBytes() > key.size() + 64 ? cache_.KeptBytes() - key.size() - 64 : 0;
+        const std::uint64_t limit =
+            std::min(options_.atMostHalf ? job.identity.size / 2 : UINT64_MAX, room);
+        const bool built = record::Build(source, job.kind, job.separator, job.identity, job.madeNs,
+                                         *sample, job.graphMin, job.graphMax, limit, sink, &stop_);
         // The record holds what the file held all the while it was read.
         const auto after = source.Identity();
-        const bool unchanged = after && *after == job.identity;
+        const bool unchanged =
+            after && *after == job.identity && record::SampleContent(source) == sample;
         if (!built) {
             // Unless the making was stopped or the file changed under it, the record was given
             // up for what the file holds: the same file would give it up again.
@@ -188,13 +255,18 @@ void RecordStore::Make(const Job& job) {
         }
         if (!unchanged)
             return;
-        writer.Commit();
+        if (!writer.Commit() && writer.TooLarge()) {
+            // No room beside the records in use: the same file would find none again.
+            std::lock_guard lock(mutex_);
+            givenUp_.insert_or_assign(key, job.identity);
+        }
     } catch (const std::exception&) {
         // The file went away or cannot be read: it has no record, its text is read.
     }
 }
 
-std::optional<RecordStore::Found> RecordStore::OpenValid(const std::string& key,
+std::optional<RecordStore::Found> RecordStore::OpenValid(const platform::ByteSource& source,
+                                                         const std::string& key,
                                                          map::TrackKind kind, char separator,
                                                          const platform::FileIdentity& identity,
                                                          bool& current) {
@@ -208,6 +280,10 @@ std::optional<RecordStore::Found> RecordStore::OpenValid(const std::string& key,
     }
     if (!(dir->identity == identity) || dir->madeNs - identity.LatestStampNs() < SettleNs(identity))
         return std::nullopt;
+    // The same stamps, other bytes (a write through a shared mapping): the text is read and the
+    // record made again.
+    if (record::SampleContent(source) != dir->contentSample)
+        return std::nullopt;
     current = true;
     return Found{std::move(*blob), std::move(*dir)};
 }
@@ -218,16 +294,18 @@ std::optional<RecordStore::Found> RecordStore::FindRecord(const platform::ByteSo
     if (!identity || kind == map::TrackKind::Unknown)
         return std::nullopt;
     bool current = false;
-    return OpenValid(KeyOf(source.Path(), kind, separator), kind, separator, *identity, current);
+    return OpenValid(source, KeyOf(source.Path(), kind, separator), kind, separator, *identity,
+                     current);
 }
 
 void RecordStore::Forget(const platform::ByteSource& source, map::TrackKind kind, char separator) {
     cache_.Remove(KeyOf(source.Path(), kind, separator));
 }
 
-bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const std::string& key,
+bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind,
+                                 const platform::ByteSource& source, const std::string& key,
                                  const platform::FileIdentity& identity, int lane, bool& current) {
-    auto found = OpenValid(key, kind, ctx.decimalSeparator, identity, current);
+    auto found = OpenValid(source, key, kind, ctx.decimalSeparator, identity, current);
     if (!found)
         return false;
     const auto* const blob = &found->blob;

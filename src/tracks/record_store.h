@@ -5,6 +5,9 @@
 // A record is used only when all of these hold; otherwise the text is read, as without a store:
 // - its file's device, inode, size, modification and change times (nanoseconds) are those the
 //   record was made from;
+// - the file's content sample (record::SampleContent: the whole file up to 256 KiB, else 64
+//   pages spread over it) is the one taken before the record was made: a file rewritten through
+//   a shared mapping keeps its stamps, and is seen when the rewrite touches a sampled page;
 // - it was made at least the file system's stamp granularity (FileIdentity::GranularityNs)
 //   after the later of those times: a file written within that time of the making could change
 //   again without a new stamp, so no record is made of it then (and one found is not trusted);
@@ -29,6 +32,7 @@
 // while it was read, the cache could not be written, the store was closing) is not remembered.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -64,6 +68,10 @@ class RecordStore {
         // the granularity of the file's stamps (FileIdentity::GranularityNs). Only a fuzz
         // target, which never writes a file twice under one record, sets 0.
         std::int64_t settleNs = -1;
+        // Records asked for are made only once Drain or DrainFor is called, not while the
+        // asking process still works (a one-shot tool: a record made meanwhile would compete
+        // with the picture for the processor and the disk).
+        bool deferred = false;
     };
     RecordStore(platform::FileCache cache, Options options);
     // Records still waiting or being made are dropped (the one being made is left unwritten).
@@ -91,6 +99,12 @@ class RecordStore {
 
     // Waits until every record asked for is made (or given up).
     void Drain();
+    // Waits as Drain does, but for at most `within`: a record whose file took longer than that
+    // to draw from its text is not set about (making it reads the text again, and costs more),
+    // and at the end the records still waiting are dropped and the one being made is stopped and
+    // left unwritten (the store goes on making records asked for later). True when every record
+    // asked for was made or given up in time.
+    bool DrainFor(std::chrono::steady_clock::duration within);
 
     const platform::FileCache& Cache() const { return cache_; }
 
@@ -109,7 +123,15 @@ class RecordStore {
     // CORVANE_NO_TRACK_CACHE is set to anything but "" or "0", or when neither XDG_CACHE_HOME
     // nor HOME names a folder. The folder is $XDG_CACHE_HOME/corvane (else $HOME/.cache/corvane),
     // the bound CORVANE_TRACK_CACHE_MB megabytes when set to a number, else kDefaultMaxBytes.
+    // A folder that is not the user's or that others may write to
+    // (platform::FileCache::FolderFault) gives nullptr too, said once on standard error.
     static RecordStore* Shared();
+    // The options Shared() makes its store with, when called before it (a one-shot tool sets
+    // deferred).
+    static void SetSharedOptions(const Options& options);
+    // Shared() when it was asked for already (records may have been asked for), else nullptr
+    // without making it.
+    static RecordStore* SharedIfMade();
 
   private:
     struct Job {
@@ -120,14 +142,17 @@ class RecordStore {
         std::int64_t madeNs;
         long double graphMin;
         long double graphMax;
+        std::int64_t textNs;  // how long drawing the file from its text took
     };
     // Draws from a valid record; false (nothing drawn, or only what the text draws over) when
     // there is none. Sets current when a record of this very file exists.
-    bool DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const std::string& key,
-                        const platform::FileIdentity& identity, int lane, bool& current);
-    // The record of key while it describes the file of identity; sets current when it was
-    // made of this very file.
-    std::optional<Found> OpenValid(const std::string& key, map::TrackKind kind, char separator,
+    bool DrawFromRecord(TrackContext& ctx, map::TrackKind kind, const platform::ByteSource& source,
+                        const std::string& key, const platform::FileIdentity& identity, int lane,
+                        bool& current);
+    // The record of key while it describes source, whose identity is identity; sets current
+    // when it was made of this very file.
+    std::optional<Found> OpenValid(const platform::ByteSource& source, const std::string& key,
+                                   map::TrackKind kind, char separator,
                                    const platform::FileIdentity& identity, bool& current);
     void Make(const Job& job);
     void Loop();
@@ -151,6 +176,7 @@ class RecordStore {
     std::atomic<std::uint64_t> builds_{0};
     bool busy_ = false;
     bool quit_ = false;
+    bool held_ = false;              // deferred jobs wait for Drain or DrainFor
     std::atomic<bool> stop_{false};  // ends the record being made
     std::thread worker_;
 };

@@ -2,7 +2,9 @@
 // environment, never standing in for a file that changed.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -117,6 +119,59 @@ TEST(CliProcess, ListsThroughTheRecordsTheBytesOfTheText) {
     const std::string now = run("CORVANE_NO_TRACK_CACHE=1", list, "now.txt");
     EXPECT_NE(now, text);
     EXPECT_EQ(run(kept, list, "kept2.txt"), now);
+}
+
+// A cache folder that is not the user's, or that others may write to, is not used: the tool says
+// so once, draws the picture it draws without records, and leaves the folder as it was.
+TEST(CliProcess, RefusesACacheFolderOthersControl) {
+    TempDir dir;
+    dir.Write("_data/colors", "");
+    dir.Write("_data/chromosomes", "chr1=5000\nchr2=3000\n");
+    std::string rows = "#clRed\n";
+    for (int i = 0; i < 300; ++i)
+        rows += std::string(i % 2 ? "chr1" : "chr2") + "\t" + std::to_string(i * 10) + "\t" +
+                std::to_string(i * 10 + 40) + "\tgene\n";
+    dir.Write("t/a.posn", rows);
+    dir.Write("t/b.posn", rows + "chr1\t1\t4000\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // stamps older than their step
+    const auto render = [&](const std::string& env, const std::string& name) {
+        const std::string cmd = env + " '" + CORVANE_CLI_PATH + "' render '" + dir.Path() +
+                                "' -o '" + dir.Path() + name +
+                                ".png' --width 300 --track t/a.posn" + " --track t/b.posn 2> '" +
+                                dir.Path() + name + ".err'";
+        const int raw = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == kOk) << cmd;
+        return ReadBytes(dir.Path() + name + ".png");
+    };
+    const std::string text = render("CORVANE_NO_TRACK_CACHE=1", "text");
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool otherOwner;
+    };
+    const Case cases[] = {{"writable by all", 0777, false},
+                          {"writable by the group", 0770, false},
+                          {"another user's", 0700, true}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string cache = dir.MakeDir("cache" + std::to_string(i));
+        const std::string folder = dir.MakeDir("cache" + std::to_string(i) + "/corvane");
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            if (::geteuid() != 0)
+                continue;  // only root can give a folder away
+            ASSERT_EQ(::chown(folder.c_str(), 4242, 4242), 0);
+        }
+        const std::string env = "XDG_CACHE_HOME='" + cache + "'";
+        EXPECT_EQ(render(env, "r1"), text);
+        EXPECT_EQ(render(env, "r2"), text);
+        const std::string err = ReadBytes(dir.Path() + "r2.err");
+        const std::string said = "Track records are off: the cache folder \"" + folder;
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+        EXPECT_EQ(err.find(said), err.rfind(said)) << err;  // once, for two tracks
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
 }
 
 }  // namespace

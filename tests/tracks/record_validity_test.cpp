@@ -2,15 +2,19 @@
 // from, never for a file changed within the stamps' granularity, never when it is damaged or
 // foreign, and a cache that cannot be written never fails a redraw.
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/testing.h"
@@ -173,12 +177,88 @@ TEST_F(RecordValidity, EachPartOfTheIdentityCounts) {
                 void Write(std::string_view b) override { w.Write(b); }
             } sink(writer);
             const auto other = platform::ByteSource::OpenFile(PathOf("v/forged.posn"));
-            ASSERT_TRUE(record::Build(other, kPosn.kind, '.', id, made, 0, 0, UINT64_MAX, sink));
+            // The forged record claims the real file's content too: only the stamps tell.
+            const auto sample = record::SampleContent(file);
+            ASSERT_TRUE(sample);
+            ASSERT_TRUE(
+                record::Build(other, kPosn.kind, '.', id, made, *sample, 0, 0, UINT64_MAX, sink));
             ASSERT_TRUE(writer.Commit());
         }
         const Outcome shown = Redraw(kPosn, entry, kViews[0], true);
         EXPECT_TRUE(shown == (c.used ? forged : truth));
         EXPECT_EQ(store->LastDraw(), c.used ? RecordStore::Last::Record : RecordStore::Last::Text);
+    }
+}
+
+// A file rewritten through a shared mapping keeps its size, inode and, on a memory file system,
+// its times: its record is refused all the same, for its content sample, and the picture is the
+// text's; the record made again then draws the edit. On a file system that stamps the write the
+// stamps already see it, so the case is run on the shared-memory mount when there is one.
+TEST_F(RecordValidity, ARewriteThroughASharedMappingIsSeen) {
+    std::string large;
+    for (int i = 0; large.size() < 3 * record::kWholeSample / 2; ++i)
+        large += std::string(i % 3 ? "chr1" : "chr2") + "\t" + std::to_string(i % 900 + 1) + "\t" +
+                 std::to_string(i % 900 + 30) + "\n";
+    const std::string small = large.substr(0, large.find('\n', 2000) + 1);
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {{"a small file, hashed whole", "#clRed\n" + small},
+                          {"a large file, sampled", "#clRed\n" + large}};
+    std::string shm = "/dev/shm/corvane-test-XXXXXX";
+    const bool onShm = ::mkdtemp(shm.data()) != nullptr;
+    struct Remove {
+        std::string path;
+        ~Remove() {
+            if (!path.empty())
+                std::filesystem::remove_all(path);
+        }
+    } remove{onShm ? shm : std::string()};
+    if (onShm)
+        ASSERT_EQ(::symlink(shm.c_str(), PathOf("m").c_str()), 0);
+    else
+        dir.MakeDir("m");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf("m/t.posn");
+        dir.Write("m/t.posn", c.content);
+        WaitPastStamps(path);
+        Redraw(kPosn, "m\\t.posn", kViews[0], true);
+        Redraw(kPosn, "m\\t.posn", kViews[0], true);
+        ASSERT_EQ(store->LastDraw(), RecordStore::Last::Record);
+
+        const auto before = platform::ByteSource::OpenFile(path).Identity();
+        std::string edited = c.content;
+        for (std::size_t at = edited.find("\nchr1\t"); at != std::string::npos;
+             at = edited.find("\nchr1\t", at + 1))
+            edited[at + 4] = '3';
+        {
+            const int fd = ::open(path.c_str(), O_RDWR);
+            ASSERT_GE(fd, 0);
+            void* map = ::mmap(nullptr, edited.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            ASSERT_NE(map, MAP_FAILED);
+            // Read, then written, as an editor that maps the file does (m[:] = m[:].replace(...)):
+            // the pages are mapped on reading, and a memory file system stamps no later write.
+            std::string read(edited.size(), '\0');
+            std::memcpy(read.data(), map, read.size());
+            ASSERT_EQ(read, c.content);
+            std::memcpy(map, edited.data(), edited.size());
+            ::msync(map, edited.size(), MS_SYNC);
+            ::munmap(map, edited.size());
+            ::close(fd);
+        }
+        const auto after = platform::ByteSource::OpenFile(path).Identity();
+        ASSERT_TRUE(before && after);
+        if (!(*before == *after))
+            GTEST_SKIP() << "this file system stamps writes through a mapping";
+
+        const Outcome expected = TextOf(edited);
+        ASSERT_FALSE(expected == TextOf(c.content));
+        EXPECT_TRUE(Redraw(kPosn, "m\\t.posn", kViews[0], true) == expected);
+        EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
+        EXPECT_TRUE(Redraw(kPosn, "m\\t.posn", kViews[0], true) == expected);
+        EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
     }
 }
 
@@ -322,6 +402,54 @@ TEST_F(RecordValidity, RecordsMadeInTheBackgroundAreUsedOnceMade) {
     EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
     store->Drain();
     EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+    EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+}
+
+// A one-shot tool's store makes no record while it works: only when it is drained, and within a
+// time: a file that took longer than that to draw from its text is not read again for a record.
+TEST_F(RecordValidity, DeferredRecordsAreMadeOnlyWhenDrainedAndInTime) {
+    RecordStore::Options options{true, false};
+    options.deferred = true;
+    store = std::make_unique<RecordStore>(
+        platform::FileCache(cacheDir.Path() + "deferred/", std::uint64_t{1} << 30), options);
+    dir.Write(rel, kOld);
+    const Outcome expected = TextOf(kOld);
+    WaitPastStamps(PathOf(rel));
+    EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(store->BuildsStarted(), 0u);                      // held until drained
+    EXPECT_TRUE(store->DrainFor(std::chrono::nanoseconds(0)));  // no time: not set about
+    EXPECT_EQ(store->BuildsStarted(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(BlobPath()));
+    EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+    EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
+    EXPECT_TRUE(store->DrainFor(std::chrono::minutes(1)));
+    EXPECT_EQ(store->BuildsStarted(), 1u);
+    EXPECT_TRUE(Redraw(kPosn, entry, kViews[0], true) == expected);
+    EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+}
+
+// A record larger than the cache keeps (three quarters of its bound) is given up as it grows
+// past that, removes no other record, and is not tried again while its file is unchanged.
+TEST_F(RecordValidity, ARecordLargerThanTheCacheKeepsIsGivenUp) {
+    std::string large = "#clRed\n";
+    for (int i = 0; i < 3000; ++i)
+        large += "chr" + std::to_string(1 + i % 3) + "\t" + std::to_string(i % 900 + 1) + "\t" +
+                 std::to_string(i % 900 + 20) + "\n";
+    store = std::make_unique<RecordStore>(platform::FileCache(cacheDir.Path() + "bound/", 8000),
+                                          RecordStore::Options{false, false});
+    Recorded(kOld);  // a small record, in use
+    dir.Write("v/large.posn", large);
+    WaitPastStamps(PathOf("v/large.posn"));
+    const Outcome expected = TextOf(large);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Redraw(kPosn, "v\\large.posn", kViews[0], true) == expected);
+        EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
+    }
+    EXPECT_EQ(store->BuildsStarted(), 2u);  // the small file's, and the large file's once
+    EXPECT_FALSE(std::filesystem::exists(store->Cache().PathOf(KeyOf("v/large.posn", kPosn.kind))));
+    EXPECT_TRUE(std::filesystem::exists(BlobPath()));
+    Redraw(kPosn, entry, kViews[0], true);
     EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
 }
 
