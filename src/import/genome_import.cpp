@@ -401,13 +401,30 @@ GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& op
     }
     WriteWhole(build.Path() + "chromosomes", chromosomes);
 
+    // The aliases: the old folder's lines for chromosomes still there (the user may have edited
+    // them), then the usual forms of the names.
+    genome::ChromosomeNames names(fasta.names);
+    const std::string oldAliases = data + "/aliases";
+    if (hadData && platform::FileExists(oldAliases)) {
+        try {
+            names.AddAliases(platform::ReadTextFile(oldAliases));
+        } catch (const Error&) {
+            // An unreadable old file: the usual forms alone.
+        }
+    }
+    std::string usual;
+    for (const auto& [index, alias] : genome::UsualAliases(fasta.names))
+        usual += fasta.names[static_cast<std::size_t>(index)] + "\t" + alias + "\n";
+    names.AddAliases(usual);
+    WriteWhole(build.Path() + "aliases", genome::AliasesText(names));
+
     if (!options.annotation.empty()) {
         struct Gene {
             detail::Feature feature;
             std::uint64_t order;
         };
         std::vector<Gene> genes;
-        detail::ChromosomeMatcher matcher(fasta.names);
+        detail::ChromosomeMatcher matcher(std::move(names));
         detail::AnnotationCounts counts;
         auto reason = [&](std::string text) {
             if (result.skipReasons.size() < kShownReasons)
