@@ -564,8 +564,8 @@ int Check(const ParsedOptions& p, Io io) {
 
 // --- demo --------------------------------------------------------------------------------------
 
-int Demo(const ParsedOptions& p, Io /*io*/) {
-    WriteDemoFolder(Operands(p, {"FOLDER"})[0]);
+int Demo(const ParsedOptions& p, Io io) {
+    io.out << DemoWrittenLine(WriteDemoFolder(Operands(p, {"FOLDER"})[0])) << '\n';
     return kOk;
 }
 
