@@ -61,10 +61,12 @@ void ClearAbandoned(const std::string& folder, const std::string& data) {
     for (auto& [path, lock] : platform::ClaimAbandonedFolders(folder, ".corvane-")) {
         const std::string name = path.substr(folder.size());
         if (name.compare(0, kAsidePrefix.size(), kAsidePrefix) == 0) {
+            // The only copy of the genome when _data is missing: put back, or else kept.
             struct stat st {};
-            if (::lstat(data.c_str(), &st) != 0 && errno == ENOENT &&
-                ::rename(path.c_str(), data.c_str()) == 0)
+            if (::lstat(data.c_str(), &st) != 0 && errno == ENOENT) {
+                ::rename(path.c_str(), data.c_str());
                 continue;
+            }
         } else if (name.compare(0, kBuildPrefix.size(), kBuildPrefix) != 0) {
             continue;
         }
