@@ -188,7 +188,7 @@ std::pair<std::int32_t, std::int32_t> SelectionRange(std::int32_t a, std::int32_
 // The chromosome a name stands for (letter case ignored, the first of equal names), as its name
 // is written in the chromosomes file. Throws corvane::Error when there is none.
 int ChromosomeNamed(const genome::Genome& g, const std::string& name) {
-    const int n = g.ChromosomeNumber(name);
+    const int n = g.FindChromosome(name);
     if (n < 1 || n > g.chromosomeIndex.Count())
         throw Error("Chromosome not found: \"" + MessageText(name) + "\"");
     return n;

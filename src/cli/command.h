@@ -100,8 +100,9 @@ void ShowView(viewer::Viewer& v, const ViewOptions& o, Picture picture = Picture
 
 // A nucleotide range as a selection gives it: ordered, the first raised to 1.
 std::pair<std::int32_t, std::int32_t> SelectionRange(std::int32_t a, std::int32_t b);
-// The chromosome a name stands for (letter case ignored, the first of equal names), as its name
-// is written in the chromosomes file. Throws corvane::Error when there is none.
+// The chromosome a name stands for (exactly, else letter case ignored, the first of equal names,
+// else an alias), as its name is written in the chromosomes file. Throws corvane::Error when
+// there is none.
 int ChromosomeNamed(const genome::Genome& g, const std::string& name);
 std::string ChromosomeName(const genome::Genome& g, int n);
 

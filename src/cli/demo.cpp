@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +58,7 @@ fs::path NewStagingFolder(const fs::path& target) {
 
 }  // namespace
 
-void WriteDemoFolder(const std::string& folder) {
+std::string WriteDemoFolder(const std::string& folder) {
     fs::path target = fs::path(folder).lexically_normal();
     if (!target.has_filename())
         target = target.parent_path();  // "demo/" names the folder demo
@@ -86,11 +88,27 @@ void WriteDemoFolder(const std::string& folder) {
         fs::remove_all(staging, ec);
         throw;
     }
+    return target.string();
+}
+
+std::string DemoWrittenLine(const std::string& written) {
+    const bool plain = !written.empty() && std::all_of(written.begin(), written.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '_' ||
+               c == '-' || c == '+' || c == ',';
+    });
+    std::string quoted = written;
+    if (!plain) {
+        quoted = "'";
+        for (const char c : written)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        quoted += "'";
+    }
+    return "Demo genome written to " + written + "/; open it with: corvane " + quoted;
 }
 
 // The demo subcommand: the demo genome into the folder operand.
-int Demo(const ParsedOptions& p, Io /*io*/) {
-    WriteDemoFolder(Operands(p, {"FOLDER"})[0]);
+int Demo(const ParsedOptions& p, Io io) {
+    io.out << DemoWrittenLine(WriteDemoFolder(Operands(p, {"FOLDER"})[0])) << '\n';
     return kOk;
 }
 

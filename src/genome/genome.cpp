@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -53,6 +54,37 @@ Folders Folders::For(const std::string& programFolder) {
 int Genome::ChromosomeNumber(std::string_view name) const {
     const int i = chromosomeIndex.IndexOfName(name);
     return i < 0 ? 0 : IndexNumber(chromosomeIndex[i]);
+}
+
+namespace {
+
+std::vector<std::string> IndexNames(const Genome& genome) {
+    const int count = std::min(genome.chromosomeCount, genome.chromosomeIndex.Count());
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        names.emplace_back(text::NamePart(genome.chromosomeIndex[i]));
+    return names;
+}
+
+}  // namespace
+
+int Genome::FindChromosome(std::string_view name, ChromosomeNames::Rules rules) const {
+    const int count = std::min(chromosomeCount, chromosomeIndex.Count());
+    if (chromosomeNames.Count() == static_cast<std::size_t>(std::max(count, 0)))
+        return chromosomeNames.Find(name, rules) + 1;
+    // Tables filled without LoadAliases: their names alone.
+    return ChromosomeNames(IndexNames(*this)).Find(name, rules) + 1;
+}
+
+std::optional<std::string> LoadAliases(Genome& genome, const Folders& folders) {
+    genome.chromosomeNames = ChromosomeNames(IndexNames(genome));
+    const std::string path = folders.data + "aliases";
+    const auto problem = LoadAliasesFile(genome.chromosomeNames, path);
+    if (!problem)
+        return std::nullopt;
+    return problem->line == 0 ? problem->reason
+                              : path + ":" + std::to_string(problem->line) + ": " + problem->reason;
 }
 
 std::string_view Genome::ChromosomeName(int n) const {
@@ -255,6 +287,7 @@ void LoadColours(Genome& genome, const Folders& folders) {
 }
 
 std::int32_t LoadChromosomes(Genome& genome, const Folders& folders) {
+    genome.chromosomeNames = ChromosomeNames();  // built again by LoadAliases
     text::TextList file;
     const std::string path = folders.data + "chromosomes";
     try {

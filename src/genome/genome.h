@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "genome/aliases.h"
 #include "text/textlist.h"
 
 namespace corvane::genome {
@@ -42,9 +43,16 @@ struct Genome {
     // Index 0 is the report buffer of WriteGenomeStats; 1..200 the gene lines per chromosome.
     std::array<text::TextList, kMaxGeneLists + 1> chromosomeGeneLists;
     text::TextList colourTable;
+    // The chromosomes' names and aliases (LoadAliases).
+    ChromosomeNames chromosomeNames;
 
     // Number of the first chromosome whose name equals name ignoring case; 0 when none.
     int ChromosomeNumber(std::string_view name) const;
+    // Number of the chromosome a name the user typed or another tool wrote stands for (see
+    // ChromosomeNames: exact, ignoring case, aliases, "chr" added or removed, as far as rules
+    // go); 0 when none.
+    int FindChromosome(std::string_view name,
+                       ChromosomeNames::Rules rules = ChromosomeNames::Rules::All) const;
     // Name part of ChromosomeTable line n (n in 1..chromosomeCount): the text before its first
     // '=', empty when it has none or n is not a chromosome.
     std::string_view ChromosomeName(int n) const;
@@ -118,6 +126,11 @@ bool IsTooLongLength(std::string_view length);
 // them (the first ten, then how many more), or nullopt when there are none. Only the first line
 // of a name counts, as for ChromosomeLength.
 std::optional<std::string> UnusableLengthsMessage(const Genome& genome);
+
+// Builds chromosomeNames over the loaded chromosomes and the aliases of data + "aliases" (when
+// it exists). A line of it that cannot be used, or a file that cannot be read, is returned as a
+// message to show once ("<file>:<line>: <reason>"); the rest is used.
+std::optional<std::string> LoadAliases(Genome& genome, const Folders& folders);
 
 // If data + "genes" exists, loads it into geneTable and returns true; false when it does not.
 bool LoadGeneTable(Genome& genome, const Folders& folders);

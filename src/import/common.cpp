@@ -373,21 +373,8 @@ void RowBuffer::Hand() {
 
 // --- chromosome names ---------------------------------------------------------------------------
 
-namespace {
-
-bool StartsWithChr(std::string_view name) {
-    return name.size() > 3 && (name[0] | 0x20) == 'c' && (name[1] | 0x20) == 'h' &&
-           (name[2] | 0x20) == 'r';
-}
-
-}  // namespace
-
-ChromosomeMatcher::ChromosomeMatcher(std::vector<std::string> names, const std::string& renameFile)
+ChromosomeMatcher::ChromosomeMatcher(genome::ChromosomeNames names, const std::string& renameFile)
     : names_(std::move(names)) {
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        exact_.emplace(names_[i], static_cast<int>(i));
-        lower_.emplace(platform::LowerCase(names_[i]), static_cast<int>(i));
-    }
     if (renameFile.empty())
         return;
     text::TextList lines;
@@ -403,9 +390,7 @@ ChromosomeMatcher::ChromosomeMatcher(std::vector<std::string> names, const std::
                         ": a rename line needs two columns: the name in the file, then the "
                         "chromosome's name");
         }
-        int index = Exact(f.at[1]);
-        if (index < 0)
-            index = IgnoringCase(f.at[1]);
+        const int index = names_.Find(f.at[1]);
         if (index < 0) {
             throw Error(renameFile + ":" + std::to_string(k + 1) + ": '" + std::string(f.at[1]) +
                         "' is not a chromosome of _data/chromosomes");
@@ -414,28 +399,10 @@ ChromosomeMatcher::ChromosomeMatcher(std::vector<std::string> names, const std::
     }
 }
 
-int ChromosomeMatcher::Exact(std::string_view name) const {
-    const auto it = exact_.find(std::string(name));
-    return it == exact_.end() ? -1 : it->second;
-}
-
-int ChromosomeMatcher::IgnoringCase(std::string_view name) const {
-    const auto it = lower_.find(platform::LowerCase(name));
-    return it == lower_.end() ? -1 : it->second;
-}
-
 int ChromosomeMatcher::Lookup(std::string_view name) const {
     if (const auto it = renamed_.find(std::string(name)); it != renamed_.end())
         return it->second;
-    int index = Exact(name);
-    if (index < 0)
-        index = IgnoringCase(name);
-    if (index >= 0)
-        return index;
-    const std::string other =
-        StartsWithChr(name) ? std::string(name.substr(3)) : "chr" + std::string(name);
-    index = Exact(other);
-    return index >= 0 ? index : IgnoringCase(other);
+    return names_.Find(name);
 }
 
 int ChromosomeMatcher::Match(std::string_view name) {

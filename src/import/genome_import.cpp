@@ -11,12 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 #include <unordered_set>
 
 #include "import/internal.h"
 #include "platform/error.h"
 #include "platform/locale.h"
+#include "platform/work_folder.h"
 
 namespace corvane::import {
 
@@ -30,34 +30,65 @@ constexpr std::string_view kDefaultColours =
     "gene=clNavy\nexon=clBlue\nrepeat=clGray\nsnp=clRed\nhit=clGreen\ncoverage=clPurple\n"
     "up=clRed\ndown=clGreen\n";
 
-// A folder made beside the target, removed with everything in it unless it was renamed away.
+constexpr std::string_view kBuildPrefix = ".corvane-import-";
+constexpr std::string_view kAsidePrefix = ".corvane-old-";
+
+// A folder made beside the target, removed with everything in it unless it was renamed away:
+// also when the import is ended by Ctrl-C, SIGTERM or SIGHUP; after a kill -9 the next import
+// clears it (ClearAbandoned).
 class BuildFolder {
   public:
-    explicit BuildFolder(const std::string& parent) {
-        std::string pattern = parent + ".corvane-import-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw CannotCreateFile(parent + "_data", SystemReason(errno));
-        path_ = pattern + "/";
+    explicit BuildFolder(const std::string& parent)
+        : folder_(parent, kBuildPrefix, parent + "_data"), path_(folder_.Path() + "/") {
         // mkdtemp makes it private; the _data it becomes is an ordinary folder.
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::chmod(pattern.c_str(), 0777 & ~mask);
+        ::chmod(folder_.Path().c_str(), 0777 & ~mask);
     }
-    ~BuildFolder() {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-    BuildFolder(const BuildFolder&) = delete;
-    BuildFolder& operator=(const BuildFolder&) = delete;
     const std::string& Path() const { return path_; }
     // The folder without its trailing '/'.
-    std::string Name() const { return path_.substr(0, path_.size() - 1); }
+    const std::string& Name() const { return folder_.Path(); }
 
   private:
+    platform::WorkFolder folder_;
     std::string path_;
 };
+
+// What interrupted imports left in folder: their build folders go; an old _data moved aside
+// by an import killed before the new one took its place goes back, unless a _data is there.
+// Folders of imports still running are left alone.
+void ClearAbandoned(const std::string& folder, const std::string& data) {
+    for (auto& [path, lock] : platform::ClaimAbandonedFolders(folder, ".corvane-")) {
+        const std::string name = path.substr(folder.size());
+        if (name.compare(0, kAsidePrefix.size(), kAsidePrefix) == 0) {
+            // The only copy of the genome when _data is missing: put back, or else kept.
+            struct stat st {};
+            if (::lstat(data.c_str(), &st) != 0 && errno == ENOENT) {
+                ::rename(path.c_str(), data.c_str());
+                continue;
+            }
+        } else if (name.compare(0, kBuildPrefix.size(), kBuildPrefix) != 0) {
+            continue;
+        }
+        platform::RemoveFolderTree(path);
+    }
+}
+
+// A _data that the user may not write (the folder or a file in it made read-only) is not
+// replaced, as no writer replaces a read-only file: "Permission denied". The rights are the
+// user's own (root may write anything, as a plain write by root would).
+void RequireWritable(const std::string& data) {
+    if (::faccessat(AT_FDCWD, data.c_str(), W_OK, AT_EACCESS) != 0)
+        throw CannotCreateFile(data, SystemReason(errno));
+    for (const platform::FolderEntry& entry : platform::ListFolder(data + "/")) {
+        const std::string path = data + "/" + entry.name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            continue;
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            throw CannotCreateFile(path, SystemReason(errno));
+    }
+}
 
 // One FASTA record written as the program's FASTA file: ">name", 60 bases a line, LF. The
 // file is written and committed on the write-behind thread; the sync is the caller's, once for
@@ -282,8 +313,11 @@ void PutInPlace(const std::string& built, const std::string& data, const std::st
         return;  // the old folder now has the built one's name and goes with it
     if (errno != EINVAL && errno != ENOSYS)
         throw CannotCreateFile(data, SystemReason(errno));
-    // Without the exchange: move the old one aside, the new one in, then drop the old one.
-    std::string aside = parent + ".corvane-old-XXXXXX";
+    // Without the exchange: move the old one aside, the new one in, then drop the old one. The
+    // old one is locked while aside, so that another import can tell it from one left by an
+    // import that was killed in between (which it puts back).
+    const platform::FolderLock oldLock(data, false);
+    std::string aside = parent + std::string(kAsidePrefix) + "XXXXXX";
     if (::mkdtemp(aside.data()) == nullptr)
         throw CannotCreateFile(data, SystemReason(errno));
     ::rmdir(aside.c_str());
@@ -294,8 +328,7 @@ void PutInPlace(const std::string& built, const std::string& data, const std::st
         ::rename(aside.c_str(), data.c_str());
         throw CannotCreateFile(data, SystemReason(err));
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(aside, ignored);
+    platform::RemoveFolderTree(aside);
 }
 
 }  // namespace
@@ -338,9 +371,13 @@ GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& op
     GenomeResult result;
     const std::string data = folder + "_data";
     result.dataFolder = data + "/";
+    if (!madeFolder)
+        ClearAbandoned(folder, data);
     const bool hadData = PathExists(data);
     if (hadData && !options.force)
         throw Error("\"" + data + "\" exists already; it is replaced whole only when forced");
+    if (hadData)
+        RequireWritable(data);
     Format annotationFormat = options.annotationFormat;
     if (!options.annotation.empty()) {
         if (annotationFormat == Format::Unknown)
@@ -366,13 +403,30 @@ GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& op
     }
     WriteWhole(build.Path() + "chromosomes", chromosomes);
 
+    // The aliases: the old folder's lines for chromosomes still there (the user may have edited
+    // them), then the usual forms of the names.
+    genome::ChromosomeNames names(fasta.names);
+    const std::string oldAliases = data + "/aliases";
+    if (hadData && platform::FileExists(oldAliases)) {
+        try {
+            names.AddAliases(platform::ReadTextFile(oldAliases));
+        } catch (const Error&) {
+            // An unreadable old file: the usual forms alone.
+        }
+    }
+    std::string usual;
+    for (const auto& [index, alias] : genome::UsualAliases(fasta.names))
+        usual += fasta.names[static_cast<std::size_t>(index)] + "\t" + alias + "\n";
+    names.AddAliases(usual);
+    WriteWhole(build.Path() + "aliases", genome::AliasesText(names));
+
     if (!options.annotation.empty()) {
         struct Gene {
             detail::Feature feature;
             std::uint64_t order;
         };
         std::vector<Gene> genes;
-        detail::ChromosomeMatcher matcher(fasta.names);
+        detail::ChromosomeMatcher matcher(std::move(names));
         detail::AnnotationCounts counts;
         auto reason = [&](std::string text) {
             if (result.skipReasons.size() < kShownReasons)

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "genome/aliases.h"
+
 namespace corvane::import {
 
 enum class Format { Unknown, Bed, BedGraph, Wiggle, Gff3, Gtf, Vcf, Blast };
@@ -96,6 +98,29 @@ struct TrackResult {
 // folder above the destination's own folder that holds _data/chromosomes. Throws corvane::Error
 // when there is none.
 std::string ProgramFolderOfTrack(const std::string& destination);
+
+// The chromosomes of a program folder (its _data/chromosomes) with their aliases (its
+// _data/aliases, when present), as every import matches names against them. A line of the
+// aliases file that cannot be used is told to the observer once (line 0: the file cannot be
+// read); the rest is used. Throws corvane::Error when the chromosomes cannot be read.
+genome::ChromosomeNames ChromosomeNamesOf(const std::string& programFolder, Observer& observer);
+
+// What a track import did not match, for the import dialog: the names of the file that matched
+// no chromosome (with their rows), and for each whose chromosome is plain across naming styles
+// (letter case, "chr"/"Chr"/"chromosome" prefixes, leading zeros, Roman numerals, the
+// mitochondrion's names: "chr04" and "chrIV" are "IV" or "4") that chromosome.
+struct NameAdvice {
+    std::vector<std::pair<std::string, std::uint64_t>> unmatched;  // as TrackResult::unknownNames
+    std::uint64_t unmatchedRows = 0;
+    std::vector<std::pair<std::string, std::string>> guesses;  // name in the file, chromosome
+    // "name-in-file<TAB>chromosome" per guess: what the rename table (--rename) takes.
+    std::string RenameText() const;
+    // For the user: what did not match, the likely chromosomes and how to match them; empty
+    // when every row matched.
+    std::string Message() const;
+};
+// names: ChromosomeNamesOf the import's program folder.
+NameAdvice AdviseOnNames(const TrackResult& result, const genome::ChromosomeNames& names);
 
 // A decimal number as other tools write it ('.' as separator, optional exponent), as the
 // --evalue option takes it.

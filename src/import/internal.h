@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "genome/aliases.h"
 #include "import/import.h"
 #include "platform/fs.h"
 #include "platform/write_behind.h"
@@ -186,26 +187,25 @@ class RowBuffer {
     std::size_t used_ = 0;
 };
 
-// The chromosome a row names: exactly, else ignoring letter case, else with a "chr" prefix added
-// or removed (exactly, then ignoring case), unless a rename table names it first.
+// The chromosome a row names, by the genome's rules (genome::ChromosomeNames: exactly, else
+// ignoring letter case, else an alias, else with a "chr" prefix added or removed), unless a
+// rename table names it first.
 class ChromosomeMatcher {
   public:
-    // names: the chromosomes in order. renameFile: empty, or two columns per line (TAB or
-    // blanks), name in the files then a chromosome's name; throws corvane::Error for a line whose
-    // second column is no chromosome.
-    ChromosomeMatcher(std::vector<std::string> names, const std::string& renameFile = {});
+    // names: the chromosomes in order, with their aliases. renameFile: empty, or two columns per
+    // line (TAB or blanks), name in the files then a chromosome's name; throws corvane::Error
+    // for a line whose second column is no chromosome.
+    explicit ChromosomeMatcher(genome::ChromosomeNames names, const std::string& renameFile = {});
+    explicit ChromosomeMatcher(std::vector<std::string> names)
+        : ChromosomeMatcher(genome::ChromosomeNames(std::move(names))) {}
     // The chromosome's index in names, or -1.
     int Match(std::string_view name);
-    const std::string& Name(int index) const { return names_[static_cast<std::size_t>(index)]; }
-    std::size_t Count() const { return names_.size(); }
+    const std::string& Name(int index) const { return names_.Name(index); }
+    std::size_t Count() const { return names_.Count(); }
 
   private:
     int Lookup(std::string_view name) const;  // the rules, without the cache
-    int Exact(std::string_view name) const;
-    int IgnoringCase(std::string_view name) const;
-    std::vector<std::string> names_;
-    std::unordered_map<std::string, int> exact_;
-    std::unordered_map<std::string, int> lower_;
+    genome::ChromosomeNames names_;
     std::unordered_map<std::string, int> renamed_;
     std::unordered_map<std::string, int> cache_;
     std::string last_;

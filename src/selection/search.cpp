@@ -126,8 +126,10 @@ std::string ListSearchResult(const text::TextList& geneTable, const IdList& ids,
 }
 
 std::optional<std::string> ListNameProblem(std::string_view name) {
-    if (name.empty())
-        return std::nullopt;
+    if (text::IsBlankLine(name))
+        return std::string(
+            "The list needs a name. It is saved in the temp folder as <name>.posn and shown "
+            "under that name in the temp menu.");
     if (!platform::IsSafeFileName(name) || name.find('&') != std::string_view::npos)
         return std::string(
             "This list name cannot be used. The list is saved in the temp folder under its name, "

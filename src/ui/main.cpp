@@ -52,6 +52,42 @@ std::optional<int> AnswerWithoutDisplay(int argc, char** argv) {
     return std::nullopt;
 }
 
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Whether the toolkit has a display to open: a display of X11 or Wayland, a platform named by
+// QT_QPA_PLATFORM (offscreen, vnc, ...) or by the -platform option. Without one the toolkit
+// would abort; the program says so and ends with status 1 instead.
+bool HasDisplay(int argc, char** argv) {
+    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM")) {
+        return true;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-platform" || arg == "--platform" || arg.rfind("-platform=", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// While the toolkit starts, a fatal message (a display that is named but cannot be opened)
+// ends the program with status 1 and the toolkit's reason, instead of an abort.
+QtMessageHandler previousHandler = nullptr;
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::cerr << "corvane: cannot open the display: " << text.toStdString() << '\n';
+        std::_Exit(1);
+    }
+    if (previousHandler != nullptr) {
+        previousHandler(type, context, text);
+    } else {
+        std::cerr << text.toStdString() << '\n';
+    }
+}
+
 // The chooser starts beside the genome opened last when that is still there.
 QString ChooserStart(const std::optional<std::string>& remembered) {
     if (remembered) {
@@ -70,8 +106,15 @@ int main(int argc, char** argv) {
     if (const auto status = AnswerWithoutDisplay(argc, argv)) {
         return *status;
     }
+    if (!HasDisplay(argc, argv)) {
+        std::cerr << "corvane: no display: set DISPLAY or WAYLAND_DISPLAY (or QT_QPA_PLATFORM), "
+                     "or run it under xvfb-run\n";
+        return 1;
+    }
     corvane::platform::PreferHugePagesForHeap();
+    previousHandler = qInstallMessageHandler(StartupMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setApplicationVersion(QString::fromStdString(corvane::build::VersionText()));
     // The desktop entry's name, so desktops match the window to its entry and icon.

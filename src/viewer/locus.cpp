@@ -22,17 +22,6 @@ int ChromosomeCount(const genome::Genome& genome) {
     return std::min(genome.chromosomeCount, genome.chromosomeIndex.Count());
 }
 
-// The chromosome of that name: exactly as spelled, else ignoring letter case; 0 when none.
-int FindChromosome(const genome::Genome& genome, std::string_view name, bool ignoreCase) {
-    const int count = ChromosomeCount(genome);
-    for (int n = 1; n <= count; ++n) {
-        const std::string_view own = ChromosomeNameOf(genome, n);
-        if (ignoreCase ? platform::SameText(own, name) : own == name)
-            return n;
-    }
-    return 0;
-}
-
 // The first line of the genes file whose ID (field 5) is id.
 std::optional<std::string_view> FindGene(const genome::Genome& genome, std::string_view id,
                                          bool ignoreCase) {
@@ -59,7 +48,7 @@ Locus WholeChromosome(const genome::Genome& genome, int n) {
 LocusAnswer GeneLocus(const genome::Genome& genome, std::string_view line) {
     const std::string id(text::FieldView(5, line, kTab));
     const std::string_view chromosome = text::FieldView(1, line, kTab);
-    const int n = genome.ChromosomeNumber(chromosome);
+    const int n = genome.FindChromosome(chromosome);
     if (n < 1 || n > ChromosomeCount(genome)) {
         return {std::nullopt, "Gene " + id + " lies on " + std::string(chromosome) +
                                   ", which is not a chromosome of this genome"};
@@ -118,20 +107,24 @@ LocusAnswer ReadLocus(std::string_view text, const genome::Genome& genome) {
         return {std::nullopt,
                 "Type a chromosome, chromosome:start-end, chromosome:position or a "
                 "gene ID"};
+    // A chromosome, then a gene ID, as spelled; then both ignoring letter case; then the
+    // chromosomes' aliases.
+    using Rules = genome::ChromosomeNames::Rules;
     for (const bool ignoreCase : {false, true}) {
-        if (const int n = FindChromosome(genome, text, ignoreCase))
+        if (const int n =
+                genome.FindChromosome(text, ignoreCase ? Rules::IgnoringCase : Rules::Exact))
             return {WholeChromosome(genome, n), {}};
         if (const auto line = FindGene(genome, text, ignoreCase))
             return GeneLocus(genome, *line);
     }
+    if (const int n = genome.FindChromosome(text))
+        return {WholeChromosome(genome, n), {}};
     const std::size_t colon = text.rfind(':');
     if (colon == std::string_view::npos)
         return {std::nullopt, "Unknown chromosome or gene ID: " + std::string(text)};
     const std::string_view name = text::Trim(text.substr(0, colon));
     const std::string_view where = text::Trim(text.substr(colon + 1));
-    int n = FindChromosome(genome, name, false);
-    if (n == 0)
-        n = FindChromosome(genome, name, true);
+    const int n = genome.FindChromosome(name);
     if (n == 0)
         return {std::nullopt, "Unknown chromosome: " + std::string(name)};
     Locus locus = WholeChromosome(genome, n);

@@ -271,6 +271,10 @@ void Viewer::LoadGenome() {
     // Said once, at start-up: the map alone shows such a chromosome as an empty block.
     if (const auto unusable = genome::UnusableLengthsMessage(genome_))
         host_.ShowWarning(*unusable);
+    // The aliases by which the locus box and the searches find chromosomes; a damaged file is
+    // told once, and its usable lines serve.
+    if (const auto aliases = genome::LoadAliases(genome_, folders_))
+        host_.ShowWarning(*aliases);
     // The tables do not change after loading: one lookup serves every redraw.
     chromosomes_.emplace(genome_);
     geometry_.chromosomeCount = genome_.chromosomeCount;

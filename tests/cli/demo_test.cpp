@@ -12,6 +12,7 @@
 
 #include "build_info.h"
 #include "cli/cli.h"
+#include "cli/demo.h"
 #include "common/testing.h"
 #include "demo/demo_genome.h"
 
@@ -77,13 +78,25 @@ TEST(CliDemo, WritesTheDemoGenomeIntoANewOrEmptyFolder) {
     for (const Case& c : cases) {
         const Result r = Cli({"demo", c.folder});
         EXPECT_EQ(r.status, kOk) << c.what << ": " << r.err;
-        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(r.out,
+                  "Demo genome written to " + c.made + "/; open it with: corvane " + c.made + "\n")
+            << c.what;
         EXPECT_EQ(r.err, "") << c.what;
         EXPECT_EQ(Contents(c.made), reference) << c.what;
     }
     // Nothing else was left beside them (no folder the genome was written in first).
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a", "empty", "reference"}));
     EXPECT_EQ(Names(dir.Path() + "a/b"), std::vector<std::string>{"demo"});
+}
+
+// The line of a successful run quotes a folder the shell would split or expand.
+TEST(CliDemo, TheLineSaidOnSuccessQuotesAFolderForTheShell) {
+    EXPECT_EQ(DemoWrittenLine("/home/ann/demo-2.1_x"),
+              "Demo genome written to /home/ann/demo-2.1_x/; open it with: corvane "
+              "/home/ann/demo-2.1_x");
+    EXPECT_EQ(DemoWrittenLine("/home/ann/my demo's $HOME"),
+              "Demo genome written to /home/ann/my demo's $HOME/; open it with: corvane "
+              "'/home/ann/my demo'\\''s $HOME'");
 }
 
 TEST(CliDemo, LeavesAFolderThatHoldsAnythingAlone) {

@@ -83,6 +83,11 @@ TEST_F(CliTest, SearchesWriteTheWindowsFiles) {
     EXPECT_EQ(r.status, kFailure);
     EXPECT_EQ(r.err, *selection::ListNameProblem("a/b") + "\n");
     EXPECT_FALSE(platform::FolderExists(temp + "a"));
+    // An empty name: refused, no hidden ".posn" written.
+    r = Cli({"search", F, "--ids", ids, "--name", "", "--colour", "clRed"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.err, *selection::ListNameProblem("") + "\n");
+    EXPECT_FALSE(platform::FileExists(temp + ".posn"));
 
     // Without a genes file there is nothing to search.
     TempDir bare;

@@ -182,10 +182,10 @@ TEST(ListNameProblem, RefusesNamesThatCannotNameTheResultFile) {
         std::string name;
         bool refused;
     };
-    for (const Row& row :
-         {Row{"", false}, Row{"my list", false}, Row{"a.b", false}, Row{".hidden", false},
-          Row{"...", false}, Row{".", true}, Row{"..", true}, Row{"a/b", true}, Row{"a\\b", true},
-          Row{std::string("a\0b", 3), true}, Row{"R&D", true}, Row{"&", true}}) {
+    for (const Row& row : {Row{"", true}, Row{" \t", true}, Row{"my list", false},
+                           Row{"a.b", false}, Row{".hidden", false}, Row{"...", false},
+                           Row{".", true}, Row{"..", true}, Row{"a/b", true}, Row{"a\\b", true},
+                           Row{std::string("a\0b", 3), true}, Row{"R&D", true}, Row{"&", true}}) {
         EXPECT_EQ(ListNameProblem(row.name).has_value(), row.refused) << row.name;
     }
 }

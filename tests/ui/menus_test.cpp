@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "fixture.h"
+#include "platform/error.h"
+#include "platform/fs.h"
 #include "ui/mapwidgets.h"
 #include "ui/menus.h"
 #include "ui_tests.h"
@@ -245,32 +247,27 @@ void MenusTest::folderMenusFillWhenOpened() {
     QVERIFY(recorder_->messages.empty());
 }
 
-// A list searched under an empty name is written to temp/.posn; its item shows the file name, so
-// it can be seen and chosen again after it was taken off the map.
-void MenusTest::emptyNamedListGetsAVisibleItem() {
+// An empty list name is refused (it would write the hidden temp/.posn under an empty
+// caption): nothing is written, no item is added, nothing goes on display.
+void MenusTest::emptyListNameIsRefusedAndAddsNoItem() {
     ProgramDir dir;
     dir.WriteGenome({5000, 3000}, "chr1\t100\t400\t+\tfg00001\n");
     dir.MakeDir("temp");
     auto form = ShowForm(dir);
     QVERIFY(WaitForMap(*form));
-    form->Model().ListSearch("fg00001", 0x0000FF, "");
-    QCOMPARE(form->Model().DisplayList(), std::vector<std::string>{"temp\\.posn"});
-    form->Model().UndoLastGeneDisplay();
-    QVERIFY(form->Model().DisplayList().empty());
-
     QMenu* temp = TopLevel(*form->menuBar(), "temp")->menu();
-    QAction* item = FindByCaption(temp->actions(), "");
-    QVERIFY(item != nullptr);
-    QCOMPARE(item->text(), QStringLiteral(".posn"));
-    temp->popup(form->mapToGlobal(QPoint(10, 10)));
-    QTRY_VERIFY(temp->isVisible());
-    QVERIFY(item->isVisible());
-    QVERIFY(temp->actionGeometry(item).width() >
-            temp->fontMetrics().horizontalAdvance(QStringLiteral(".posn")));
-    item->trigger();
-    temp->close();
-    QCOMPARE(form->Model().DisplayList(), std::vector<std::string>{"temp\\.posn"});
-    QVERIFY(recorder_->messages.empty());
+    const auto itemsBefore = temp->actions().size();
+    bool refused = false;
+    try {
+        form->Model().ListSearch("fg00001", 0x0000FF, "");
+    } catch (const corvane::Error&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QVERIFY(form->Model().DisplayList().empty());
+    QVERIFY(!platform::FileExists(dir.Path() + "temp/.posn"));
+    QCOMPARE(temp->actions().size(), itemsBefore);
+    QVERIFY(FindByCaption(temp->actions(), "") == nullptr);
 }
 
 // A folder of more than kGroupSize items shows them in consecutive groups of kGroupSize, each a

@@ -13,7 +13,7 @@ class MenusTest : public RecordingTest {
     void historyMenuEnablingOnOpening();
     void menuTextEscapesAmpersands();
     void folderMenusFillWhenOpened();
-    void emptyNamedListGetsAVisibleItem();
+    void emptyListNameIsRefusedAndAddsNoItem();
     void hugeFolderShowsItemsInGroups();
 };
 

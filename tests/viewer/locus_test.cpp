@@ -107,6 +107,45 @@ TEST_F(LocusTest, ReadsEveryFormAndSaysWhyATextNamesNoPlace) {
     }
 }
 
+// Names as other tools write them: the "chr" prefix added or removed, and the aliases of
+// _data/aliases, for chromosomes typed and for the chromosome column of the genes file. A
+// damaged aliases file is told once at start-up; its usable lines serve.
+TEST(LocusAliasesTest, TheLocusBoxFindsChromosomesByTheirOtherNames) {
+    TempDir dir;
+    dir.Write("_data/colors", "");
+    dir.Write("_data/chromosomes", "I=50000\nIV=2000\nMito=9000\n");
+    dir.Write("_data/aliases", "Mito\tchrM\tMT\nbroken\n");
+    dir.Write("_data/genes", "chrM\t5\t10\t+\tQ0010\nchrIV\t20\t30\t-\tYDL001W\n");
+    FakeHost host;
+    Viewer viewer{host, dir.Path(), "/x/corvane"};
+    viewer.FormCreate();
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(host.warnings[0], dir.Path() +
+                                    "_data/aliases:2: a line needs a chromosome's name, then a "
+                                    "TAB and another name for it; the rest of the file is used");
+    using K = LocusKind;
+    struct Case {
+        const char* text;
+        std::optional<Locus> locus;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"chrIV", Locus{K::Chromosome, 2, "IV", "", 1, 2000}, ""},
+        {"chriv:100-200", Locus{K::Stretch, 2, "IV", "", 100, 200}, ""},
+        {"chrM", Locus{K::Chromosome, 3, "Mito", "", 1, 9000}, ""},
+        {"mt:10", Locus{K::Position, 3, "Mito", "", 10, 10}, ""},
+        {"Q0010", Locus{K::Gene, 3, "Mito", "Q0010", 5, 10}, ""},
+        {"YDL001W", Locus{K::Gene, 2, "IV", "YDL001W", 20, 30}, ""},
+        {"M:10", std::nullopt, "Unknown chromosome: M"},
+        {"chrV", std::nullopt, "Unknown chromosome or gene ID: chrV"},
+    };
+    for (const Case& c : cases) {
+        const LocusAnswer answer = ReadLocus(c.text, viewer.Genome());
+        EXPECT_EQ(answer.locus, c.locus) << c.text;
+        EXPECT_EQ(answer.problem, c.problem) << c.text;
+    }
+}
+
 TEST(LocusViewTest, ShowsTheLocusWholeInTheMiddleWithinTheGenome) {
     using K = LocusKind;
     struct Case {

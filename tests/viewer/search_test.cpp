@@ -9,6 +9,7 @@
 #include "common/testing.h"
 #include "platform/error.h"
 #include "platform/fs.h"
+#include "selection/search.h"
 #include "viewer/fake_host.h"
 #include "viewer/viewer.h"
 
@@ -213,13 +214,22 @@ TEST_F(Search, UnsafeListNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_TRUE(viewer.DisplayList().empty());
 }
 
-TEST_F(Search, AnEmptyListNameWritesDotPosnWithAnEmptyCaption) {
+// An empty name would write the hidden file ".posn" under an empty caption: refused with the
+// reason, nothing written.
+TEST_F(Search, AnEmptyListNameIsRefusedBeforeAnythingIsWritten) {
     Start();
-    viewer.ListSearch("fg00001", 0, "");
-    EXPECT_TRUE(platform::FileExists(Temp(".posn")));
-    EXPECT_EQ(Captions(TempMenu().children), std::vector<std::string>{""});
-    EXPECT_EQ(viewer.DisplayList(), (tracks::DisplayList{"temp\\.posn"}));
-    EXPECT_TRUE(host.warnings.empty()) << "the track is found and drawn";
+    for (const std::string name : {"", "  "}) {
+        try {
+            viewer.ListSearch("fg00001", 0, name);
+            ADD_FAILURE() << "'" << name << "' was accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), *selection::ListNameProblem(""));
+            EXPECT_NE(std::string(e.what()).find("needs a name"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(platform::ListFolder(dir.Path() + "temp/").size(), 0u);
+    EXPECT_TRUE(TempMenu().children.empty());
+    EXPECT_TRUE(viewer.DisplayList().empty());
 }
 
 TEST_F(Search, AResultFileThatCannotBeWrittenChangesNothingElse) {
