@@ -11,16 +11,20 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
 #include "import/internal.h"
+#include "platform/byte_order_mark.h"
 #include "platform/error.h"
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "text/quoted.h"
 #include "text/textlist.h"
 
 namespace corvane::import::detail {
@@ -110,11 +114,16 @@ InputFile::InputFile(const std::string& path) : path_(path) {
     if (fd_ < 0)
         throw CannotOpenFile(path, SystemReason(errno));
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd_);
         fd_ = -1;
         throw CannotOpenFile(path, SystemReason(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A pipe: its bytes come once, so nothing is read before the reader asks.
+        stream_ = true;
+        return;
     }
     size_ = static_cast<std::uint64_t>(st.st_size);
     unsigned char magic[2] = {0, 0};
@@ -172,18 +181,56 @@ std::size_t InputFile::Read(char* out, std::size_t n) {
                 continue;
             throw CannotOpenFile(path_, SystemReason(errno));
         }
+        if (stream_ && firstRead_ && got > 0) {
+            firstRead_ = false;
+            // A stream is not looked at before it is read, so a compressed one is found here;
+            // its first bytes are gone, and it cannot be read again from its start.
+            if (got >= 2 && static_cast<unsigned char>(out[0]) == 0x1f &&
+                static_cast<unsigned char>(out[1]) == 0x8b) {
+                throw CannotOpenFile(path_,
+                                     "A compressed stream is read as plain text only: "
+                                     "decompress it on its way in (zcat FILE)");
+            }
+        }
         plainConsumed_ += static_cast<std::uint64_t>(got);
         return static_cast<std::size_t>(got);
     }
+}
+
+bool IsStream(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+std::string NotTextReason(const std::string& path) {
+    return "\"" + MessagePath(path) +
+           "\" is not a text file (it holds NUL bytes); nothing was read from it";
+}
+
+std::string LongLineReason(std::size_t limit) {
+    return "a line above " + std::to_string(limit >> 20) + " MiB, skipped";
 }
 
 std::uint64_t InputFile::Consumed() const {
     return inflater_ ? inflater_->consumed.load() : plainConsumed_;
 }
 
-LineReader::LineReader(const std::string& path, Observer& observer)
-    : file_(path), observer_(observer) {
+LineReader::LineReader(const std::string& path, Observer& observer, std::size_t maxLine)
+    : file_(path), observer_(observer), maxLine_(maxLine) {
     buffer_.resize(kReadPiece * 2);
+}
+
+bool LineReader::SkipLine() {
+    for (;;) {
+        begin_ = end_;
+        if (!Fill())
+            return false;
+        const void* nl = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
+        if (nl != nullptr) {
+            begin_ = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data()) + 1;
+            return true;
+        }
+    }
 }
 
 bool LineReader::Fill() {
@@ -196,6 +243,18 @@ bool LineReader::Fill() {
     if (buffer_.size() - end_ < kReadPiece)
         buffer_.resize(std::max(buffer_.size() * 2, end_ + kReadPiece));
     const std::size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (firstFill_) {
+        firstFill_ = false;
+        const std::string_view first(buffer_.data() + end_, got);
+        const std::string_view head = first.substr(0, kTextCheck);
+        // A file of another kind (a program, an image) is said to be one, instead of a
+        // thousand malformed lines.
+        if (head.find('\0') != std::string_view::npos)
+            throw Error(NotTextReason(file_.Path()));
+        // The byte-order mark some editors write is no part of the first line.
+        if (platform::StartsWithByteOrderMark(first))
+            begin_ = end_ + platform::kUtf8ByteOrderMark.size();
+    }
     end_ += got;
     sinceProgress_ += got;
     if (sinceProgress_ >= kProgressEvery || got == 0) {
@@ -304,6 +363,35 @@ bool IsDecimal(std::string_view text) {
     return text::ParseDecimal(text, '.').has_value();
 }
 
+bool IsEvalue(std::string_view text) {
+    return IsDecimal(text) && EvalueProblem(text).empty();
+}
+
+std::string EvalueProblem(std::string_view text) {
+    // strtold reads what IsDecimal took; the value as the readers keep it must stay finite.
+    const std::string copy(text);
+    const long double v = std::strtold(copy.c_str(), nullptr);
+    if (v < 0)
+        return "below 0";
+    if (!(v <= std::numeric_limits<double>::max()))
+        return "too large for a number";
+    return {};
+}
+
+std::string PositionsReason(std::string_view start, std::string_view end, int lowest) {
+    auto negative = [](std::string_view t) {
+        std::int64_t ignored = 0;
+        return t.size() > 1 && t.front() == '-' && ParsePosition(t.substr(1), ignored);
+    };
+    const std::string below = " is below " + std::to_string(lowest);
+    if (negative(start))
+        return "start " + text::QuotedWord(start) + below;
+    if (negative(end))
+        return "end " + text::QuotedWord(end) + below;
+    return "start " + text::QuotedWord(start) + " or end " + text::QuotedWord(end) +
+           " is not a whole number";
+}
+
 char* WriteDecimal(char* w, std::string_view text, char separator) {
     std::memcpy(w, text.data(), text.size());
     if (separator != '.')
@@ -407,8 +495,8 @@ ChromosomeMatcher::ChromosomeMatcher(std::vector<std::string> names, const std::
         if (index < 0)
             index = IgnoringCase(f.at[1]);
         if (index < 0) {
-            throw Error(renameFile + ":" + std::to_string(k + 1) + ": '" + std::string(f.at[1]) +
-                        "' is not a chromosome of _data/chromosomes");
+            throw Error(renameFile + ":" + std::to_string(k + 1) + ": " +
+                        text::QuotedWord(f.at[1]) + " is not a chromosome of _data/chromosomes");
         }
         renamed_.emplace(std::string(f.at[0]), index);
     }
