@@ -46,10 +46,14 @@ const std::string_view kImportHelp =
     "  --force           replace an existing track file\n"
     "  -h, --help        show this help and exit\n"
     "\n"
-    "Malformed lines are reported on standard error as FILE:LINE: REASON and skipped; a\n"
-    "summary line goes to standard output. Exit status: 0 written; 1 a mistake in the command\n"
-    "line; 2 nothing written (no row could be converted, a refused name, a file that cannot\n"
-    "be read or written, an existing file without --force).\n";
+    "A pipe (--from /dev/stdin, --from <(zcat FILE)) is read once, as plain text: give\n"
+    "--format unless its name tells. Lines above 1 MiB (VCF: 64 MiB) are skipped.\n"
+    "\n"
+    "Malformed lines are reported on standard error as FILE:LINE: REASON and skipped (the first\n"
+    "20, then how many more); a summary line goes to standard output. Exit status: 0 written;\n"
+    "1 a mistake in the command line; 2 nothing written (no row could be converted, a refused\n"
+    "name, a file that cannot be read or written or is no text, an existing file without\n"
+    "--force).\n";
 
 namespace {
 
