@@ -71,6 +71,10 @@ void ReadAnnotation(const std::string& path, Format format, const std::vector<st
                 return true;
             if (line.front() == '#')
                 return !line.starts_with("##FASTA");  // sequences follow; the annotation ends
+            if (HasInnerCr(line)) {
+                bad(number, std::string(kInnerCrReason));
+                return true;
+            }
             f.SplitTabs(line);
             if (f.count < 9) {
                 bad(number, "an annotation row has 9 TAB-separated columns, this one " +

@@ -142,6 +142,14 @@ void LineReader::ForEach(F&& f, G&& tooLong) {
             return;
     }
 }
+// A CR inside a line (its line end is taken off before): the program's files end a line at a
+// lone CR too, so a field holding one would split the row it is written into.
+inline bool HasInnerCr(std::string_view line) {
+    return std::memchr(line.data(), '\r', line.size()) != nullptr;
+}
+inline constexpr std::string_view kInnerCrReason =
+    "a CR inside the line, which would end the row where it is written";
+
 // Fields of an input row split at every TAB (an empty column stays an empty field), or, for a
 // line without a TAB where allowed, at runs of blanks.
 struct Fields {

@@ -551,6 +551,10 @@ void TrackConverter::Run(TrackResult& result) {
                 const char first = line.front();
                 if (first == '#')
                     return true;
+                if (HasInnerCr(line)) {
+                    Bad(number, std::string(kInnerCrReason));
+                    return true;
+                }
                 if ((first == 't' || first == 'b') && format_ != Format::Vcf &&
                     format_ != Format::Blast && IsTrackOrBrowserLine(line)) {
                     TrackLine(line);
