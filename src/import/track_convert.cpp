@@ -551,6 +551,11 @@ void TrackConverter::Run(TrackResult& result) {
                 const char first = line.front();
                 if (first == '#')
                     return true;
+                // The usual bedGraph row first: what it writes is digits, TABs and a known
+                // chromosome's name, so it needs none of the checks below.
+                if (format_ == Format::BedGraph && !IsTrackOrBrowserLine(line) &&
+                    QuickBedGraphRow(line))
+                    return true;
                 if (HasInnerCr(line)) {
                     Bad(number, std::string(kInnerCrReason));
                     return true;
@@ -565,8 +570,7 @@ void TrackConverter::Run(TrackResult& result) {
                         BedRow(line, number);
                         break;
                     case Format::BedGraph:
-                        if (!QuickBedGraphRow(line))
-                            BedGraphRow(line, number);
+                        BedGraphRow(line, number);
                         break;
                     case Format::Wiggle:
                         WiggleLine(line, number);
