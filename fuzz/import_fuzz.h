@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,12 @@ struct ImportSetup {
         genome.genomeSpan = 3500;
         lookup = std::make_unique<genome::ChromosomeLookup>(genome);
     }
+    ~ImportSetup() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    ImportSetup(const ImportSetup&) = delete;
+    ImportSetup& operator=(const ImportSetup&) = delete;
 };
 
 inline map::TrackKind KindOf(const std::string& kind) {

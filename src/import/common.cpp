@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -368,11 +367,21 @@ bool IsEvalue(std::string_view text) {
 }
 
 std::string EvalueProblem(std::string_view text) {
-    // strtold reads what IsDecimal took; the value as the readers keep it must stay finite.
-    const std::string copy(text);
-    const long double v = std::strtold(copy.c_str(), nullptr);
-    if (v < 0)
+    // Read without the locale (a ',' separator would cut "2.5e400" short).
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-')
         return "below 0";
+    long double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to be told from 0 is an e-value still; too large is no number.
+        const std::size_t e = text.find_first_of("eE");
+        return e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-'
+                   ? std::string()
+                   : std::string("too large for a number");
+    }
     if (!(v <= std::numeric_limits<double>::max()))
         return "too large for a number";
     return {};
