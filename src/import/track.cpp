@@ -79,6 +79,9 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
         }
         if (!platform::FileExists(source))
             throw CannotOpenFile(source, SystemReason(ENOENT));
+        // A file of another kind says so (the reader's first look throws for NUL bytes).
+        detail::LineReader(source, observer)
+            .ForEach([](std::string_view, std::uint64_t) { return false; }, [](std::uint64_t) {});
         throw Error("The format of \"" + MessagePath(source) +
                     "\" is not known from its name or content; name it (bed, bedgraph, wig, "
                     "gff3, gtf, vcf, blast)");

@@ -203,11 +203,16 @@ TEST(ImportFaults, FilesOfAnotherKindAndAbsentTypesAreRefusedWithTheirCause) {
     const std::string program = g.dir.Write("ls.bed", binary);
     const std::string gff = g.dir.Write(
         "a.gff3", "chr1\t.\tgene\t1\t9\t.\t+\t.\tID=g1\nchr1\t.\tmRNA\t1\t9\t.\t+\t.\tID=m1\n");
+    const std::string unnamed = g.dir.Write("ls", binary);
     const std::vector<Refusal> refusals = {
         {"a program",
          program,
          {},
          "\"" + program + "\" is not a text file (it holds NUL bytes); nothing was read from it"},
+        {"a program whose name tells no format",
+         unnamed,
+         {},
+         "\"" + unnamed + "\" is not a text file (it holds NUL bytes); nothing was read from it"},
         {"a type no feature has", gff, cdsx,
          "No feature of \"" + gff +
              "\" has the type 'CDSX'; nothing was written (the types there: gene, mRNA)"},
