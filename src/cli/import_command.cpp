@@ -46,7 +46,7 @@ const std::string_view kImportHelp =
     "  --force           replace an existing track file\n"
     "  -h, --help        show this help and exit\n"
     "\n"
-    "A pipe (--from /dev/stdin, --from <(zcat FILE)) is read once, as plain text: give\n"
+    "A pipe (--from /dev/stdin, --from <(zcat FILE)) is read once, as a stream: give\n"
     "--format unless its name tells. Lines above 1 MiB (VCF: 64 MiB) are skipped.\n"
     "\n"
     "Malformed lines are reported on standard error as FILE:LINE: REASON and skipped (the first\n"

@@ -29,6 +29,36 @@ constexpr std::uint64_t kProgressEvery = std::uint64_t{1} << 24;  // 16 MiB
 
 // --- input --------------------------------------------------------------------------------------
 
+namespace {
+
+// The first two bytes of a pipe, copied out of it by tee without taking them: false when the
+// pipe ends before two bytes come or the system cannot copy them.
+bool PeekPipe(int fd, unsigned char (&bytes)[2]) {
+    int copy[2];
+    if (::pipe2(copy, O_CLOEXEC) != 0)
+        return false;
+    std::size_t have = 0;
+    for (int tries = 0; have < 2 && tries < 1000; ++tries) {
+        // tee waits for the writer's first bytes; it copies what the pipe holds, which may be
+        // one byte yet, so the copy is drained and asked again until it has two.
+        const ssize_t got = ::tee(fd, copy[1], 2, 0);
+        if (got <= 0)
+            break;
+        have = 0;
+        for (ssize_t r;
+             have < static_cast<std::size_t>(got) &&
+             (r = ::read(copy[0], bytes + have, static_cast<std::size_t>(got) - have)) > 0;)
+            have += static_cast<std::size_t>(r);
+        if (have < 2)
+            ::usleep(1000);
+    }
+    ::close(copy[0]);
+    ::close(copy[1]);
+    return have == 2;
+}
+
+}  // namespace
+
 // The inflating thread: pieces of decompressed bytes handed over through a short queue.
 struct InputFile::Inflater {
     static constexpr std::size_t kPiece = std::size_t{1} << 22;
@@ -111,14 +141,21 @@ InputFile::InputFile(const std::string& path) : path_(path) {
         fd_ = -1;
         throw CannotOpenFile(path, SystemReason(err));
     }
-    if (!S_ISREG(st.st_mode)) {
-        // A pipe: its bytes come once, so nothing is read before the reader asks.
-        stream_ = true;
-        return;
-    }
-    size_ = static_cast<std::uint64_t>(st.st_size);
     unsigned char magic[2] = {0, 0};
-    if (::pread(fd_, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
+    bool compressed = false;
+    if (!S_ISREG(st.st_mode)) {
+        // A pipe: its bytes come once, so none is taken before the reader asks. Its first two
+        // are looked at through a copy (tee), which leaves them in the pipe.
+        stream_ = true;
+        if (!S_ISFIFO(st.st_mode) || !PeekPipe(fd_, magic))
+            return;
+        firstRead_ = false;
+        compressed = magic[0] == 0x1f && magic[1] == 0x8b;
+    } else {
+        size_ = static_cast<std::uint64_t>(st.st_size);
+        compressed = ::pread(fd_, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+    }
+    if (compressed) {
         gzFile gz = gzdopen(fd_, "rb");
         if (gz == nullptr) {
             ::close(fd_);

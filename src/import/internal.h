@@ -19,8 +19,9 @@
 namespace corvane::import::detail {
 
 // Reads a file from its start, decompressing it when it starts with the gzip magic bytes. A pipe
-// (or another file that is no regular file, such as a terminal) is read once, as a stream, as
-// plain text.
+// (or another file that is no regular file, such as a terminal) is read once, as a stream: a
+// pipe's first bytes are looked at through a copy, so a compressed one is decompressed too; a
+// compressed stream of another kind is refused with a hint.
 class InputFile {
   public:
     // Throws corvane::Error "Cannot open file ..." for a missing file or a folder.

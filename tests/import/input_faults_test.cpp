@@ -255,7 +255,8 @@ TEST(ImportFaults, GenomeFastaWithAByteOrderMarkOrAControlledHeader) {
     EXPECT_FALSE(platform::FolderExists(g.dir.Path() + "M"));
 }
 
-// A named pipe is read once, as a stream: with its format named, the rows come through.
+// A named pipe is read once, as a stream, plain or compressed: with its format named, the rows
+// come through.
 TEST(ImportFaults, APipeIsReadAsAStream) {
     GenomeFolder g;
     const std::string fifo = g.dir.Path() + "rows";
@@ -271,6 +272,17 @@ TEST(ImportFaults, APipeIsReadAsAStream) {
     const TrackResult result = ImportTrack(g.program + "T/p.graph", fifo, o, r);
     writer.join();
     EXPECT_EQ(result.rows, 50000u);
+    EXPECT_TRUE(r.problems.empty());
+    // A compressed stream is found by its first bytes, which stay in the pipe for the reader.
+    std::string rows;
+    for (int i = 0; i < 20000; ++i)
+        rows += "chr2\t" + std::to_string(i) + "\t" + std::to_string(i + 1) + "\t1.5\n";
+    testing::WriteGzip(g.dir.Path() + "rows.gz", rows);
+    const std::string gz = ReadBytes(g.dir.Path() + "rows.gz");
+    std::thread gzWriter([&] { std::ofstream(fifo, std::ios::binary) << gz; });
+    const TrackResult unpacked = ImportTrack(g.program + "T/z.graph", fifo, o, r);
+    gzWriter.join();
+    EXPECT_EQ(unpacked.rows, 20000u);
     EXPECT_TRUE(r.problems.empty());
     // Without a format, nothing is read from it: a pipe cannot be looked at twice.
     try {
