@@ -4,7 +4,9 @@
 // and bases can be scaled with CORVANE_IMPORT_BENCH_SCALE (a divisor, default 1) on a busy
 // machine. The peak resident size of each import is printed: it must not grow with the input.
 // Beside each ratio stands the floor of the import's output: the time to write a file of its
-// size, and to write and sync it (the import syncs its output before it puts it in place).
+// size, and to write and sync it (the import syncs its output before it puts it in place); and
+// the honest floor: the same input copied to an output of the import's size with the same sync
+// (read, write, fsync, rename), zcat's reading for the gzip file.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_tracks.h"
 #include "import/import.h"
@@ -264,6 +268,79 @@ void BM_WriteGenome(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteGenome)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
 
+// The honest floor of an import: its input read (decompressed for the gzip file) and copied to
+// an output of the import's output size, synced and renamed into place, as the import does. The
+// copy writes what it reads, then fills up to the size (the output is a little larger than the
+// input).
+template <typename Reader>
+void CopyFloor(benchmark::State& state, Reader&& readInto, std::uint64_t bytes) {
+    const std::string temp = g_fixture->dir + "floor.tmp";
+    const std::string path = g_fixture->dir + "floor";
+    std::vector<char> buffer(128 * 1024, 'A');
+    for (auto _ : state) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::uint64_t done = 0;
+        auto write = [&](std::size_t n) {
+            n = static_cast<std::size_t>(std::min<std::uint64_t>(n, bytes - done));
+            if (n > 0 && ::write(fd, buffer.data(), n) != static_cast<ssize_t>(n))
+                state.SkipWithError("write failed");
+            done += n;
+        };
+        readInto(buffer, write);
+        while (done < bytes)
+            write(buffer.size());
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(temp.c_str(), path.c_str());
+        state.PauseTiming();
+        ::unlink(path.c_str());
+        state.ResumeTiming();
+    }
+}
+
+template <typename Write>
+void CopyPlain(const std::string& source, std::vector<char>& buffer, Write& write) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    for (ssize_t got; (got = ::read(in, buffer.data(), buffer.size())) > 0;)
+        write(static_cast<std::size_t>(got));
+    ::close(in);
+}
+
+void BM_CopyFloorBedGraph(benchmark::State& state) {
+    CopyFloor(
+        state,
+        [](std::vector<char>& buffer, auto& write) {
+            CopyPlain(g_fixture->bedGraph, buffer, write);
+        },
+        g_graphBytes);
+}
+BENCHMARK(BM_CopyFloorBedGraph)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+void BM_CopyFloorBedGraphGz(benchmark::State& state) {
+    CopyFloor(
+        state,
+        [](std::vector<char>& buffer, auto& write) {
+            gzFile gz = gzopen(g_fixture->bedGraphGz.c_str(), "rb");
+            for (int got;
+                 (got = gzread(gz, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0;)
+                write(static_cast<std::size_t>(got));
+            gzclose(gz);
+        },
+        g_graphBytes);
+}
+BENCHMARK(BM_CopyFloorBedGraphGz)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
+void BM_CopyFloorGenome(benchmark::State& state) {
+    CopyFloor(
+        state,
+        [](std::vector<char>& buffer, auto& write) {
+            CopyPlain(g_fixture->fasta, buffer, write);
+            CopyPlain(g_fixture->gff3, buffer, write);
+        },
+        g_genomeBytes);
+}
+BENCHMARK(BM_CopyFloorGenome)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1);
+
 }  // namespace
 }  // namespace corvane
 
@@ -310,6 +387,16 @@ int main(int argc, char** argv) {
             p.name, ms, cpu, p.floor, floor, floor > 0 ? ms / floor : 0.0, p.target,
             static_cast<double>(p.bytes) / 1048576.0, reporter.MedianMs(p.write), writeSync,
             floor > 0 ? writeSync / floor : 0.0, p.floor, writeSync > 0 ? ms / writeSync : 0.0);
+    }
+    // Against the honest floor: the same input copied to an output of the same size, synced
+    // and renamed.
+    for (const auto& [name, floor] : {std::pair{"BM_ImportBedGraph", "BM_CopyFloorBedGraph"},
+                                      std::pair{"BM_ImportBedGraphGz", "BM_CopyFloorBedGraphGz"},
+                                      std::pair{"BM_ImportGenome", "BM_CopyFloorGenome"}}) {
+        const double ms = reporter.MedianMs(name);
+        const double f = reporter.MedianMs(floor);
+        std::printf("%s: %.0f ms beside its copy floor %s %.0f ms: %.2f times (target <= 1.5)\n",
+                    name, ms, floor, f, f > 0 ? ms / f : 0.0);
     }
     std::printf(
         "peak resident size above the start (%ld kB): bedGraph %ld kB, gzip %ld kB, "

@@ -46,10 +46,14 @@ const std::string_view kImportHelp =
     "  --force           replace an existing track file\n"
     "  -h, --help        show this help and exit\n"
     "\n"
-    "Malformed lines are reported on standard error as FILE:LINE: REASON and skipped; a\n"
-    "summary line goes to standard output. Exit status: 0 written; 1 a mistake in the command\n"
-    "line; 2 nothing written (no row could be converted, a refused name, a file that cannot\n"
-    "be read or written, an existing file without --force).\n";
+    "A pipe (--from /dev/stdin, --from <(zcat FILE)) is read once, as a stream: give\n"
+    "--format unless its name tells. Lines above 1 MiB (VCF: 64 MiB) are skipped.\n"
+    "\n"
+    "Malformed lines are reported on standard error as FILE:LINE: REASON and skipped (the first\n"
+    "20, then how many more); a summary line goes to standard output. Exit status: 0 written;\n"
+    "1 a mistake in the command line; 2 nothing written (no row could be converted, a refused\n"
+    "name, a file that cannot be read or written or is no text, an existing file without\n"
+    "--force).\n";
 
 namespace {
 
@@ -68,17 +72,44 @@ constexpr std::array<OptionInfo, 14> kOptions = {{{"fasta", '\0', true, false},
                                                   {"evalue", '\0', true, false},
                                                   {"gff", '\0', true, false}}};
 
-// Malformed lines go to standard error as they come.
+// Malformed lines go to standard error as they come, the first kShownProblems of them; the
+// rest are counted and told in one line at the end (a file of the wrong kind would otherwise
+// print a line for each of its rows).
 class ErrorStream : public import::Observer {
   public:
+    static constexpr std::uint64_t kShownProblems = 20;
     explicit ErrorStream(std::ostream& err) : err_(err) {}
     void Problem(const import::LineProblem& p) override {
-        err_ << p.file << ':' << p.line << ": " << p.reason << '\n';
+        if (++count_ <= kShownProblems)
+            err_ << MessagePath(p.file) << ':' << p.line << ": " << p.reason << '\n';
+    }
+    // The count of the lines not shown, once the import has ended (written or not).
+    void End() {
+        if (count_ > kShownProblems) {
+            const std::uint64_t more = count_ - kShownProblems;
+            err_ << "... and " << more << " more malformed " << (more == 1 ? "line" : "lines")
+                 << '\n';
+        }
+        count_ = 0;
     }
 
   private:
     std::ostream& err_;
+    std::uint64_t count_ = 0;
 };
+
+// Runs an import, then tells how many problems were not shown, also when it failed.
+template <typename F>
+auto Reporting(ErrorStream& problems, F&& run) {
+    try {
+        auto result = run();
+        problems.End();
+        return result;
+    } catch (...) {
+        problems.End();
+        throw;
+    }
+}
 
 std::string RequiredValue(const ParsedOptions& p, std::string_view name) {
     auto v = p.Last(name);
@@ -120,7 +151,8 @@ int Genome(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
     }
     o.force = p.Has("force");
     ErrorStream problems(err);
-    const import::GenomeResult r = import::ImportGenome(p.operands[1], o, problems);
+    const import::GenomeResult r =
+        Reporting(problems, [&] { return import::ImportGenome(p.operands[1], o, problems); });
     out << r.Summary() << '\n';
     return kOk;
 }
@@ -174,12 +206,13 @@ int Track(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
         o.valueKey = RequiredValue(p, "value");
     if (p.Has("evalue")) {
         o.evalue = RequiredValue(p, "evalue");
-        if (!import::IsNumberText(o.evalue))
-            throw UsageError("--evalue '" + o.evalue + "' is not a number such as 1e-10");
+        if (!import::IsEvalueText(o.evalue))
+            throw UsageError("--evalue '" + o.evalue + "' is not a number from 0 such as 1e-10");
     }
     o.force = p.Has("force");
     ErrorStream problems(err);
-    const import::TrackResult r = import::ImportTrack(destination, source, o, problems);
+    const import::TrackResult r =
+        Reporting(problems, [&] { return import::ImportTrack(destination, source, o, problems); });
     out << r.destination << ": " << r.Summary() << '\n';
     return kOk;
 }

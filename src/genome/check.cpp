@@ -11,25 +11,6 @@
 
 namespace corvane::genome {
 
-std::string QuotedWord(std::string_view word) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "'";
-    for (char c : MessageText(word)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\t') {
-            out += "\\t";
-        } else if (u < 32 || u == 127) {
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += "'";
-    return out;
-}
-
 std::vector<LineProblem> CheckChromosomesText(std::string_view text) {
     std::vector<LineProblem> out;
     std::unordered_map<std::string, std::size_t> firstLine;  // lower-cased name -> its line

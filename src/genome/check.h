@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/quoted.h"
+
 namespace corvane::genome {
 
 struct LineProblem {
@@ -21,8 +23,7 @@ struct LineProblem {
 // that name is drawn in the earlier block.
 std::vector<LineProblem> CheckChromosomesText(std::string_view text);
 
-// A word of a data file in single quotes for a one-line message: TAB as \t, other control bytes
-// as \xHH; a long word shortened by MessageText first.
-std::string QuotedWord(std::string_view word);
+// A word of a data file in single quotes for a one-line message (see text/quoted.h).
+using text::QuotedWord;
 
 }  // namespace corvane::genome

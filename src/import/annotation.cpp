@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "import/internal.h"
+#include "text/quoted.h"
 
 namespace corvane::import::detail {
 
@@ -64,80 +65,93 @@ void ReadAnnotation(const std::string& path, Format format, const std::vector<st
 
     LineReader reader(path, observer);
     Fields f;
-    reader.ForEach([&](std::string_view line, std::uint64_t number) {
-        if (line.empty())
-            return true;
-        if (line.front() == '#')
-            return !line.starts_with("##FASTA");  // sequences follow; the annotation ends
-        f.SplitTabs(line);
-        if (f.count < 9) {
-            bad(number, "an annotation row has 9 TAB-separated columns, this one " +
-                            std::to_string(f.count));
-            return true;
-        }
-        const bool isWanted = wanted(f.at[2]);
-        if (!isWanted && (!aggregate || sawGeneLine))
-            return true;
-        std::int64_t start = 0;
-        std::int64_t end = 0;
-        if (!ParsePosition(f.at[3], start) || !ParsePosition(f.at[4], end)) {
-            bad(number, "start '" + std::string(f.at[3]) + "' or end '" + std::string(f.at[4]) +
-                            "' is not a whole number");
-            return true;
-        }
-        if (start < 1 || end < start || end > INT32_MAX) {
-            bad(number, "positions " + std::to_string(start) + ".." + std::to_string(end) +
-                            " are not a stretch from 1 to 2147483647");
-            return true;
-        }
-        if (!IsStrand(f.at[6])) {
-            bad(number, "strand '" + std::string(f.at[6]) + "' is not +, -, . or ?");
-            return true;
-        }
-        if (isWanted) {
-            if (aggregate && !sawGeneLine) {
-                sawGeneLine = true;
-                spans.clear();
-                spanOf.clear();
-            }
-            std::string id = identifier(f.at[8]);
-            if (id.empty()) {
-                bad(number, gtf ? "no gene_id attribute" : "no ID attribute");
+    reader.ForEach(
+        [&](std::string_view line, std::uint64_t number) {
+            if (line.empty())
+                return true;
+            if (line.front() == '#')
+                return !line.starts_with("##FASTA");  // sequences follow; the annotation ends
+            if (HasInnerCr(line)) {
+                bad(number, std::string(kInnerCrReason));
                 return true;
             }
-            const int chromosome = matcher.Match(f.at[0]);
-            if (chromosome < 0) {
-                counts.Unknown(f.at[0]);
+            f.SplitTabs(line);
+            if (f.count < 9) {
+                bad(number, "an annotation row has 9 TAB-separated columns, this one " +
+                                std::to_string(f.count));
                 return true;
             }
-            onFeature(Feature{chromosome, start, end, std::string(f.at[6]), std::move(id)}, number);
+            const bool isWanted = wanted(f.at[2]);
+            if (!genes && !counts.typeFound) {
+                counts.typeFound = isWanted;
+                if (counts.typesSeen.size() < AnnotationCounts::kTypesKept &&
+                    std::find(counts.typesSeen.begin(), counts.typesSeen.end(), f.at[2]) ==
+                        counts.typesSeen.end())
+                    counts.typesSeen.emplace_back(f.at[2]);
+            }
+            if (!isWanted && (!aggregate || sawGeneLine))
+                return true;
+            std::int64_t start = 0;
+            std::int64_t end = 0;
+            if (!ParsePosition(f.at[3], start) || !ParsePosition(f.at[4], end)) {
+                bad(number, PositionsReason(f.at[3], f.at[4], 1));
+                return true;
+            }
+            if (start < 1 || end < start || end > INT32_MAX) {
+                bad(number, "positions " + std::to_string(start) + ".." + std::to_string(end) +
+                                " are not a stretch from 1 to 2147483647");
+                return true;
+            }
+            if (!IsStrand(f.at[6])) {
+                bad(number, "strand " + text::QuotedWord(f.at[6]) + " is not +, -, . or ?");
+                return true;
+            }
+            if (isWanted) {
+                if (aggregate && !sawGeneLine) {
+                    sawGeneLine = true;
+                    spans.clear();
+                    spanOf.clear();
+                }
+                std::string id = identifier(f.at[8]);
+                if (id.empty()) {
+                    bad(number, gtf ? "no gene_id attribute" : "no ID attribute");
+                    return true;
+                }
+                const int chromosome = matcher.Match(f.at[0]);
+                if (chromosome < 0) {
+                    counts.Unknown(f.at[0]);
+                    return true;
+                }
+                onFeature(Feature{chromosome, start, end, std::string(f.at[6]), std::move(id)},
+                          number);
+                return true;
+            }
+            // A feature of a GTF that has shown no gene line yet: widen its gene's span.
+            std::string geneId = GtfAttribute(f.at[8], "gene_id");
+            if (geneId.empty())
+                return true;
+            const auto [it, added] = spanOf.emplace(geneId, spans.size());
+            if (added) {
+                std::string id;
+                if (!idAttribute.empty())
+                    id = GtfAttribute(f.at[8], idAttribute);
+                spans.push_back(GeneSpan{std::string(f.at[0]), start, end, std::string(f.at[6]),
+                                         id.empty() ? geneId : id, number});
+                return true;
+            }
+            GeneSpan& span = spans[it->second];
+            if (span.sequence != f.at[0])
+                return true;  // a gene_id on two sequences keeps its first
+            span.start = std::min(span.start, start);
+            span.end = std::max(span.end, end);
+            if (!idAttribute.empty() && span.id == geneId) {
+                std::string id = GtfAttribute(f.at[8], idAttribute);
+                if (!id.empty())
+                    span.id = std::move(id);
+            }
             return true;
-        }
-        // A feature of a GTF that has shown no gene line yet: widen its gene's span.
-        std::string geneId = GtfAttribute(f.at[8], "gene_id");
-        if (geneId.empty())
-            return true;
-        const auto [it, added] = spanOf.emplace(geneId, spans.size());
-        if (added) {
-            std::string id;
-            if (!idAttribute.empty())
-                id = GtfAttribute(f.at[8], idAttribute);
-            spans.push_back(GeneSpan{std::string(f.at[0]), start, end, std::string(f.at[6]),
-                                     id.empty() ? geneId : id, number});
-            return true;
-        }
-        GeneSpan& span = spans[it->second];
-        if (span.sequence != f.at[0])
-            return true;  // a gene_id on two sequences keeps its first
-        span.start = std::min(span.start, start);
-        span.end = std::max(span.end, end);
-        if (!idAttribute.empty() && span.id == geneId) {
-            std::string id = GtfAttribute(f.at[8], idAttribute);
-            if (!id.empty())
-                span.id = std::move(id);
-        }
-        return true;
-    });
+        },
+        [&](std::uint64_t number) { bad(number, LongLineReason(kMaxLine)); });
     if (!aggregate || sawGeneLine)
         return;
     for (GeneSpan& span : spans) {

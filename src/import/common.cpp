@@ -1,210 +1,24 @@
-// The shared pieces of the importers: input stream, fields, numbers, chromosome names.
+// The shared pieces of the importers: fields, numbers, the output buffer, chromosome names,
+// attributes and folders (the input is in input.cpp).
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <limits>
 
 #include "import/internal.h"
 #include "platform/error.h"
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "text/quoted.h"
 #include "text/textlist.h"
 
 namespace corvane::import::detail {
-
-namespace {
-
-constexpr std::size_t kReadPiece = std::size_t{1} << 22;          // 4 MiB
-constexpr std::uint64_t kProgressEvery = std::uint64_t{1} << 24;  // 16 MiB
-
-}  // namespace
-
-// --- input --------------------------------------------------------------------------------------
-
-// The inflating thread: pieces of decompressed bytes handed over through a short queue.
-struct InputFile::Inflater {
-    static constexpr std::size_t kPiece = std::size_t{1} << 22;
-    static constexpr std::size_t kQueued = 3;
-
-    gzFile gz = nullptr;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::vector<char>> full;
-    std::vector<std::vector<char>> spare;
-    bool ended = false;
-    bool stop = false;
-    std::string error;  // the reason a read failed, given to the reader in its turn
-    std::atomic<std::uint64_t> consumed{0};
-    std::vector<char> current;
-    std::size_t offset = 0;
-    std::thread thread;
-
-    void Run() {
-        for (;;) {
-            std::vector<char> piece;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || full.size() < kQueued; });
-                if (stop)
-                    return;
-                if (!spare.empty()) {
-                    piece = std::move(spare.back());
-                    spare.pop_back();
-                }
-            }
-            piece.resize(kPiece);
-            const int got = gzread(gz, piece.data(), static_cast<unsigned>(piece.size()));
-            const auto at = gzoffset(gz);
-            consumed = at < 0 ? 0 : static_cast<std::uint64_t>(at);
-            std::lock_guard lock(mutex);
-            if (got <= 0) {
-                // A file cut short ends without an error from gzread, only with Z_BUF_ERROR
-                // left behind: it is a failure, not the end of the data.
-                int code = 0;
-                const char* message = gzerror(gz, &code);
-                if (got < 0 || code == Z_BUF_ERROR) {
-                    error = code == Z_ERRNO ? SystemReason(errno)
-                            : code == Z_BUF_ERROR
-                                ? std::string("The compressed file ends early")
-                                : std::string("Not a valid gzip file: ") + (message ? message : "");
-                }
-            }
-            if (got <= 0) {
-                ended = true;
-                changed.notify_all();
-                return;
-            }
-            piece.resize(static_cast<std::size_t>(got));
-            full.push_back(std::move(piece));
-            changed.notify_all();
-        }
-    }
-
-    ~Inflater() {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        if (thread.joinable())
-            thread.join();
-        gzclose(gz);
-    }
-};
-
-InputFile::InputFile(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        throw CannotOpenFile(path, SystemReason(errno));
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd_);
-        fd_ = -1;
-        throw CannotOpenFile(path, SystemReason(err));
-    }
-    size_ = static_cast<std::uint64_t>(st.st_size);
-    unsigned char magic[2] = {0, 0};
-    if (::pread(fd_, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
-        gzFile gz = gzdopen(fd_, "rb");
-        if (gz == nullptr) {
-            ::close(fd_);
-            fd_ = -1;
-            throw CannotOpenFile(path, SystemReason(ENOMEM));
-        }
-        fd_ = -1;  // the gzFile owns it now
-        gzbuffer(gz, 1U << 20);
-        inflater_ = std::make_unique<Inflater>();
-        inflater_->gz = gz;
-        Inflater* inflater = inflater_.get();
-        inflater->thread = std::thread([inflater] { inflater->Run(); });
-    }
-}
-
-InputFile::~InputFile() {
-    inflater_.reset();
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-std::size_t InputFile::Read(char* out, std::size_t n) {
-    if (inflater_) {
-        Inflater& in = *inflater_;
-        if (in.offset == in.current.size()) {
-            std::unique_lock lock(in.mutex);
-            if (!in.current.empty())
-                in.spare.push_back(std::move(in.current));
-            in.current.clear();
-            in.offset = 0;
-            in.changed.notify_all();
-            in.changed.wait(lock, [&] { return !in.full.empty() || in.ended; });
-            if (in.full.empty()) {
-                if (!in.error.empty())
-                    throw CannotOpenFile(path_, in.error);
-                return 0;
-            }
-            in.current = std::move(in.full.front());
-            in.full.pop_front();
-            in.changed.notify_all();
-        }
-        const std::size_t take = std::min(n, in.current.size() - in.offset);
-        std::memcpy(out, in.current.data() + in.offset, take);
-        in.offset += take;
-        return take;
-    }
-    for (;;) {
-        const ssize_t got = ::read(fd_, out, n);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw CannotOpenFile(path_, SystemReason(errno));
-        }
-        plainConsumed_ += static_cast<std::uint64_t>(got);
-        return static_cast<std::size_t>(got);
-    }
-}
-
-std::uint64_t InputFile::Consumed() const {
-    return inflater_ ? inflater_->consumed.load() : plainConsumed_;
-}
-
-LineReader::LineReader(const std::string& path, Observer& observer)
-    : file_(path), observer_(observer) {
-    buffer_.resize(kReadPiece * 2);
-}
-
-bool LineReader::Fill() {
-    // Keep the unread part (a line begun) at the front, then read behind it.
-    if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-    }
-    if (buffer_.size() - end_ < kReadPiece)
-        buffer_.resize(std::max(buffer_.size() * 2, end_ + kReadPiece));
-    const std::size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
-    end_ += got;
-    sinceProgress_ += got;
-    if (sinceProgress_ >= kProgressEvery || got == 0) {
-        sinceProgress_ = 0;
-        if (!observer_.Progress(file_.Consumed(), file_.Size()))
-            throw Cancelled();
-    }
-    return got > 0;
-}
 
 // --- fields and numbers -------------------------------------------------------------------------
 
@@ -304,6 +118,45 @@ bool IsDecimal(std::string_view text) {
     return text::ParseDecimal(text, '.').has_value();
 }
 
+bool IsEvalue(std::string_view text) {
+    return IsDecimal(text) && EvalueProblem(text).empty();
+}
+
+std::string EvalueProblem(std::string_view text) {
+    // Read without the locale (a ',' separator would cut "2.5e400" short).
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-')
+        return "below 0";
+    long double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to be told from 0 is an e-value still; too large is no number.
+        const std::size_t e = text.find_first_of("eE");
+        return e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-'
+                   ? std::string()
+                   : std::string("too large for a number");
+    }
+    if (!(v <= std::numeric_limits<double>::max()))
+        return "too large for a number";
+    return {};
+}
+
+std::string PositionsReason(std::string_view start, std::string_view end, int lowest) {
+    auto negative = [](std::string_view t) {
+        std::int64_t ignored = 0;
+        return t.size() > 1 && t.front() == '-' && ParsePosition(t.substr(1), ignored);
+    };
+    const std::string below = " is below " + std::to_string(lowest);
+    if (negative(start))
+        return "start " + text::QuotedWord(start) + below;
+    if (negative(end))
+        return "end " + text::QuotedWord(end) + below;
+    return "start " + text::QuotedWord(start) + " or end " + text::QuotedWord(end) +
+           " is not a whole number";
+}
+
 char* WriteDecimal(char* w, std::string_view text, char separator) {
     std::memcpy(w, text.data(), text.size());
     if (separator != '.')
@@ -392,8 +245,8 @@ ChromosomeMatcher::ChromosomeMatcher(genome::ChromosomeNames names, const std::s
         }
         const int index = names_.Find(f.at[1]);
         if (index < 0) {
-            throw Error(renameFile + ":" + std::to_string(k + 1) + ": '" + std::string(f.at[1]) +
-                        "' is not a chromosome of _data/chromosomes");
+            throw Error(renameFile + ":" + std::to_string(k + 1) + ": " +
+                        text::QuotedWord(f.at[1]) + " is not a chromosome of _data/chromosomes");
         }
         renamed_.emplace(std::string(f.at[0]), index);
     }

@@ -116,55 +116,60 @@ Format DetectFormat(const std::string& path) {
     if (byName != Format::Unknown)
         return byName;
     Format found = Format::Unknown;
+    // A pipe is read once, by the import: its format comes from its name or from --format.
+    if (detail::IsStream(path))
+        return found;
     try {
         Quiet quiet;
         detail::LineReader reader(path, quiet);
-        reader.ForEach([&](std::string_view line, std::uint64_t number) {
-            if (number > kSniffLines)
-                return false;
-            if (line.empty())
-                return true;
-            const std::string lower = platform::LowerCase(line.substr(0, 200));
-            if (lower.starts_with("##gff-version")) {
-                found = Format::Gff3;
-            } else if (lower.starts_with("##fileformat=vcf")) {
-                found = Format::Vcf;
-            } else if (lower.starts_with("# blast")) {
-                found = Format::Blast;
-            } else if (lower.starts_with("fixedstep") || lower.starts_with("variablestep")) {
-                found = Format::Wiggle;
-            } else if (lower.starts_with("track")) {
-                if (lower.find("type=bedgraph") != std::string::npos)
-                    found = Format::BedGraph;
-                else if (lower.find("type=wiggle") != std::string::npos)
-                    found = Format::Wiggle;
-                return found == Format::Unknown;
-            } else if (lower.starts_with("#") || lower.starts_with("browser")) {
-                return true;
-            } else {
-                // The shape of the first data row.
-                detail::Fields f;
-                f.SplitTabs(line);
-                if (f.count >= 12) {
+        reader.ForEach(
+            [&](std::string_view line, std::uint64_t number) {
+                if (number > kSniffLines)
+                    return false;
+                if (line.empty())
+                    return true;
+                const std::string lower = platform::LowerCase(line.substr(0, 200));
+                if (lower.starts_with("##gff-version")) {
+                    found = Format::Gff3;
+                } else if (lower.starts_with("##fileformat=vcf")) {
+                    found = Format::Vcf;
+                } else if (lower.starts_with("# blast")) {
                     found = Format::Blast;
-                } else if (f.count == 9) {
-                    found = f.at[8].find("gene_id \"") != std::string_view::npos ||
-                                    f.at[8].find("transcript_id \"") != std::string_view::npos
-                                ? Format::Gtf
-                                : Format::Gff3;
+                } else if (lower.starts_with("fixedstep") || lower.starts_with("variablestep")) {
+                    found = Format::Wiggle;
+                } else if (lower.starts_with("track")) {
+                    if (lower.find("type=bedgraph") != std::string::npos)
+                        found = Format::BedGraph;
+                    else if (lower.find("type=wiggle") != std::string::npos)
+                        found = Format::Wiggle;
+                    return found == Format::Unknown;
+                } else if (lower.starts_with("#") || lower.starts_with("browser")) {
+                    return true;
                 } else {
-                    f.SplitWhitespace(line);
-                    std::int64_t a = 0;
-                    std::int64_t b = 0;
-                    if (f.count >= 3 && detail::ParsePosition(f.at[1], a) &&
-                        detail::ParsePosition(f.at[2], b)) {
-                        found = f.count == 4 && detail::IsDecimal(f.at[3]) ? Format::BedGraph
-                                                                           : Format::Bed;
+                    // The shape of the first data row.
+                    detail::Fields f;
+                    f.SplitTabs(line);
+                    if (f.count >= 12) {
+                        found = Format::Blast;
+                    } else if (f.count == 9) {
+                        found = f.at[8].find("gene_id \"") != std::string_view::npos ||
+                                        f.at[8].find("transcript_id \"") != std::string_view::npos
+                                    ? Format::Gtf
+                                    : Format::Gff3;
+                    } else {
+                        f.SplitWhitespace(line);
+                        std::int64_t a = 0;
+                        std::int64_t b = 0;
+                        if (f.count >= 3 && detail::ParsePosition(f.at[1], a) &&
+                            detail::ParsePosition(f.at[2], b)) {
+                            found = f.count == 4 && detail::IsDecimal(f.at[3]) ? Format::BedGraph
+                                                                               : Format::Bed;
+                        }
                     }
                 }
-            }
-            return found == Format::Unknown;
-        });
+                return found == Format::Unknown;
+            },
+            [](std::uint64_t) {});
     } catch (const Error&) {
         return Format::Unknown;
     }
@@ -173,21 +178,25 @@ Format DetectFormat(const std::string& path) {
 
 bool BedHasItemRgb(const std::string& path) {
     bool rgb = false;
+    if (detail::IsStream(path))
+        return rgb;
     try {
         Quiet quiet;
         detail::LineReader reader(path, quiet);
-        reader.ForEach([&](std::string_view line, std::uint64_t number) {
-            if (number > kSniffLines)
-                return false;
-            if (line.empty() || line.front() == '#' || line.starts_with("track") ||
-                line.starts_with("browser"))
-                return true;
-            detail::Fields f;
-            f.SplitWhitespace(line);
-            if (f.count >= 9 && f.at[8].find(',') != std::string_view::npos)
-                rgb = true;
-            return !rgb;
-        });
+        reader.ForEach(
+            [&](std::string_view line, std::uint64_t number) {
+                if (number > kSniffLines)
+                    return false;
+                if (line.empty() || line.front() == '#' || line.starts_with("track") ||
+                    line.starts_with("browser"))
+                    return true;
+                detail::Fields f;
+                f.SplitWhitespace(line);
+                if (f.count >= 9 && f.at[8].find(',') != std::string_view::npos)
+                    rgb = true;
+                return !rgb;
+            },
+            [](std::uint64_t) {});
     } catch (const Error&) {
         return false;
     }

@@ -14,9 +14,11 @@
 #include <unordered_set>
 
 #include "import/internal.h"
+#include "platform/byte_order_mark.h"
 #include "platform/error.h"
 #include "platform/locale.h"
 #include "platform/work_folder.h"
+#include "text/quoted.h"
 
 namespace corvane::import {
 
@@ -176,15 +178,17 @@ Fasta ReadFasta(const std::string& path, const std::string& folder, platform::Wr
     bool lineStart = true;
     std::uint64_t line = 1;
     std::uint64_t sinceProgress = 0;
+    bool first = true;
 
     auto finishRecord = [&] {
         if (!record)
             return;
         const std::string& name = fasta.names.back();
         if (record->Length() == 0)
-            throw Error(path + ": record '" + name + "' holds no sequence");
+            throw Error(path + ": record " + text::QuotedWord(name) + " holds no sequence");
         if (record->Length() > static_cast<std::uint64_t>(INT32_MAX))
-            throw Error(path + ": record '" + name + "' is longer than 2147483647 bases");
+            throw Error(path + ": record " + text::QuotedWord(name) +
+                        " is longer than 2147483647 bases");
         fasta.lengths.push_back(static_cast<std::int64_t>(record->Length()));
         fasta.bases += record->Length();
         record->Finish();
@@ -202,7 +206,8 @@ Fasta ReadFasta(const std::string& path, const std::string& folder, platform::Wr
             ++e;
         const std::string name(text.substr(b, e - b));
         const std::string where = path + ":" + std::to_string(line) + ": record " +
-                                  std::to_string(fasta.names.size() + 1) + " '" + name + "'";
+                                  std::to_string(fasta.names.size() + 1) + " " +
+                                  text::QuotedWord(name);
         if (auto reason = BadSequenceName(name))
             throw Error(where + ": " + *reason + "; nothing was written");
         if (!lowerNames.insert(platform::LowerCase(name)).second) {
@@ -226,12 +231,21 @@ Fasta ReadFasta(const std::string& path, const std::string& folder, platform::Wr
             break;
         const char* p = buffer.data();
         const char* end = p + got;
+        if (first) {
+            first = false;
+            const std::string_view head(p, std::min(got, detail::kTextCheck));
+            if (head.find('\0') != std::string_view::npos)
+                throw Error(detail::NotTextReason(path));
+            // A byte-order mark before the first header is no part of the text.
+            if (platform::StartsWithByteOrderMark(head))
+                p += platform::kUtf8ByteOrderMark.size();
+        }
         while (p < end) {
             if (inHeader) {
                 const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
                 const char* stop = nl ? nl : end;
                 header.append(p, stop);
-                if (header.size() > (std::size_t{1} << 20))
+                if (header.size() > detail::kMaxLine)
                     throw Error(path + ":" + std::to_string(line) + ": a header line above 1 MiB");
                 p = stop;
                 if (nl) {
@@ -384,7 +398,8 @@ GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& op
             annotationFormat = FormatFromName(options.annotation);
         if (annotationFormat != Format::Gff3 && annotationFormat != Format::Gtf)
             throw Error("\"" + options.annotation + "\" is no GFF3 or GTF file");
-        detail::InputFile probe(options.annotation);  // unreadable: stop before writing
+        if (!detail::IsStream(options.annotation))
+            detail::InputFile probe(options.annotation);  // unreadable: stop before writing
     }
 
     // Declared in this order, a failure stops the writing thread before the build folder goes.
@@ -457,18 +472,18 @@ GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& op
                 const std::int64_t length = fasta.lengths[static_cast<std::size_t>(f.chromosome)];
                 if (f.end > length) {
                     ++result.skippedGenes;
-                    reason("line " + std::to_string(line) + ": gene " + f.id + " ends at " +
-                           std::to_string(f.end) + ", past the end of " +
-                           fasta.names[static_cast<std::size_t>(f.chromosome)] + " (" +
-                           std::to_string(length) + ")");
+                    reason("line " + std::to_string(line) + ": gene " + text::ShownWord(f.id) +
+                           " ends at " + std::to_string(f.end) + ", past the end of " +
+                           text::ShownWord(fasta.names[static_cast<std::size_t>(f.chromosome)]) +
+                           " (" + std::to_string(length) + ")");
                     return;
                 }
                 genes.push_back(Gene{std::move(f), genes.size()});
             });
         result.skippedGenes += counts.malformed + counts.unknownRows;
         for (const auto& [name, count] : counts.unknownNames)
-            reason(std::to_string(count) + (count == 1 ? " gene" : " genes") + " on " + name +
-                   ", which is not in the FASTA");
+            reason(std::to_string(count) + (count == 1 ? " gene" : " genes") + " on " +
+                   text::ShownWord(name) + ", which is not in the FASTA");
         std::stable_sort(genes.begin(), genes.end(), [](const Gene& a, const Gene& b) {
             if (a.feature.chromosome != b.feature.chromosome)
                 return a.feature.chromosome < b.feature.chromosome;

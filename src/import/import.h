@@ -90,6 +90,11 @@ struct TrackResult {
     // counted in unknownRows only).
     std::vector<std::pair<std::string, std::uint64_t>> unknownNames;
     std::uint64_t withoutValue = 0;  // VCF rows without the --value key (freq tracks)
+    // Rows written that reach past their chromosome's end (the map draws nothing past it).
+    std::uint64_t beyondEnd = 0;
+    // The likely cause when many lines were malformed ("the fourth column is a name: import as
+    // BED?"); empty when there is none to tell.
+    std::string hint;
     // One line for the user: what was written and what was skipped.
     std::string Summary() const;
 };
@@ -125,6 +130,9 @@ NameAdvice AdviseOnNames(const TrackResult& result, const genome::ChromosomeName
 // A decimal number as other tools write it ('.' as separator, optional exponent), as the
 // --evalue option takes it.
 bool IsNumberText(std::string_view text);
+// An e-value as --evalue and the rows of a BLAST file give it: a number as IsNumberText takes it,
+// not below 0 and not too large for a double (1e400 is refused as inf is).
+bool IsEvalueText(std::string_view text);
 
 // Throws corvane::Error "'<text>' is not a valid integer value" unless colour is a colour text
 // of the program folder (an alias of its _data/colors, an identifier or a number).

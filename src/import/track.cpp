@@ -10,6 +10,7 @@
 #include "import/track_convert.h"
 #include "platform/error.h"
 #include "platform/locale.h"
+#include "text/quoted.h"
 
 namespace corvane::import {
 
@@ -79,9 +80,17 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
 
     result.format = options.format != Format::Unknown ? options.format : DetectFormat(source);
     if (result.format == Format::Unknown) {
+        if (detail::IsStream(source)) {
+            throw Error("The format of \"" + MessagePath(source) +
+                        "\" is not known from its name, and a pipe is read only once: name it "
+                        "(bed, bedgraph, wig, gff3, gtf, vcf, blast)");
+        }
         if (!platform::FileExists(source))
             throw CannotOpenFile(source, SystemReason(ENOENT));
-        throw Error("The format of \"" + source +
+        // A file of another kind says so (the reader's first look throws for NUL bytes).
+        detail::LineReader(source, observer)
+            .ForEach([](std::string_view, std::uint64_t) { return false; }, [](std::uint64_t) {});
+        throw Error("The format of \"" + MessagePath(source) +
                     "\" is not known from its name or content; name it (bed, bedgraph, wig, "
                     "gff3, gtf, vcf, blast)");
     }
@@ -108,9 +117,12 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
     if (platform::FileExists(dest) && !options.force)
         throw Error("\"" + dest + "\" exists already; it is replaced only when forced");
 
+    const detail::ChromosomeList chromosomes = detail::ReadChromosomeList(program);
     detail::ChromosomeMatcher matcher(ChromosomeNamesOf(program, observer), options.renameFile);
-    // Opens the input before anything is made, so a missing file makes nothing.
-    { detail::InputFile probe(source); }
+    // Opens the input before anything is made, so a missing file makes nothing. A pipe is
+    // opened once, by the reader.
+    if (!detail::IsStream(source))
+        detail::InputFile probe(source);
 
     detail::CreatedFolders folders;
     folders.MakeParents(program, dest);
@@ -122,6 +134,7 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
     detail::RowBuffer out(behind, file);
     detail::TrackConverter converter(source, result.kind, result.format, options, matcher, observer,
                                      out);
+    converter.SetLengths(chromosomes.lengths);
     converter.Run(result);
     out.Finish();
     if (result.rows == 0) {
@@ -136,6 +149,10 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
 
 bool IsNumberText(std::string_view text) {
     return detail::IsDecimal(text);
+}
+
+bool IsEvalueText(std::string_view text) {
+    return detail::IsEvalue(text);
 }
 
 void CheckColourText(const std::string& programFolder, std::string_view colour) {
@@ -155,7 +172,7 @@ std::string TrackResult::Summary() const {
         for (const auto& [name, count] : unknownNames) {
             if (shown == 5)
                 break;
-            u += (shown++ ? ", " : "") + name + " " + std::to_string(count);
+            u += (shown++ ? ", " : "") + text::ShownWord(name) + " " + std::to_string(count);
         }
         if (unknownNames.size() > 5 || unknownNames.size() == 1000)
             u += ", ...";
@@ -163,11 +180,18 @@ std::string TrackResult::Summary() const {
     }
     if (withoutValue > 0)
         skipped.push_back(std::to_string(withoutValue) + " without a value");
+    if (beyondEnd > 0) {
+        s += " (" + std::to_string(beyondEnd) +
+             (beyondEnd == 1 ? " row reaches past its" : " rows reach past their") +
+             " chromosome's end, where nothing is drawn)";
+    }
     if (!skipped.empty()) {
         s += "; skipped ";
         for (std::size_t i = 0; i < skipped.size(); ++i)
             s += (i ? ", " : "") + skipped[i];
     }
+    if (!hint.empty())
+        s += "; " + hint;
     return s;
 }
 

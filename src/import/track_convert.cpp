@@ -6,7 +6,9 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/error.h"
 #include "platform/locale.h"
+#include "text/quoted.h"
 
 namespace corvane::import::detail {
 
@@ -136,8 +138,7 @@ void TrackConverter::TrackLine(std::string_view line) {
 bool TrackConverter::BedStretch(const Fields& f, std::uint64_t line, std::int64_t& start,
                                 std::int64_t& end) {
     if (!ParsePosition(f.at[1], start) || !ParsePosition(f.at[2], end)) {
-        Bad(line, "start '" + std::string(f.at[1]) + "' or end '" + std::string(f.at[2]) +
-                      "' is not a whole number");
+        Bad(line, PositionsReason(f.at[1], f.at[2], 0));
         return false;
     }
     if (end < start) {
@@ -168,7 +169,7 @@ void TrackConverter::BedRow(std::string_view line, std::uint64_t number) {
         return;
     const std::string_view strand = f_.count >= 6 ? f_.at[5] : std::string_view(".");
     if (strand != "+" && strand != "-" && strand != ".") {
-        Bad(number, "strand '" + std::string(strand) + "' is not +, - or .");
+        Bad(number, "strand " + text::QuotedWord(strand) + " is not +, - or .");
         return;
     }
     std::optional<std::string> rgb;
@@ -176,7 +177,7 @@ void TrackConverter::BedRow(std::string_view line, std::uint64_t number) {
         !f_.at[8].empty()) {
         rgb = RgbColour(f_.at[8]);
         if (!rgb) {
-            Bad(number, "itemRgb '" + std::string(f_.at[8]) + "' is not r,g,b from 0 to 255");
+            Bad(number, "itemRgb " + text::QuotedWord(f_.at[8]) + " is not r,g,b from 0 to 255");
             return;
         }
     }
@@ -211,7 +212,11 @@ void TrackConverter::BedGraphRow(std::string_view line, std::uint64_t number) {
         return;
     const std::string_view value = f_.at[3];
     if (!IsDecimal(value)) {
-        Bad(number, "value '" + std::string(value) + "' is not a number");
+        // A name there is the fourth column of a BED file.
+        if (!value.empty() && !IsDecimal(value.substr(0, 1)) && value.front() != '-' &&
+            value.front() != '.' && value.front() != '+')
+            ++nameValues_;
+        Bad(number, "value " + text::QuotedWord(value) + " is not a number");
         return;
     }
     const int chromosome = matcher_.Match(f_.at[0]);
@@ -337,6 +342,7 @@ bool TrackConverter::QuickBedGraphRow(std::string_view line) {
         Header();
         return false;
     }
+    CountBeyondEnd(chromosome, std::max(stop, start + 1));
     out_.Done(w);
     ++result_->rows;
     out_.EndRow();
@@ -356,9 +362,10 @@ void TrackConverter::WiggleLine(std::string_view line, std::uint64_t number) {
         std::int64_t span = 1;
         if (wigName_.empty() || (fixed && !ParsePosition(startText, start)) ||
             (!stepText.empty() && !ParsePosition(stepText, step)) ||
-            (!spanText.empty() && !ParsePosition(spanText, span)) || start < 1 || span < 1) {
+            (!spanText.empty() && !ParsePosition(spanText, span)) || start < 1 || span < 1 ||
+            (fixed && step < 1)) {
             Bad(number, fixed ? "a fixedStep line needs chrom=, start= (from 1) and whole "
-                                "numbers for step= and span="
+                                "numbers from 1 for step= and span="
                               : "a variableStep line needs chrom= and a whole number for span=");
             return;
         }
@@ -398,7 +405,7 @@ void TrackConverter::WiggleLine(std::string_view line, std::uint64_t number) {
             break;
     }
     if (!IsDecimal(value)) {
-        Bad(number, "value '" + std::string(value) + "' is not a number");
+        Bad(number, "value " + text::QuotedWord(value) + " is not a number");
         return;
     }
     const std::int64_t end = start + wigSpan_ - 1;
@@ -423,7 +430,7 @@ void TrackConverter::VcfRow(std::string_view line, std::uint64_t number) {
     }
     std::int64_t pos = 0;
     if (!ParsePosition(f_.at[1], pos) || pos < 1) {
-        Bad(number, "POS '" + std::string(f_.at[1]) + "' is not a position from 1");
+        Bad(number, "POS " + text::QuotedWord(f_.at[1]) + " is not a position from 1");
         return;
     }
     const std::string_view ref = f_.at[3];
@@ -444,7 +451,8 @@ void TrackConverter::VcfRow(std::string_view line, std::uint64_t number) {
             return;
         }
         if (!IsDecimal(value)) {
-            Bad(number, options_.valueKey + " '" + value + "' is not a number");
+            Bad(number, text::ShownWord(options_.valueKey) + " " + text::QuotedWord(value) +
+                            " is not a number");
             return;
         }
     }
@@ -475,13 +483,18 @@ void TrackConverter::BlastRow(std::string_view line, std::uint64_t number) {
     std::int64_t e = 0;
     if (!ParsePosition(f_.at[8], s) || !ParsePosition(f_.at[9], e) || s < 1 || e < 1 ||
         s > kMaxPosition || e > kMaxPosition) {
-        Bad(number, "sstart '" + std::string(f_.at[8]) + "' or send '" + std::string(f_.at[9]) +
-                        "' is not a position from 1 to 2147483647");
+        Bad(number, "sstart " + text::QuotedWord(f_.at[8]) + " or send " +
+                        text::QuotedWord(f_.at[9]) + " is not a position from 1 to 2147483647");
         return;
     }
     if (!IsDecimal(f_.at[10]) || !IsDecimal(f_.at[2]) || !IsDecimal(f_.at[11])) {
-        Bad(number, "pident '" + std::string(f_.at[2]) + "', evalue '" + std::string(f_.at[10]) +
-                        "' or bitscore '" + std::string(f_.at[11]) + "' is not a number");
+        Bad(number, "pident " + text::QuotedWord(f_.at[2]) + ", evalue " +
+                        text::QuotedWord(f_.at[10]) + " or bitscore " +
+                        text::QuotedWord(f_.at[11]) + " is not a number");
+        return;
+    }
+    if (!IsEvalue(f_.at[10])) {
+        Bad(number, "evalue " + text::QuotedWord(f_.at[10]) + " is " + EvalueProblem(f_.at[10]));
         return;
     }
     const int chromosome = matcher_.Match(f_.at[1]);
@@ -512,6 +525,16 @@ void TrackConverter::Annotation() {
                        EndRow();
                    });
     result_->malformed += counts_.malformed;
+    if (!types.empty() && !counts_.typeFound) {
+        std::string present;
+        for (const std::string& t : counts_.typesSeen)
+            present += (present.empty() ? "" : ", ") + text::ShownWord(t);
+        if (counts_.typesSeen.size() == AnnotationCounts::kTypesKept)
+            present += ", ...";
+        throw Error("No feature of \"" + MessagePath(source_) + "\" has the type " +
+                    text::QuotedWord(options_.type) + "; nothing was written" +
+                    (present.empty() ? std::string() : " (the types there: " + present + ")"));
+    }
 }
 
 void TrackConverter::Run(TrackResult& result) {
@@ -519,43 +542,57 @@ void TrackConverter::Run(TrackResult& result) {
     if (format_ == Format::Gff3 || format_ == Format::Gtf) {
         Annotation();
     } else {
-        LineReader reader(source_, observer_);
-        reader.ForEach([&](std::string_view line, std::uint64_t number) {
-            if (line.empty())
-                return true;
-            const char first = line.front();
-            if (first == '#')
-                return true;
-            if ((first == 't' || first == 'b') && format_ != Format::Vcf &&
-                format_ != Format::Blast && IsTrackOrBrowserLine(line)) {
-                TrackLine(line);
-                return true;
-            }
-            switch (format_) {
-                case Format::Bed:
-                    BedRow(line, number);
-                    break;
-                case Format::BedGraph:
-                    if (!QuickBedGraphRow(line))
+        const std::size_t maxLine = format_ == Format::Vcf ? kMaxVcfLine : kMaxLine;
+        LineReader reader(source_, observer_, maxLine);
+        reader.ForEach(
+            [&](std::string_view line, std::uint64_t number) {
+                if (line.empty())
+                    return true;
+                const char first = line.front();
+                if (first == '#')
+                    return true;
+                // The usual bedGraph row first: what it writes is digits, TABs and a known
+                // chromosome's name, so it needs none of the checks below.
+                if (format_ == Format::BedGraph && !IsTrackOrBrowserLine(line) &&
+                    QuickBedGraphRow(line))
+                    return true;
+                if (HasInnerCr(line)) {
+                    Bad(number, std::string(kInnerCrReason));
+                    return true;
+                }
+                if ((first == 't' || first == 'b') && format_ != Format::Vcf &&
+                    format_ != Format::Blast && IsTrackOrBrowserLine(line)) {
+                    TrackLine(line);
+                    return true;
+                }
+                switch (format_) {
+                    case Format::Bed:
+                        BedRow(line, number);
+                        break;
+                    case Format::BedGraph:
                         BedGraphRow(line, number);
-                    break;
-                case Format::Wiggle:
-                    WiggleLine(line, number);
-                    break;
-                case Format::Vcf:
-                    VcfRow(line, number);
-                    break;
-                case Format::Blast:
-                    BlastRow(line, number);
-                    break;
-                default:
-                    break;
-            }
-            return true;
-        });
+                        break;
+                    case Format::Wiggle:
+                        WiggleLine(line, number);
+                        break;
+                    case Format::Vcf:
+                        VcfRow(line, number);
+                        break;
+                    case Format::Blast:
+                        BlastRow(line, number);
+                        break;
+                    default:
+                        break;
+                }
+                return true;
+            },
+            [&](std::uint64_t number) { Bad(number, LongLineReason(maxLine)); });
     }
     result.unknownRows = counts_.unknownRows;
     result.unknownNames = std::move(counts_.unknownNames);
+    // Most malformed rows of a bedGraph with a name for the value: a BED file.
+    if (format_ == Format::BedGraph && nameValues_ > 0 && nameValues_ * 2 >= result.malformed)
+        result.hint = "the fourth column is a name: import as BED?";
 }
 
 }  // namespace corvane::import::detail

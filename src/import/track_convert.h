@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/import.h"
 #include "import/internal.h"
@@ -27,6 +28,9 @@ class TrackConverter {
           out_(out),
           separator_(platform::DecimalSeparator()) {}
 
+    // The chromosomes' lengths, in the matcher's order: rows that reach past their chromosome's
+    // end are written and counted (TrackResult::beyondEnd).
+    void SetLengths(const std::vector<std::int64_t>& lengths) { lengths_ = &lengths; }
     // Converts every row into out, without finishing it.
     void Run(TrackResult& result);
 
@@ -38,9 +42,14 @@ class TrackConverter {
     void Unknown(std::string_view name) { counts_.Unknown(name); }
     // The header, written before the first row.
     void Header();
+    void CountBeyondEnd(int chromosome, std::int64_t end) {
+        if (lengths_ != nullptr && end > (*lengths_)[static_cast<std::size_t>(chromosome)])
+            ++result_->beyondEnd;
+    }
     void StartRow(int chromosome, std::int64_t start, std::int64_t end) {
         if (!headerDone_)
             Header();
+        CountBeyondEnd(chromosome, end);
         out_.Append(matcher_.Name(chromosome));
         out_.Push('\t');
         out_.Integer(start);
@@ -52,6 +61,7 @@ class TrackConverter {
     void BedRowStart(int chromosome, std::int64_t start, std::int64_t end) {
         if (!headerDone_)
             Header();
+        CountBeyondEnd(chromosome, end);
         out_.Append(matcher_.Name(chromosome));
         out_.Push('\t');
         out_.Position(f_.at[1], start - 1, true);
@@ -100,6 +110,8 @@ class TrackConverter {
     TrackResult* result_ = nullptr;
     AnnotationCounts counts_;
     Fields f_;
+    const std::vector<std::int64_t>* lengths_ = nullptr;
+    std::uint64_t nameValues_ = 0;  // bedGraph rows whose value is a word
     bool headerDone_ = false;
     bool emptyStretch_ = false;  // the last BedStretch was an insertion point
     std::string trackColour_;    // from the track line's color=

@@ -1,5 +1,7 @@
 #include "tracks/check.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "genome/check.h"
@@ -86,22 +88,36 @@ class Checker {
             Report(line, Fields(row.count) + "; a row needs chromosome, start and end");
             return false;
         }
-        if (ctx_.chromosomes.Number(row.field[0]) < 1) {
+        const int chromosome = ctx_.chromosomes.Number(row.field[0]);
+        if (chromosome < 1) {
             Report(line, "unknown chromosome " + QuotedWord(row.field[0]));
             return false;
         }
         std::string reasons;
+        std::optional<std::int64_t> ends[2];
         for (int f = 2; f <= 3; ++f) {
             const std::string_view word = row.field[static_cast<std::size_t>(f - 1)];
-            if (!text::ParseInteger(word)) {
+            ends[f - 2] = text::ParseInteger(word);
+            if (!ends[f - 2]) {
                 if (!reasons.empty())
                     reasons += "; ";
                 reasons += (f == 2 ? "start " : "end ") + QuotedWord(word) +
                            " is not an integer; read as 0";
             }
         }
-        if (!reasons.empty())
+        if (!reasons.empty()) {
             Report(line, std::move(reasons));
+            return true;
+        }
+        // A row past its chromosome's end is read, but the map has nothing to draw it on.
+        const std::int64_t length = ctx_.chromosomes.Length(chromosome);
+        const std::int64_t last = std::max(*ends[0], *ends[1]);
+        if (length > 0 && last > length) {
+            const bool whole = std::min(*ends[0], *ends[1]) > length;
+            Report(line, std::string(whole ? "the row lies" : "the row reaches") +
+                             " past the end of " + QuotedWord(row.field[0]) + " (" +
+                             std::to_string(length) + ")");
+        }
         return true;
     }
 

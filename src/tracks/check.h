@@ -7,7 +7,8 @@
 // What counts as a problem: a row of fewer fields than its kind needs, an unknown chromosome, a
 // number that does not parse (the reader then uses its default: 0 for start and end, 10 for a
 // blast e-value or a freq value, 0 for a graph value and the graph and freq header numbers), a
-// colour text that cannot be converted (the redraw stops there), and a graph track whose value
+// colour text that cannot be converted (the redraw stops there), a row that reaches past its
+// chromosome's end (the map has nothing to draw that part on), and a graph track whose value
 // range is empty (nothing of it is drawn). Rows outside the shown range and blast rows above
 // the threshold are the intended filtering, not problems.
 
