@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <iostream>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/fs.h"
@@ -117,7 +118,7 @@ void GenomeWindows::Open(const std::string& folder) {
     auto* geneList = new TGeneListDlg(form);
     form->SetGeneListDialog(geneList);
     form->SetGenomeFolderHooks({[this] { ChooseAndOpen(); }, [this] { return Recent(); },
-                                [this](const std::string& f) { Open(f); }});
+                                [this](const std::string& f) { OpenRecent(f); }});
     folder_ = normal;
     window_ = form;
 
@@ -140,6 +141,21 @@ void GenomeWindows::Open(const std::string& folder) {
         form->setGeometry(screen->availableGeometry());
     }
     form->showMaximized();
+}
+
+void GenomeWindows::OpenRecent(const std::string& folder) {
+    const std::string normal = viewer::NormalFolder(folder);
+    if (viewer::IsGenomeFolder(normal)) {
+        Open(normal);
+        return;
+    }
+    Forget(normal);
+    const std::string what = platform::FolderExists(normal)
+                                 ? "no longer holds a genome (it has no _data/chromosomes)"
+                                 : "is gone";
+    ShowMessage(MessageKind::Warning, "The genome folder \"" + normal + "\" " + what +
+                                          ". It was taken off the recent genomes; the open "
+                                          "genome stays as it is.");
 }
 
 void GenomeWindows::ChooseAndOpen() {
@@ -170,6 +186,17 @@ void GenomeWindows::Remember(const std::string& folder) {
         return;
     }
     Store(viewer::WithRecentFolder(viewer::LoadRecentFolders(*recentFile_), folder));
+}
+
+void GenomeWindows::Forget(const std::string& folder) {
+    if (!recentFile_) {
+        return;
+    }
+    std::vector<std::string> list = viewer::LoadRecentFolders(*recentFile_);
+    const auto kept = std::erase(list, folder);
+    if (kept != 0) {
+        Store(list);
+    }
 }
 
 void GenomeWindows::Store(const std::vector<std::string>& list) {

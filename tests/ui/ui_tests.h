@@ -132,6 +132,7 @@ class GenomeFoldersTest : public RecordingTest {
     Q_OBJECT
   private slots:
     void openingAnotherGenomeStartsAfresh();
+    void recentGenomeGoneKeepsTheOpenOne();
     void recentMenuListsGenomesAndOpensOne();
     void itemsOnlyWithSomeoneToOpenFolders();
 };
