@@ -150,6 +150,8 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* p
         if (menuFill_ != nullptr) {
             menuFill_->Start(folderMenus_);
         }
+        // Start-up is complete and its first picture on screen: what it had to say, over it.
+        ReleaseHeldMessages();
     });
 
     idleWork_ = new QTimer(this);
@@ -471,14 +473,6 @@ std::string TForm1::StatusText() const {
 
 // --- ViewerHost ------------------------------------------------------------------------------
 
-void TForm1::ShowWarning(const std::string& text) {
-    ShowMessage(MessageKind::Warning, text);
-}
-
-void TForm1::ShowError(const std::string& text) {
-    ShowMessage(MessageKind::Error, text);
-}
-
 void TForm1::BeginBusy() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -509,18 +503,19 @@ void TForm1::ShowMapRows(const map::MapCanvas& band) {
 }
 
 void TForm1::ApplyLayout(const map::Layout& layout) {
-    Image_->setGeometry(0, 0, layout.width, layout.height);
-    labImage_->setGeometry(0, 0, layout.width, layout.height);
+    Image_->setGeometry(0, -layout.scrollPosition, layout.width, layout.height);
+    labImage_->setGeometry(0, -layout.scrollPosition, layout.width, layout.height);
     QScrollBar* bar = panScroll_->ScrollBar();
     {
-        // The layout puts the map at its top itself; the bar must not report the reset.
+        // The layout places the map itself (at its top, or where a zoom keeps it); the bar must
+        // not report the move.
         const QSignalBlocker block(bar);
         if (layout.scrollBarVisible) {
             bar->setRange(0, layout.scrollMax);
             bar->setPageStep(layout.scrollPage);
             bar->setSingleStep(layout.scrollStep);
         }
-        bar->setValue(0);
+        bar->setValue(layout.scrollPosition);
         bar->setVisible(layout.scrollBarVisible);
     }
     SetScaleCaption(map::ScaleCaption(layout.scale));
@@ -535,6 +530,10 @@ void TForm1::SetScaleCaption(const std::string& caption) {
 void TForm1::RangeControlsChanged() {
     seFirstnt_->ShowText(viewer_->First().Text());
     seLastnt_->ShowText(viewer_->Last().Text());
+    // The view went elsewhere: a message about a locus that named no place is past.
+    if (locusBox_ != nullptr) {
+        locusBox_->ClearMessage();
+    }
 }
 
 void TForm1::SetSampleGeneId(const std::string& id) {
@@ -589,38 +588,6 @@ void TForm1::ClearSelectionOutline() {
 
 void TForm1::RevealMapArea(int left, int top, int right, int bottom) {
     navigation_->Reveal(left, top, right, bottom);
-}
-
-TGeneListDlg& TForm1::GeneListDialog() {
-    if (geneListDlg_ == nullptr) {
-        geneListDlg_ = new TGeneListDlg(this);
-    }
-    if (geneListDlg_->ListingFolder().isEmpty()) {
-        geneListDlg_->SetListingFolder(QString::fromStdString(viewer_->Folders().program));
-    }
-    return *geneListDlg_;
-}
-
-bool TForm1::ShowGeneListDialog(const std::string& listing, const viewer::SelectionRegion& region) {
-    TGeneListDlg& dialog = GeneListDialog();
-    dialog.SetInputs(listing, region);
-    dialog.onSaveSeqs = [this] { Guarded([this] { viewer_->BtnSaveSeqsClick(); }); };
-    if (geneListRunner_) {
-        geneListRunner_(dialog);
-    } else {
-        dialog.exec();
-    }
-    dialog.onSaveSeqs = nullptr;
-    return dialog.ZoomRequested();
-}
-
-std::optional<viewer::IdListRequest> TForm1::ShowIdListDialog() {
-    if (FIDs_->exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    // The map repaints where the dialog was before the search starts.
-    QCoreApplication::processEvents();
-    return FIDs_->Request();
 }
 
 void TForm1::FolderMenuChanged(std::size_t index, bool created) {

@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ui/errorguard.h"
 #include "ui/genomefolders.h"
 #include "ui/menus.h"
 #include "viewer/viewer.h"
@@ -19,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMouseEvent;
+class QShowEvent;
 class QPushButton;
 
 namespace corvane::ui {
@@ -122,11 +125,16 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
   protected:
     // Follows a change of the interface colours (ApplyPalette).
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     // Hands the window's interface colours to the viewer (for the map) and to the colour picker
     // (for its swatches), so that a system colour looks the same in both.
     void ApplyPalette();
+    // The viewer's warnings and errors: held from construction until start-up is complete and
+    // the window shown (ReleaseHeldMessages), then shown in order; afterwards shown at once.
+    void Say(MessageKind kind, const std::string& text);
+    void ReleaseHeldMessages();
     void CreateToolBar();
     void CreateMapArea();
     // Hands the pointer events of one map widget to the viewer.
@@ -174,6 +182,9 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     QLabel* statusText_ = nullptr;
     QTimer* Timer1_ = nullptr;
     QTimer* idleWork_ = nullptr;  // zero-time: the viewer's idle work once the events are handled
+
+    bool holdMessages_ = true;
+    std::vector<std::pair<MessageKind, std::string>> heldMessages_;
 
     GenomeFolderHooks genomeFolderHooks_;
     QAction* openGenomeFolder_ = nullptr;
