@@ -45,6 +45,8 @@ constexpr int kDesignClientWidth = 694;
 constexpr int kDesignClientHeight = 726;
 constexpr int kScaleLabelLeft = 576;
 constexpr int kToolBarHeight = 40;
+// A window too narrow for the tool bar's one row gets more rows, this far apart.
+constexpr int kToolBarRowPitch = 30;
 // Digits the range fields show in full: every value of a signed 32-bit field.
 constexpr int kRangeDigits = 10;
 // The design's gap between neighbouring controls of the tool bar.
@@ -276,6 +278,24 @@ void TForm1::CreateToolBar() {
         }
     }
 
+    // The groups that keep together when a narrow window wraps the tool bar, each a caption with
+    // its control or a control alone, at their places in the one-row design.
+    const std::vector<std::vector<QWidget*>> groups = {
+        {label2, edfgid_, ColorBox1_, btnQuickSearch_},
+        {label4, seFirstnt_},
+        {label5, seLastnt_},
+        {Button1_}};
+    toolGroups_.clear();
+    for (const auto& members : groups) {
+        ToolGroup group;
+        group.left = members.front()->x();
+        group.right = ShownRight(*members.back());
+        for (QWidget* w : members) {
+            group.members.emplace_back(w, w->pos());
+        }
+        toolGroups_.push_back(std::move(group));
+    }
+
     // The locus box after "Zoom in", in the room left before the scale caption.
     locusBox_ = new LocusBox(Panel1_, centralWidget(),
                              Button1_->geometry().right() + 1 + kToolBarGap, 11, 21);
@@ -291,11 +311,21 @@ void TForm1::CreateToolBar() {
     const QString shown = lbScale_->text();
     lbScale_->setText(QString::fromStdString(map::ScaleCaption(INT32_MAX)));
     lbScale_->adjustSize();
-    const int widestCaption = lbScale_->width();
+    widestCaption_ = lbScale_->width();
     lbScale_->setText(shown);
     lbScale_->adjustSize();
-    Panel1_->setMinimumWidth(Button1_->geometry().right() + 1 + kToolBarGap + widestCaption +
-                             scaleRightMargin_);
+    // The narrowest tool bar holds its widest group, or the locus box and the widest caption, on
+    // a row; a narrower window than the one-row design wraps onto more rows (PlaceScaleLabel).
+    int narrowest = toolGroups_.front().left + TailWidth();
+    for (const ToolGroup& g : toolGroups_) {
+        narrowest =
+            std::max(narrowest, toolGroups_.front().left + g.right - g.left + 1 + kToolBarGap);
+    }
+    Panel1_->setMinimumWidth(narrowest);
+}
+
+int TForm1::TailWidth() const {
+    return LocusBox::kMinWidth + kToolBarGap + widestCaption_ + scaleRightMargin_;
 }
 
 void TForm1::WireRangeControl(RangeSpinBox& spin,
@@ -460,11 +490,45 @@ void TForm1::UpdateHistoryMenu() {
 }
 
 void TForm1::PlaceScaleLabel() {
+    // The groups in order, each on the row it fits; then the locus box and the scale caption,
+    // on the last row if they fit there, else on a row of their own. A longer caption may move
+    // them to their own row, a shorter one takes them back only when the width changes: the
+    // tool bar's height follows the caption one way only, so a redraw that changes the caption
+    // and the map's height cannot go back and forth.
+    const int width = Panel1_->width();
+    const bool widthChanged = width != toolBarWidth_;
+    toolBarWidth_ = width;
+    const int start = toolGroups_.empty() ? 0 : toolGroups_.front().left;
+    int row = 0;
+    int end = -1;  // the last column used on the row; -1: the row is empty
+    int previousRight = 0;
+    for (const ToolGroup& g : toolGroups_) {
+        int left = end < 0 ? g.left : end + (g.left - previousRight);
+        if (end >= 0 && left + (g.right - g.left) >= width - kToolBarGap) {
+            ++row;
+            left = start;
+        }
+        for (const auto& [w, at] : g.members) {
+            w->move(left + at.x() - g.left, at.y() + row * kToolBarRowPitch);
+        }
+        end = left + g.right - g.left;
+        previousRight = g.right;
+    }
     lbScale_->adjustSize();
-    lbScale_->move(std::max(0, Panel1_->width() - scaleRightMargin_ - lbScale_->width()), 13);
+    const int tail = LocusBox::kMinWidth + kToolBarGap + lbScale_->width() + scaleRightMargin_;
+    const bool ownRow = end >= 0 && end + 1 + kToolBarGap + tail > width;
+    tailOwnRow_ = ownRow || (tailOwnRow_ && !widthChanged);
+    if (tailOwnRow_) {
+        ++row;
+        end = start - 1 - kToolBarGap;
+    }
+    lbScale_->move(std::max(0, width - scaleRightMargin_ - lbScale_->width()),
+                   13 + row * kToolBarRowPitch);
     if (locusBox_ != nullptr) {
+        locusBox_->MoveTo(end + 1 + kToolBarGap, 11 + row * kToolBarRowPitch);
         locusBox_->Fit(lbScale_->x() - kToolBarGap);
     }
+    Panel1_->setFixedHeight(kToolBarHeight + row * kToolBarRowPitch);
 }
 
 std::string TForm1::StatusText() const {

@@ -4,6 +4,7 @@
 // viewer reports back through the ViewerHost functions below.
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -144,7 +145,10 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
                           void (viewer::Viewer::*step)(int), void (viewer::Viewer::*leave)());
     void CreateDesignMenus();
     void CreateGeneratedMenus();
+    // Lays out the tool bar for its width: the one-row design where it fits, else more rows.
     void PlaceScaleLabel();
+    // The room the locus box (at its narrowest) and the widest scale caption take on a row.
+    int TailWidth() const;
     // The names and the ruler follow the picture on screen and the panel's scroll position.
     void UpdateStrips(const map::MapCanvas* shown);
     void UpdateHistoryMenu();
@@ -171,6 +175,17 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     RangeSpinBox* seLastnt_ = nullptr;
     QLabel* lbScale_ = nullptr;
     int scaleRightMargin_ = 0;  // from the caption's right edge to the tool bar's
+    int widestCaption_ = 0;     // the width of the widest scale caption there can be
+    int toolBarWidth_ = -1;     // the width the tool bar was last laid out for
+    bool tailOwnRow_ = false;   // the locus box and the caption have a row of their own
+    // A run of tool bar controls that stays on one row: its members at their one-row places,
+    // its first and last shown columns there.
+    struct ToolGroup {
+        std::vector<std::pair<QWidget*, QPoint>> members;
+        int left = 0;
+        int right = 0;
+    };
+    std::vector<ToolGroup> toolGroups_;
     QPushButton* Button1_ = nullptr;
     LocusBox* locusBox_ = nullptr;
     MapNavigation* navigation_ = nullptr;

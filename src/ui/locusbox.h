@@ -39,6 +39,11 @@ class LocusBox : public QLineEdit {
     const QString& MessageText() const { return messageText_; }
     // The box takes the room from its left edge up to right (exclusive), at most kWidth.
     void Fit(int right);
+    // The box's left edge and top in the tool bar (the tool bar wraps in a narrow window).
+    void MoveTo(int left, int top) {
+        left_ = left;
+        move(left, top);
+    }
     // The message goes (the view went elsewhere: what it said is past).
     void ClearMessage() { SetMessage({}); }
 
