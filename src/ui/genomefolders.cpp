@@ -110,8 +110,9 @@ void GenomeWindows::Open(const std::string& folder) {
         Remember(normal);
     }
     TForm1* old = window_.data();
-    // The new window is built (and its start-up run) before the old one goes, so a message of
-    // its start-up appears over the genome the user was looking at.
+    // The new window is built (and its start-up run) before the old one goes, so the old one
+    // stays on screen until the new one can take its place; a start-up error that ends the new
+    // window's start-up is shown over the old one, other messages over the new window.
     auto* form = new TForm1(normal, executablePath_);
     auto* about = new TAboutBox(form->Model().AboutName(), form);
     form->SetAboutBox(about);
