@@ -66,6 +66,9 @@ struct Layout {
     int scrollMax = 0;   // H - panel height (0 when hidden)
     int scrollPage = 0;  // H div 10
     int scrollStep = 0;  // H div 100
+    // Where the layout puts the scroll bar: 0 (the map's top) unless the viewer keeps the rows
+    // in view across a zoom.
+    int scrollPosition = 0;
 };
 Layout ComputeLayout(int chromosomeCount, int laneCount, std::int32_t first, std::int32_t last,
                      int panelWidth, int panelHeight);

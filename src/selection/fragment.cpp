@@ -140,9 +140,13 @@ std::string FastaNotFoundMessage(std::string_view chromosome) {
     return "Fasta file not found: " + MessageText(chromosome) + ".fasta";
 }
 
+std::string FragmentPath(const genome::Folders& folders, std::string_view chromosome) {
+    return folders.seqs + std::string(chromosome) + "_fragment.fasta";
+}
+
 FragmentResult SaveFragment(const genome::Folders& folders, std::string_view chromosome,
                             std::int32_t first, std::int32_t last) {
-    const std::string target = folders.seqs + std::string(chromosome) + "_fragment.fasta";
+    const std::string target = FragmentPath(folders, chromosome);
     // The name comes from the data file: it must not lead out of the seqs (or data) folder.
     if (!platform::IsSafeFileName(chromosome))
         throw CannotCreateFile(target, "The chromosome name is not a valid file name.");

@@ -48,6 +48,9 @@ std::string FastaNotFoundMessage(std::string_view chromosome);
 
 enum class FragmentResult { Written, FastaMissing };
 
+// The fragment file of chromosome: <seqs folder><chromosome>_fragment.fasta.
+std::string FragmentPath(const genome::Folders& folders, std::string_view chromosome);
+
 // Cuts chromosome's FASTA file (found in folders.data as the track entries are: the exact name
 // first, else one that differs only in letter case) and writes the fragment file atomically.
 // A missing FASTA file writes nothing and gives FastaMissing. A name that cannot be a file name

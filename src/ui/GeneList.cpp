@@ -102,9 +102,20 @@ TGeneListDlg::TGeneListDlg(QWidget* parent) : QDialog(parent) {
     white.setColor(QPalette::Base, Qt::white);
     red_->setPalette(white);
 
+    // A status line under the listing: where an export wrote its files.
+    labStatus_ = new QLabel(this);
+    labStatus_->setObjectName(QStringLiteral("labStatus"));
+    labStatus_->setAccessibleName(QStringLiteral("Status"));
+    labStatus_->setContentsMargins(kLabelLeft, 2, 8, 2);
+    labStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    labStatus_->setMinimumWidth(0);
+    labStatus_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    labStatus_->setFixedHeight(labStatus_->fontMetrics().height() + 4);
+
     column->addWidget(panel1_);
     column->addWidget(chromsRow_);
     column->addWidget(red_, 1);
+    column->addWidget(labStatus_);
     resize(kClientWidth, kClientHeight);
 
     connect(btnZoomin_, &QPushButton::clicked, this, [this] {
@@ -119,7 +130,10 @@ TGeneListDlg::TGeneListDlg(QWidget* parent) : QDialog(parent) {
     });
     connect(btnSaveSeqs_, &QPushButton::clicked, this, [this] {
         if (onSaveSeqs) {
-            onSaveSeqs();
+            labStatus_->clear();
+            const QString said = QString::fromStdString(onSaveSeqs());
+            labStatus_->setText(said);
+            labStatus_->setToolTip(said);
         }
     });
 }
@@ -128,6 +142,8 @@ void TGeneListDlg::SetInputs(const std::string& listing, const viewer::Selection
     // The previous listing goes before the new one is copied, so that two never live at once.
     red_->SetText({});
     red_->SetText(listing);
+    labStatus_->clear();
+    labStatus_->setToolTip({});
     selectedChromosomes_ = region.selectedChromosomes;
     selFirstNt_ = region.selFirstNt;
     selLastNt_ = region.selLastNt;

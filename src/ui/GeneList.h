@@ -29,8 +29,9 @@ class TGeneListDlg : public QDialog {
     void SetInputs(const std::string& listing, const viewer::SelectionRegion& region);
     // True when "Zoom In" closed the dialog; false after any other way of closing.
     bool ZoomRequested() const { return zoomRequested_; }
-    // Run by "Save Chromosome Sequence(s)".
-    std::function<void()> onSaveSeqs;
+    // Run by "Save Chromosome Sequence(s)"; its answer (where the files went) is shown in the
+    // dialog's status line.
+    std::function<std::string()> onSaveSeqs;
     // "Save Listing..." asks for the file through this (a save dialog unless replaced; tests
     // replace it). An empty answer saves nothing.
     std::function<QString()> askListingFile;
@@ -48,6 +49,8 @@ class TGeneListDlg : public QDialog {
     QPushButton* BtnSaveSeqs() const { return btnSaveSeqs_; }
     QPushButton* BtnZoomin() const { return btnZoomin_; }
     QPushButton* BtnSaveListing() const { return btnSaveListing_; }
+    // The status line under the listing: what the last export did, empty at every showing.
+    QLabel* LabStatus() const { return labStatus_; }
     ListingView* Red() const { return red_; }
 
   protected:
@@ -68,6 +71,7 @@ class TGeneListDlg : public QDialog {
     QString listingFolder_;
     QScrollArea* chromsRow_;
     ListingView* red_;
+    QLabel* labStatus_;
     std::string selectedChromosomes_ = " ";
     std::int32_t selFirstNt_ = 0;
     std::int32_t selLastNt_ = 0;

@@ -45,6 +45,8 @@ constexpr int kDesignClientWidth = 694;
 constexpr int kDesignClientHeight = 726;
 constexpr int kScaleLabelLeft = 576;
 constexpr int kToolBarHeight = 40;
+// A window too narrow for the tool bar's one row gets more rows, this far apart.
+constexpr int kToolBarRowPitch = 30;
 // Digits the range fields show in full: every value of a signed 32-bit field.
 constexpr int kRangeDigits = 10;
 // The design's gap between neighbouring controls of the tool bar.
@@ -150,6 +152,8 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* p
         if (menuFill_ != nullptr) {
             menuFill_->Start(folderMenus_);
         }
+        // Start-up is complete and its first picture on screen: what it had to say, over it.
+        ReleaseHeldMessages();
     });
 
     idleWork_ = new QTimer(this);
@@ -274,6 +278,24 @@ void TForm1::CreateToolBar() {
         }
     }
 
+    // The groups that keep together when a narrow window wraps the tool bar, each a caption with
+    // its control or a control alone, at their places in the one-row design.
+    const std::vector<std::vector<QWidget*>> groups = {
+        {label2, edfgid_, ColorBox1_, btnQuickSearch_},
+        {label4, seFirstnt_},
+        {label5, seLastnt_},
+        {Button1_}};
+    toolGroups_.clear();
+    for (const auto& members : groups) {
+        ToolGroup group;
+        group.left = members.front()->x();
+        group.right = ShownRight(*members.back());
+        for (QWidget* w : members) {
+            group.members.emplace_back(w, w->pos());
+        }
+        toolGroups_.push_back(std::move(group));
+    }
+
     // The locus box after "Zoom in", in the room left before the scale caption.
     locusBox_ = new LocusBox(Panel1_, centralWidget(),
                              Button1_->geometry().right() + 1 + kToolBarGap, 11, 21);
@@ -289,11 +311,21 @@ void TForm1::CreateToolBar() {
     const QString shown = lbScale_->text();
     lbScale_->setText(QString::fromStdString(map::ScaleCaption(INT32_MAX)));
     lbScale_->adjustSize();
-    const int widestCaption = lbScale_->width();
+    widestCaption_ = lbScale_->width();
     lbScale_->setText(shown);
     lbScale_->adjustSize();
-    Panel1_->setMinimumWidth(Button1_->geometry().right() + 1 + kToolBarGap + widestCaption +
-                             scaleRightMargin_);
+    // The narrowest tool bar holds its widest group, or the locus box and the widest caption, on
+    // a row; a narrower window than the one-row design wraps onto more rows (PlaceScaleLabel).
+    int narrowest = toolGroups_.front().left + TailWidth();
+    for (const ToolGroup& g : toolGroups_) {
+        narrowest =
+            std::max(narrowest, toolGroups_.front().left + g.right - g.left + 1 + kToolBarGap);
+    }
+    Panel1_->setMinimumWidth(narrowest);
+}
+
+int TForm1::TailWidth() const {
+    return LocusBox::kMinWidth + kToolBarGap + widestCaption_ + scaleRightMargin_;
 }
 
 void TForm1::WireRangeControl(RangeSpinBox& spin,
@@ -458,11 +490,45 @@ void TForm1::UpdateHistoryMenu() {
 }
 
 void TForm1::PlaceScaleLabel() {
+    // The groups in order, each on the row it fits; then the locus box and the scale caption,
+    // on the last row if they fit there, else on a row of their own. A longer caption may move
+    // them to their own row, a shorter one takes them back only when the width changes: the
+    // tool bar's height follows the caption one way only, so a redraw that changes the caption
+    // and the map's height cannot go back and forth.
+    const int width = Panel1_->width();
+    const bool widthChanged = width != toolBarWidth_;
+    toolBarWidth_ = width;
+    const int start = toolGroups_.empty() ? 0 : toolGroups_.front().left;
+    int row = 0;
+    int end = -1;  // the last column used on the row; -1: the row is empty
+    int previousRight = 0;
+    for (const ToolGroup& g : toolGroups_) {
+        int left = end < 0 ? g.left : end + (g.left - previousRight);
+        if (end >= 0 && left + (g.right - g.left) >= width - kToolBarGap) {
+            ++row;
+            left = start;
+        }
+        for (const auto& [w, at] : g.members) {
+            w->move(left + at.x() - g.left, at.y() + row * kToolBarRowPitch);
+        }
+        end = left + g.right - g.left;
+        previousRight = g.right;
+    }
     lbScale_->adjustSize();
-    lbScale_->move(std::max(0, Panel1_->width() - scaleRightMargin_ - lbScale_->width()), 13);
+    const int tail = LocusBox::kMinWidth + kToolBarGap + lbScale_->width() + scaleRightMargin_;
+    const bool ownRow = end >= 0 && end + 1 + kToolBarGap + tail > width;
+    tailOwnRow_ = ownRow || (tailOwnRow_ && !widthChanged);
+    if (tailOwnRow_) {
+        ++row;
+        end = start - 1 - kToolBarGap;
+    }
+    lbScale_->move(std::max(0, width - scaleRightMargin_ - lbScale_->width()),
+                   13 + row * kToolBarRowPitch);
     if (locusBox_ != nullptr) {
+        locusBox_->MoveTo(end + 1 + kToolBarGap, 11 + row * kToolBarRowPitch);
         locusBox_->Fit(lbScale_->x() - kToolBarGap);
     }
+    Panel1_->setFixedHeight(kToolBarHeight + row * kToolBarRowPitch);
 }
 
 std::string TForm1::StatusText() const {
@@ -470,14 +536,6 @@ std::string TForm1::StatusText() const {
 }
 
 // --- ViewerHost ------------------------------------------------------------------------------
-
-void TForm1::ShowWarning(const std::string& text) {
-    ShowMessage(MessageKind::Warning, text);
-}
-
-void TForm1::ShowError(const std::string& text) {
-    ShowMessage(MessageKind::Error, text);
-}
 
 void TForm1::BeginBusy() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -509,18 +567,19 @@ void TForm1::ShowMapRows(const map::MapCanvas& band) {
 }
 
 void TForm1::ApplyLayout(const map::Layout& layout) {
-    Image_->setGeometry(0, 0, layout.width, layout.height);
-    labImage_->setGeometry(0, 0, layout.width, layout.height);
+    Image_->setGeometry(0, -layout.scrollPosition, layout.width, layout.height);
+    labImage_->setGeometry(0, -layout.scrollPosition, layout.width, layout.height);
     QScrollBar* bar = panScroll_->ScrollBar();
     {
-        // The layout puts the map at its top itself; the bar must not report the reset.
+        // The layout places the map itself (at its top, or where a zoom keeps it); the bar must
+        // not report the move.
         const QSignalBlocker block(bar);
         if (layout.scrollBarVisible) {
             bar->setRange(0, layout.scrollMax);
             bar->setPageStep(layout.scrollPage);
             bar->setSingleStep(layout.scrollStep);
         }
-        bar->setValue(0);
+        bar->setValue(layout.scrollPosition);
         bar->setVisible(layout.scrollBarVisible);
     }
     SetScaleCaption(map::ScaleCaption(layout.scale));
@@ -535,6 +594,10 @@ void TForm1::SetScaleCaption(const std::string& caption) {
 void TForm1::RangeControlsChanged() {
     seFirstnt_->ShowText(viewer_->First().Text());
     seLastnt_->ShowText(viewer_->Last().Text());
+    // The view went elsewhere: a message about a locus that named no place is past.
+    if (locusBox_ != nullptr) {
+        locusBox_->ClearMessage();
+    }
 }
 
 void TForm1::SetSampleGeneId(const std::string& id) {
@@ -589,38 +652,6 @@ void TForm1::ClearSelectionOutline() {
 
 void TForm1::RevealMapArea(int left, int top, int right, int bottom) {
     navigation_->Reveal(left, top, right, bottom);
-}
-
-TGeneListDlg& TForm1::GeneListDialog() {
-    if (geneListDlg_ == nullptr) {
-        geneListDlg_ = new TGeneListDlg(this);
-    }
-    if (geneListDlg_->ListingFolder().isEmpty()) {
-        geneListDlg_->SetListingFolder(QString::fromStdString(viewer_->Folders().program));
-    }
-    return *geneListDlg_;
-}
-
-bool TForm1::ShowGeneListDialog(const std::string& listing, const viewer::SelectionRegion& region) {
-    TGeneListDlg& dialog = GeneListDialog();
-    dialog.SetInputs(listing, region);
-    dialog.onSaveSeqs = [this] { Guarded([this] { viewer_->BtnSaveSeqsClick(); }); };
-    if (geneListRunner_) {
-        geneListRunner_(dialog);
-    } else {
-        dialog.exec();
-    }
-    dialog.onSaveSeqs = nullptr;
-    return dialog.ZoomRequested();
-}
-
-std::optional<viewer::IdListRequest> TForm1::ShowIdListDialog() {
-    if (FIDs_->exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    // The map repaints where the dialog was before the search starts.
-    QCoreApplication::processEvents();
-    return FIDs_->Request();
 }
 
 void TForm1::FolderMenuChanged(std::size_t index, bool created) {

@@ -4,12 +4,15 @@
 // viewer reports back through the ViewerHost functions below.
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ui/errorguard.h"
 #include "ui/genomefolders.h"
 #include "ui/menus.h"
 #include "viewer/viewer.h"
@@ -19,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMouseEvent;
+class QShowEvent;
 class QPushButton;
 
 namespace corvane::ui {
@@ -122,11 +126,16 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
   protected:
     // Follows a change of the interface colours (ApplyPalette).
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     // Hands the window's interface colours to the viewer (for the map) and to the colour picker
     // (for its swatches), so that a system colour looks the same in both.
     void ApplyPalette();
+    // The viewer's warnings and errors: held from construction until start-up is complete and
+    // the window shown (ReleaseHeldMessages), then shown in order; afterwards shown at once.
+    void Say(MessageKind kind, const std::string& text);
+    void ReleaseHeldMessages();
     void CreateToolBar();
     void CreateMapArea();
     // Hands the pointer events of one map widget to the viewer.
@@ -136,7 +145,10 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
                           void (viewer::Viewer::*step)(int), void (viewer::Viewer::*leave)());
     void CreateDesignMenus();
     void CreateGeneratedMenus();
+    // Lays out the tool bar for its width: the one-row design where it fits, else more rows.
     void PlaceScaleLabel();
+    // The room the locus box (at its narrowest) and the widest scale caption take on a row.
+    int TailWidth() const;
     // The names and the ruler follow the picture on screen and the panel's scroll position.
     void UpdateStrips(const map::MapCanvas* shown);
     void UpdateHistoryMenu();
@@ -163,6 +175,17 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     RangeSpinBox* seLastnt_ = nullptr;
     QLabel* lbScale_ = nullptr;
     int scaleRightMargin_ = 0;  // from the caption's right edge to the tool bar's
+    int widestCaption_ = 0;     // the width of the widest scale caption there can be
+    int toolBarWidth_ = -1;     // the width the tool bar was last laid out for
+    bool tailOwnRow_ = false;   // the locus box and the caption have a row of their own
+    // A run of tool bar controls that stays on one row: its members at their one-row places,
+    // its first and last shown columns there.
+    struct ToolGroup {
+        std::vector<std::pair<QWidget*, QPoint>> members;
+        int left = 0;
+        int right = 0;
+    };
+    std::vector<ToolGroup> toolGroups_;
     QPushButton* Button1_ = nullptr;
     LocusBox* locusBox_ = nullptr;
     MapNavigation* navigation_ = nullptr;
@@ -174,6 +197,9 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     QLabel* statusText_ = nullptr;
     QTimer* Timer1_ = nullptr;
     QTimer* idleWork_ = nullptr;  // zero-time: the viewer's idle work once the events are handled
+
+    bool holdMessages_ = true;
+    std::vector<std::pair<MessageKind, std::string>> heldMessages_;
 
     GenomeFolderHooks genomeFolderHooks_;
     QAction* openGenomeFolder_ = nullptr;

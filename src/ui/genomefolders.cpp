@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <iostream>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/fs.h"
@@ -109,15 +110,16 @@ void GenomeWindows::Open(const std::string& folder) {
         Remember(normal);
     }
     TForm1* old = window_.data();
-    // The new window is built (and its start-up run) before the old one goes, so a message of
-    // its start-up appears over the genome the user was looking at.
+    // The new window is built (and its start-up run) before the old one goes, so the old one
+    // stays on screen until the new one can take its place; a start-up error that ends the new
+    // window's start-up is shown over the old one, other messages over the new window.
     auto* form = new TForm1(normal, executablePath_);
     auto* about = new TAboutBox(form->Model().AboutName(), form);
     form->SetAboutBox(about);
     auto* geneList = new TGeneListDlg(form);
     form->SetGeneListDialog(geneList);
     form->SetGenomeFolderHooks({[this] { ChooseAndOpen(); }, [this] { return Recent(); },
-                                [this](const std::string& f) { Open(f); }});
+                                [this](const std::string& f) { OpenRecent(f); }});
     folder_ = normal;
     window_ = form;
 
@@ -140,6 +142,21 @@ void GenomeWindows::Open(const std::string& folder) {
         form->setGeometry(screen->availableGeometry());
     }
     form->showMaximized();
+}
+
+void GenomeWindows::OpenRecent(const std::string& folder) {
+    const std::string normal = viewer::NormalFolder(folder);
+    if (viewer::IsGenomeFolder(normal)) {
+        Open(normal);
+        return;
+    }
+    Forget(normal);
+    const std::string what = platform::FolderExists(normal)
+                                 ? "no longer holds a genome (it has no _data/chromosomes)"
+                                 : "is gone";
+    ShowMessage(MessageKind::Warning, "The genome folder \"" + normal + "\" " + what +
+                                          ". It was taken off the recent genomes; the open "
+                                          "genome stays as it is.");
 }
 
 void GenomeWindows::ChooseAndOpen() {
@@ -170,6 +187,17 @@ void GenomeWindows::Remember(const std::string& folder) {
         return;
     }
     Store(viewer::WithRecentFolder(viewer::LoadRecentFolders(*recentFile_), folder));
+}
+
+void GenomeWindows::Forget(const std::string& folder) {
+    if (!recentFile_) {
+        return;
+    }
+    std::vector<std::string> list = viewer::LoadRecentFolders(*recentFile_);
+    const auto kept = std::erase(list, folder);
+    if (kept != 0) {
+        Store(list);
+    }
 }
 
 void GenomeWindows::Store(const std::vector<std::string>& list) {

@@ -44,6 +44,10 @@ class GenomeWindows : public QObject {
     // Shows a new main window on folder (in place of the current one, which is closed) and puts
     // folder at the front of the recent list when it holds a genome.
     void Open(const std::string& folder);
+    // A recent genome was clicked: opened as Open does while it still holds a genome. A folder
+    // gone since the list was shown (moved, renamed, deleted, its disk taken away) leaves the open
+    // genome as it is: a warning says so and the folder is dropped from the recent list.
+    void OpenRecent(const std::string& folder);
     // "Open Genome Folder...": asks for a folder, starting beside the open genome, and opens it.
     void ChooseAndOpen();
     // The recent genome folders, most recent first; folders that no longer hold a genome are
@@ -57,6 +61,7 @@ class GenomeWindows : public QObject {
 
   private:
     void Remember(const std::string& folder);
+    void Forget(const std::string& folder);
     void Store(const std::vector<std::string>& list);
 
     std::string executablePath_;

@@ -51,7 +51,50 @@ QString SuggestedName(const QString& path) {
     return dot > 0 ? name.left(dot) : name;
 }
 
+// The name a menu of tracks of a kind usually has.
+QString MenuNameForKind(const QString& kind) {
+    if (kind == QStringLiteral("blast"))
+        return QStringLiteral("Homology");
+    if (kind == QStringLiteral("graph"))
+        return QStringLiteral("Coverage");
+    if (kind == QStringLiteral("expr"))
+        return QStringLiteral("Expression");
+    if (kind == QStringLiteral("freq"))
+        return QStringLiteral("Variants");
+    return QStringLiteral("Features");
+}
+
 }  // namespace
+
+QString ImportTrackDialog::MenuForKind(const std::string& programFolder,
+                                       const std::vector<QString>& menus, const QString& kind) {
+    // The menu whose folder holds the most tracks of this kind (the first of equals).
+    const std::string suffix = "." + kind.toStdString();
+    QString best;
+    std::size_t most = 0;
+    for (const QString& menu : menus) {
+        std::size_t count = 0;
+        for (const std::string& name :
+             platform::ListFolderNames(programFolder + menu.toStdString() + "/")) {
+            if (name.size() > suffix.size() &&
+                platform::SameText(name.substr(name.size() - suffix.size()), suffix))
+                ++count;
+        }
+        if (count > most) {
+            most = count;
+            best = menu;
+        }
+    }
+    if (!best.isEmpty())
+        return best;
+    // Else the menu named as such menus are, in whatever letter case it has; else that name.
+    const QString usual = MenuNameForKind(kind);
+    for (const QString& menu : menus) {
+        if (menu.compare(usual, Qt::CaseInsensitive) == 0)
+            return menu;
+    }
+    return usual;
+}
 
 // Reports the worker's progress to the dialog and answers its Cancel.
 class ImportTrackDialog::Reporter : public import::Observer {
@@ -148,8 +191,13 @@ ImportTrackDialog::ImportTrackDialog(std::string programFolder,
             SetSource(source_->text());
     });
     connect(format_, &QComboBox::currentIndexChanged, this, [this] { FillKinds(); });
-    connect(kind_, &QComboBox::currentIndexChanged, this,
-            [this] { valueKey_->setEnabled(kind_->currentText() == QStringLiteral("freq")); });
+    connect(kind_, &QComboBox::currentIndexChanged, this, [this] {
+        valueKey_->setEnabled(kind_->currentText() == QStringLiteral("freq"));
+        FollowKindWithMenu();
+    });
+    // A menu the user picks or types stays whatever the file or kind.
+    connect(menu_, &QComboBox::activated, this, [this] { menuChosen_ = true; });
+    connect(menu_->lineEdit(), &QLineEdit::textEdited, this, [this] { menuChosen_ = true; });
     connect(import_, &QPushButton::clicked, this, [this] { StartImport(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     connect(poll_, &QTimer::timeout, this, [this] { Poll(); });
@@ -169,11 +217,19 @@ ImportTrackDialog::~ImportTrackDialog() {
     }
 }
 
+QString ImportTrackDialog::FileFilter() {
+    // Every name the format is known by (import::DetectFormat), and BLAST's tabular output on
+    // its own, whose files go by many names.
+    return QStringLiteral(
+        "Track sources (*.bed *.bedgraph *.bdg *.wig *.wiggle *.gff *.gff3 *.gtf *.vcf *.blast "
+        "*.blast6 *.blast7 *.blastn *.blastp *.blastx *.outfmt6 *.m8 *.tsv *.txt *.gz);;"
+        "BLAST tabular (*.blast *.blast6 *.blast7 *.blastn *.blastp *.blastx *.outfmt6 *.m8 "
+        "*.tsv *.txt *.gz);;All files (*)");
+}
+
 void ImportTrackDialog::Browse() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Import Track"), QString(),
-        QStringLiteral("Track sources (*.bed *.bedgraph *.bdg *.wig *.gff *.gff3 *.gtf *.vcf "
-                       "*.blast *.m8 *.tsv *.txt *.gz);;All files (*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Import Track"), QString(), FileFilter());
     if (!path.isEmpty())
         SetSource(path);
 }
@@ -204,6 +260,22 @@ void ImportTrackDialog::FillKinds() {
     if (kind_->findText(before) >= 0)
         kind_->setCurrentText(before);
     valueKey_->setEnabled(kind_->currentText() == QStringLiteral("freq"));
+    FollowKindWithMenu();
+}
+
+void ImportTrackDialog::FollowKindWithMenu() {
+    const QString kind = kind_->currentText();
+    if (menuChosen_ || kind.isEmpty())
+        return;
+    std::vector<QString> menus;
+    for (int i = 0; i < menu_->count(); ++i)
+        menus.push_back(menu_->itemText(i));
+    const QString menu = MenuForKind(programFolder_, menus, kind);
+    const int at = menu_->findText(menu);
+    if (at >= 0)
+        menu_->setCurrentIndex(at);
+    else
+        menu_->setEditText(menu);
 }
 
 void ImportTrackDialog::SetRunning(bool running) {

@@ -62,6 +62,15 @@ class ImportTrackDialog : public QDialog {
     QPushButton* ImportButton() const { return import_; }
     QPushButton* CancelButton() const { return cancel_; }
 
+    // The menu a track of kind goes to unless the user chose one: of menus (the folders below
+    // programFolder), the one holding the most tracks of that kind; else the one named as such
+    // menus usually are ("Homology" for blast, "Coverage" for graph, "Expression" for expr,
+    // "Variants" for freq, "Features" for posn), in its own letter case; else that name.
+    // The open dialog's file types.
+    static QString FileFilter();
+    static QString MenuForKind(const std::string& programFolder, const std::vector<QString>& menus,
+                               const QString& kind);
+
   protected:
     void reject() override;
 
@@ -69,6 +78,8 @@ class ImportTrackDialog : public QDialog {
     class Reporter;
     void Browse();
     void FillKinds();
+    // Until the user picks or types a menu, the menu follows the track kind (MenuForKind).
+    void FollowKindWithMenu();
     void Poll();
     void Finish();
     void SetRunning(bool running);
@@ -86,6 +97,7 @@ class ImportTrackDialog : public QDialog {
     QPushButton* import_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QTimer* poll_ = nullptr;
+    bool menuChosen_ = false;  // the user picked or typed the menu
 
     // Shared with the worker thread.
     std::thread worker_;

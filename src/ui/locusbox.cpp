@@ -51,6 +51,15 @@ void LocusBox::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
 }
 
+void LocusBox::focusOutEvent(QFocusEvent* event) {
+    // The field's own context menu keeps the message; anywhere else the message would stand over
+    // the map long after the user turned away from the box.
+    if (event->reason() != Qt::PopupFocusReason) {
+        SetMessage({});
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
 void LocusBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         setText(restore_);

@@ -7,7 +7,8 @@
 // The box takes the room the tool bar has left between the control before it and the scale
 // caption, up to kWidth, so it never widens the narrowest window; where less than kMinWidth is
 // left (a narrow window showing an enormous scale) it is hidden until there is room again. The
-// message floats under the box, over the map's empty top band, only while there is one.
+// message floats under the box, over the map's empty top band, only while there is one: it goes
+// when the text is edited, when the focus leaves the box and when the view goes elsewhere.
 
 #include <QLineEdit>
 #include <QString>
@@ -38,9 +39,17 @@ class LocusBox : public QLineEdit {
     const QString& MessageText() const { return messageText_; }
     // The box takes the room from its left edge up to right (exclusive), at most kWidth.
     void Fit(int right);
+    // The box's left edge and top in the tool bar (the tool bar wraps in a narrow window).
+    void MoveTo(int left, int top) {
+        left_ = left;
+        move(left, top);
+    }
+    // The message goes (the view went elsewhere: what it said is past).
+    void ClearMessage() { SetMessage({}); }
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:

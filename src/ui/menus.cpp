@@ -227,9 +227,24 @@ void BackgroundMenuFill::Step() {
     }
 }
 
+QString FolderMenuTitle(const std::string& caption) {
+    // The program's own top-level menus. A folder of the same name gets a menu of its own that
+    // says it is a folder, so the menu bar never shows two menus of one name (the program's
+    // Help stays the last menu, as the user expects it).
+    static const char* const kProgramMenus[] = {"File", "Search", "Reset", "Help"};
+    const QString text = MenuText(caption);
+    for (const char* name : kProgramMenus) {
+        if (QString::fromStdString(caption).compare(QLatin1String(name), Qt::CaseInsensitive) ==
+            0) {
+            return text + QStringLiteral(" (folder)");
+        }
+    }
+    return text;
+}
+
 QMenu* FolderMenu(QMenuBar& bar, const viewer::MenuNode& folder, const MenuSource& source,
                   const TrackClick& onClick) {
-    auto* menu = new QMenu(MenuText(folder.caption), &bar);
+    auto* menu = new QMenu(FolderMenuTitle(folder.caption), &bar);
     Describe(*menu->menuAction(), folder);
     new MenuFiller(
         *menu,

@@ -73,8 +73,12 @@ class BackgroundMenuFill : public QObject {
     std::deque<QPointer<QMenu>> queue_;
 };
 
+// The title of a folder's top-level menu: the folder's name, followed by " (folder)" where the
+// name is that of one of the program's own menus (File, Search, Reset, Help; in any case).
+QString FolderMenuTitle(const std::string& caption);
+
 // The top-level menu of one folder node, filled when it first opens, owned by bar but not yet in
-// it.
+// it; its title is FolderMenuTitle.
 QMenu* FolderMenu(QMenuBar& bar, const viewer::MenuNode& folder, const MenuSource& source,
                   const TrackClick& onClick);
 

@@ -19,7 +19,8 @@ std::string Viewer::GoToLocus(const std::string& text) {
     // The width of the map as it stands once a half-typed range is taken.
     SettleTypedRange();
     const ViewSpan view = LocusView(locus, imageWidth_, genome_.genomeSpan);
-    ZoomTo(view.first, view.last);
+    // The locus is shown wherever it lies, not only as far right as the current last allows.
+    ZoomTo(view.first, view.last, RangeReach::Anywhere);
     if (!mapReady_)
         return {};
     const map::Geometry& g = geometry_;
@@ -38,8 +39,17 @@ void Viewer::WheelZoom(int x, int notches) {
         return;
     // The zoom starts from the range as it stands once a half-typed value is taken.
     SettleTypedRange();
-    if (const auto view = WheelZoomView(geometry_, x, notches, genome_.genomeSpan))
-        ZoomTo(view->first, view->last);
+    const auto view = WheelZoomView(geometry_, x, notches, genome_.genomeSpan);
+    if (!view)
+        return;
+    // A zoom changes no row of the map: every layout pass of this zoom keeps the scroll position,
+    // so the chromosome under the pointer stays under it.
+    struct KeepScroll {
+        std::optional<int>& kept;
+        ~KeepScroll() { kept.reset(); }
+    } keep{keptScroll_};
+    keptScroll_ = -imageTop_;
+    ZoomTo(view->first, view->last, RangeReach::Anywhere);
 }
 
 std::optional<PointerRows> Viewer::RowsAtPointer(int x, int y) const {

@@ -189,14 +189,32 @@ void Viewer::ListSelection() {
 // ---------------------------------------------------------------------------------------------
 // Export and zoom
 
-void Viewer::BtnSaveSeqsClick() {
-    SaveSequences(geneList_.chromosomes, geneList_.selFirstNt, geneList_.selLastNt);
+std::string Viewer::BtnSaveSeqsClick() {
+    const std::vector<std::string> written =
+        SaveSequences(geneList_.chromosomes, geneList_.selFirstNt, geneList_.selLastNt);
+    if (written.empty())
+        return "No sequence saved: no FASTA file of the selected chromosomes in " + folders_.data;
+    if (written.size() == 1)
+        return "Sequence saved to " + written.front();
+    // The folder once, then the file names: as many as a status line shows at a glance.
+    constexpr std::size_t kNamesShown = 3;
+    std::string out =
+        std::to_string(written.size()) + " sequences saved to " + folders_.seqs + ": ";
+    for (std::size_t i = 0; i < written.size() && i < kNamesShown; ++i) {
+        if (i > 0)
+            out += ", ";
+        out += written[i].substr(folders_.seqs.size());
+    }
+    if (written.size() > kNamesShown)
+        out += " and " + std::to_string(written.size() - kNamesShown) + " more";
+    return out;
 }
 
-void Viewer::SaveSequences(const std::vector<std::string>& chromosomes, std::int32_t first,
-                           std::int32_t last) {
+std::vector<std::string> Viewer::SaveSequences(const std::vector<std::string>& chromosomes,
+                                               std::int32_t first, std::int32_t last) {
+    std::vector<std::string> written;
     if (chromosomes.empty())
-        return;
+        return written;
     BusyScope busy(host_);
     for (const auto& name : chromosomes) {
         // The label splits its text at blanks: a blank name names no chromosome.
@@ -205,7 +223,10 @@ void Viewer::SaveSequences(const std::vector<std::string>& chromosomes, std::int
         if (selection::SaveFragment(folders_, name, first, last) ==
             selection::FragmentResult::FastaMissing)
             host_.ShowWarning(selection::FastaNotFoundMessage(name));
+        else
+            written.push_back(selection::FragmentPath(folders_, name));
     }
+    return written;
 }
 
 void Viewer::Button1Click() {

@@ -360,7 +360,12 @@ void Viewer::LayoutMap() {
     // never needs the memory of the whole map.
     imageWidth_ = layout.width;
     imageTop_ = 0;
-    host_.ApplyLayout(layout);
+    map::Layout placed = layout;
+    if (keptScroll_ && layout.scrollBarVisible) {
+        placed.scrollPosition = std::clamp(*keptScroll_, 0, layout.scrollMax);
+        imageTop_ = -placed.scrollPosition;
+    }
+    host_.ApplyLayout(placed);
 }
 
 void Viewer::RedrawMap() {
@@ -564,15 +569,26 @@ void Viewer::SettleTypedRange() {
         LeaveLast();
 }
 
-void Viewer::SetRange(std::int32_t first, std::int32_t last) {
+void Viewer::SetRange(std::int32_t first, std::int32_t last, RangeReach reach) {
     SettleTypedRange();
     // Equal bounds mean no clamping at all (before the genome is loaded): left as they are.
     if (seFirstnt_.MinValue() != seFirstnt_.MaxValue()) {
-        const std::int64_t farthest = std::int64_t{seLastnt_.MaxValue()} - imageWidth_;
-        if (farthest > seFirstnt_.MaxValue())
-            seFirstnt_.SetMaxValue(text::Clamp32(farthest));
+        if (reach == RangeReach::Anywhere) {
+            const std::int64_t farthest = std::int64_t{seLastnt_.MaxValue()} - imageWidth_;
+            if (farthest > seFirstnt_.MaxValue())
+                seFirstnt_.SetMaxValue(text::Clamp32(farthest));
+        } else {
+            // The current last less the drawing width as it is now, also when the last's text
+            // has not changed since the map was last laid out.
+            seFirstnt_.SetMaxValue(text::Clamp32(std::int64_t{seLastnt_.Value()} - imageWidth_));
+        }
     }
     SetFirstValue(first);
+    // The last at least the first plus the drawing width, also when the first's text did not
+    // change (after loading the last's lower bound is 1): a range narrower than the map is
+    // widened from its first, which keeps the scale at 1 or more.
+    if (seLastnt_.MinValue() != seLastnt_.MaxValue())
+        seLastnt_.SetMinValue(text::Clamp32(std::int64_t{seFirstnt_.Value()} + imageWidth_));
     SetLastValue(last);
     // The coupling of the last to the first's upper bound holds again also when the last's
     // text did not change.
@@ -615,7 +631,8 @@ void Viewer::UndoLastZoom() {
         const std::string& top = zoomHistory_.back();
         if (text::FieldCount(top, text::kTab) == 2) {
             SetRange(text::IntegerOr(text::FieldView(1, top, text::kTab), 0),
-                     text::IntegerOr(text::FieldView(2, top, text::kTab), 0));
+                     text::IntegerOr(text::FieldView(2, top, text::kTab), 0),
+                     RangeReach::ByControls);
         }
     }
     RedrawMap();
@@ -624,20 +641,20 @@ void Viewer::UndoLastZoom() {
 
 void Viewer::ZoomFullyOut() {
     zoomHistory_.clear();
-    SetRange(1, genome_.genomeSpan);
+    SetRange(1, genome_.genomeSpan, RangeReach::ByControls);
     RedrawMap();
     ShowMap();
 }
 
 void Viewer::Reset() {
     displayList_.clear();
-    SetRange(1, genome_.genomeSpan);
+    SetRange(1, genome_.genomeSpan, RangeReach::ByControls);
     RedrawMap();
     ShowMap();
 }
 
-void Viewer::ZoomTo(std::int32_t first, std::int32_t last) {
-    SetRange(first, last);
+void Viewer::ZoomTo(std::int32_t first, std::int32_t last, RangeReach reach) {
+    SetRange(first, last, reach);
     zoomHistory_.push_back(std::to_string(first) + "\t" + std::to_string(last));
 }
 

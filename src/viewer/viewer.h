@@ -160,6 +160,9 @@ class BusyScope {
     ViewerHost& host_;
 };
 
+// How a range set from code is clamped by the range controls (Viewer::SetRange).
+enum class RangeReach { ByControls, Anywhere };
+
 // An integer spin edit's model: bounds, text and the value rules of the range controls.
 // Setting a value clamps it into [MinValue, MaxValue] unless the bounds are equal; where the
 // bounds cross (MaxValue below MinValue) the lower bound wins, so the first nucleotide never
@@ -304,7 +307,7 @@ class Viewer {
     void UndoLastZoom();
     void ZoomFullyOut();
     void Reset();
-    void ZoomTo(std::int32_t first, std::int32_t last);
+    void ZoomTo(std::int32_t first, std::int32_t last, RangeReach reach = RangeReach::ByControls);
 
     // --- drawing -------------------------------------------------------------------------------
     // The interface colours that system colour values (clBtnFace, ...) paint: the window hands
@@ -364,13 +367,15 @@ class Viewer {
                             const std::function<void(std::string_view)>& write) const;
     // The inputs of the last gene list dialog shown.
     const SelectionRegion& GeneListRegion() const { return geneList_; }
-    // The dialog's "Save Chromosome Sequence(s)": SaveSequences for its inputs.
-    void BtnSaveSeqsClick();
-    // Writes the fragment file of every chromosome in order under the busy pointer. A missing
-    // FASTA file shows "Fasta file not found: <name>.fasta", writes nothing for it and goes on;
-    // any other failure throws and ends the export (files already written stay).
-    void SaveSequences(const std::vector<std::string>& chromosomes, std::int32_t first,
-                       std::int32_t last);
+    // The dialog's "Save Chromosome Sequence(s)": SaveSequences for its inputs. Returns what the
+    // dialog's status line says: where the files were written, or that none was.
+    std::string BtnSaveSeqsClick();
+    // Writes the fragment file of every chromosome in order under the busy pointer and returns
+    // the files written. A missing FASTA file shows "Fasta file not found: <name>.fasta", writes
+    // nothing for it and goes on; any other failure throws and ends the export (files already
+    // written stay).
+    std::vector<std::string> SaveSequences(const std::vector<std::string>& chromosomes,
+                                           std::int32_t first, std::int32_t last);
     // The tool bar's "Zoom in": ZoomTo the middle half of the current range.
     void Button1Click();
 
@@ -382,7 +387,8 @@ class Viewer {
     std::string GoToLocus(const std::string& text);
     // Ctrl + mouse wheel over column x of the map: notches steps (positive zooms in), through
     // ZoomTo, around the nucleotide of that column (WheelZoomView). Nothing happens where the
-    // range cannot change.
+    // range cannot change. The scroll position stays (the zoom changes no row of the map), so
+    // the chromosome under the pointer stays under it.
     void WheelZoom(int x, int notches);
     // The rows of the track in the lane under (x, y) at that pixel, as the listing of a
     // selection from column x to column x + 1 on that row gives them: nullopt over white pixels,
@@ -456,11 +462,14 @@ class Viewer {
   private:
     void SeFirstntChange();
     void SeLastntChange();
-    // Sets both range controls from code, first then last, after settling typed values. The
-    // first may go as far right as the last can reach (its upper bound less the drawing width),
-    // not only as far as the current last allows, so a zoom or undo lands where it was asked to
-    // even from a narrower range; the last is then clamped to at least first + drawing width.
-    void SetRange(std::int32_t first, std::int32_t last);
+    // Sets both range controls from code, first then last, after settling typed values.
+    // RangeReach::ByControls: each is clamped by the bounds it has (the first at most the current
+    // last less the drawing width, then the last at least the new first plus that width), as the
+    // zooms of a drag, of the gene list dialog and of the tool bar, and the history commands,
+    // set the range. RangeReach::Anywhere: the first may go as far right as the last can reach
+    // (its upper bound less the drawing width), so the locus box and the wheel show the range
+    // they computed even from a narrower one.
+    void SetRange(std::int32_t first, std::int32_t last, RangeReach reach);
     void CreateWorkingFolder(const std::string& folder, const char* message);
     void LoadGenome();
     void DrawMapOnce();
@@ -543,6 +552,9 @@ class Viewer {
     bool redrawAgain_ = false;  // a nested event asked for another redraw
 
     int imageTop_ = 0;  // the picture's top: 0 after a layout, minus the scroll position
+    // While set, a layout pass puts the scroll position here (within its bounds) instead of at
+    // the top: a zoom that keeps the rows under the pointer where they are.
+    std::optional<int> keptScroll_;
     bool selectionActive_ = false;
     bool selectionBandShown_ = false;
     Point selectionStart_;

@@ -141,6 +141,11 @@ void MapBandsTest::everyScrollPositionShowsTheWholeMapsRows() {
             const int before = panel->height();
             form->resize(700, 500);
             QTRY_VERIFY(panel->height() < before);
+            // The narrower tool bar may take a second row once the new scale's caption shows.
+            for (int settled = -1; settled != panel->height();) {
+                settled = panel->height();
+                QTest::qWait(20);
+            }
             drawWhole();
         } else {
             const int position = step.position == kBottom     ? bar->maximum()

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <filesystem>
+#include <functional>
 
 #include "common/testing.h"
 #include "fixture.h"
@@ -110,6 +112,54 @@ void GenomeFoldersTest::recentMenuListsGenomesAndOpensOne() {
     QVERIFY(!recorder_->messages.empty());
     QCOMPARE(viewer::LoadRecentFolders(recentFile), (std::vector<std::string>{b.Path(), a.Path()}));
     DeleteClosedWindows();
+}
+
+// A recent genome whose folder went away after the File menu was opened: the open genome stays
+// as it was, a warning says what happened and the entry is dropped.
+void GenomeFoldersTest::recentGenomeGoneKeepsTheOpenOne() {
+    ProgramDir a;
+    a.WriteGenome({50000});
+    corvane::testing::TempDir config;
+    const std::string recentFile = config.Path() + "recent-folders";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> spoil;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"folder removed", [](const std::string& f) { std::filesystem::remove_all(f); },
+         "\" is gone."},
+        {"genome removed", [](const std::string& f) { std::filesystem::remove_all(f + "_data"); },
+         "\" no longer holds a genome"},
+    };
+    GenomeWindows windows(a.Path() + "corvane", recentFile);
+    windows.Open(a.Path());
+    QPointer<TForm1> form = windows.Window();
+    QVERIFY(WaitForMap(*form));
+    viewer::Viewer& model = form->Model();
+    model.ZoomTo(1001, 9000);
+    for (const Case& c : cases) {
+        corvane::testing::TempDir parent;
+        const std::string b = parent.Path() + "b/";
+        parent.Write("b/_data/chromosomes", "chr1=40000\n");
+        viewer::SaveRecentFolders(recentFile, {a.Path(), b});
+        QCOMPARE(RecentMenuFolders(*form),
+                 (QStringList{QString::fromStdString(a.Path()), QString::fromStdString(b)}));
+        c.spoil(b);
+        recorder_->messages.clear();
+        form->findChild<QMenu*>(QStringLiteral("RecentGenomes1"))->actions().at(1)->trigger();
+        DeleteClosedWindows();
+        QVERIFY2(!form.isNull(), c.what);
+        QCOMPARE(windows.Window(), form.data());
+        QVERIFY(form->isVisible());
+        QCOMPARE(model.Folders().program, a.Path());
+        QCOMPARE(model.First().Value(), 1001);
+        QCOMPARE(recorder_->messages.size(), std::size_t{1});
+        QCOMPARE(recorder_->messages[0].first, MessageKind::Warning);
+        const std::string& said = recorder_->messages[0].second;
+        QVERIFY2(said.find("\"" + b + c.said) != std::string::npos, said.c_str());
+        QCOMPARE(viewer::LoadRecentFolders(recentFile), (std::vector<std::string>{a.Path()}));
+    }
 }
 
 void GenomeFoldersTest::itemsOnlyWithSomeoneToOpenFolders() {

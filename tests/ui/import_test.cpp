@@ -52,7 +52,59 @@ void ImportDialogTest::formatKindAndNameFollowTheFile() {
     QVERIFY(!d.ValueKeyEdit()->isEnabled());
     d.KindBox()->setCurrentText(QStringLiteral("freq"));
     QVERIFY(d.ValueKeyEdit()->isEnabled());
+    // The menu follows the kind: no folder holds such tracks, so the name they usually go by.
+    QCOMPARE(d.MenuBox()->currentText(), QStringLiteral("Variants"));
+}
+
+// A BLAST file goes to the menu of BLAST hits, not to the first menu; the file types name its
+// extensions.
+void ImportDialogTest::menuFollowsTheTrackKind() {
+    ProgramDir dir;
+    dir.WriteGenome({5000});
+    dir.Write("Coverage/cov.graph", "#clRed\n");
+    dir.Write("Genes/genes.posn", "#clNavy\n");
+    dir.Write("Hits/a.blast", "#clRed\n");
+    dir.Write("Hits/b.blast", "#clRed\n");
+    dir.Write("homology/c.blast", "#clRed\n");
+    const QString blast = QString::fromStdString(
+        dir.Write("hits.outfmt6", "q1\tchr1\t99.0\t100\t1\t0\t1\t100\t1\t100\t1e-50\t200\n"));
+    struct Case {
+        std::vector<QString> menus;
+        QString kind;
+        QString menu;
+    };
+    const Case cases[] = {
+        // The folder with the most tracks of the kind.
+        {{"Coverage", "Genes", "Hits", "homology"}, "blast", "Hits"},
+        {{"Coverage", "Genes", "Hits", "homology"}, "graph", "Coverage"},
+        // Else the usual name, in the case the menu has; else that name, a new menu.
+        {{"Coverage", "Genes", "homology"}, "blast", "homology"},
+        {{"Coverage", "Genes"}, "blast", "Homology"},
+        {{"Genes"}, "expr", "Expression"},
+        {{}, "posn", "Features"},
+    };
+    for (const Case& c : cases) {
+        QCOMPARE(ImportTrackDialog::MenuForKind(dir.Path(), c.menus, c.kind), c.menu);
+    }
+
+    ImportTrackDialog d(dir.Path(), {"Coverage", "Genes", "Hits", "homology"});
+    d.SetSource(blast);
+    QCOMPARE(d.FormatBox()->currentText(), QStringLiteral("BLAST tabular"));
+    QCOMPARE(d.MenuBox()->currentText(), QStringLiteral("Hits"));
+    // A menu the user picks stays.
+    d.MenuBox()->setCurrentIndex(1);
+    emit d.MenuBox()->activated(1);
+    d.SetSource(QString::fromStdString(dir.Write("cov.bedgraph", "chr1\t0\t10\t2\n")));
     QCOMPARE(d.MenuBox()->currentText(), QStringLiteral("Genes"));
+
+    const QString filter = ImportTrackDialog::FileFilter();
+    const QString blastTypes = filter.section(QStringLiteral(";;"), 1, 1);
+    QVERIFY2(blastTypes.startsWith(QStringLiteral("BLAST tabular (")), qPrintable(filter));
+    for (const char* pattern : {"*.outfmt6", "*.m8", "*.blast6", "*.blastn"}) {
+        QVERIFY2(blastTypes.contains(QLatin1String(pattern)), pattern);
+        QVERIFY2(filter.section(QStringLiteral(";;"), 0, 0).contains(QLatin1String(pattern)),
+                 pattern);
+    }
 }
 
 void ImportDialogTest::importPutsTheTrackInItsMenuAndOnDisplay() {

@@ -129,6 +129,35 @@ void MenusTest::folderMenusFollowTheFolders() {
     QCOMPARE(Captions(*TopLevel(bar, "Help")->menu()), std::vector<std::string>{"About corvane"});
 }
 
+// A folder named like one of the program's menus gets a menu that says it is a folder: the bar
+// shows one Help menu, the program's, last; the folder's menu opens the folder's tracks.
+void MenusTest::folderNamedLikeAProgramMenuIsTold() {
+    ProgramDir dir;
+    dir.WriteGenome({50000});
+    dir.Write("Help/hits.posn", "#clRed\nchr1\t100\t200\n");
+    dir.Write("reset/r.posn", "#clRed\nchr1\t100\t200\n");
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    const QMenuBar& bar = *form->menuBar();
+    QStringList texts;
+    for (const QAction* action : bar.actions()) {
+        texts << action->text();
+    }
+    QCOMPARE(texts,
+             (QStringList{"File", "Search", "Help (folder)", "reset (folder)", "Reset", "Help"}));
+    QCOMPARE(bar.actions().back()->menu()->objectName(), QStringLiteral("Help1"));
+    QMenu* folder = bar.actions().at(2)->menu();
+    FillFolderMenu(*folder);
+    QAction* hits = Child(*folder, "hits");
+    QVERIFY(hits != nullptr);
+    hits->trigger();
+    QCOMPARE(form->Model().DisplayList(), std::vector<std::string>{"Help\\hits.posn"});
+    QCOMPARE(FolderMenuTitle("R&D"), QStringLiteral("R&&D"));
+    QCOMPARE(FolderMenuTitle("FILE"), QStringLiteral("FILE (folder)"));
+    QCOMPARE(FolderMenuTitle("Helper"), QStringLiteral("Helper"));
+    QVERIFY(recorder_->messages.empty());
+}
+
 void MenusTest::trackClicksPutTracksOnDisplay() {
     ProgramDir dir;
     WriteTrackFolders(dir);

@@ -166,6 +166,25 @@ void NavigationTest::ctrlLReachesTheBoxAndEscapeLeavesIt() {
     QTest::keyClick(box, Qt::Key_Escape);
     QCOMPARE(box->text(), QStringLiteral("chr2"));
     QVERIFY(!box->Message()->isVisible());
+
+    // The message goes when the focus leaves the box for another control ...
+    auto* firstnt = Find<RangeSpinBox>(*form, "seFirstnt");
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    Enter(box, "nowhere");
+    QVERIFY(box->Message()->isVisible());
+    firstnt->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!box->hasFocus());
+    QVERIFY(!box->Message()->isVisible());
+    QVERIFY(box->MessageText().isEmpty());
+    // ... and when the view goes elsewhere while the box keeps the focus.
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    Enter(box, "nowhere");
+    QVERIFY(box->Message()->isVisible());
+    Wheel(overlay, QPoint(100, 30), 120, Qt::ControlModifier);
+    QVERIFY(box->hasFocus());
+    QVERIFY(!box->Message()->isVisible());
 }
 
 void NavigationTest::tooltipListsTheRowsUnderThePointer() {
@@ -264,6 +283,25 @@ void NavigationTest::wheelScrollsAndCtrlWheelZooms() {
     // Undo Last Zoom steps back to the zoom before.
     UndoLastZoom(*form);
     QCOMPARE(model.Scale(), scale / 4);
+
+    // Scrolled down, a Ctrl+wheel zoom keeps the scroll position: the chromosome under the
+    // pointer stays under it, on the same row of the screen.
+    for (const int position : {bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(position);
+        const QPoint pointer(100, 45 + position);
+        Send(overlay, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier, pointer);
+        const std::string before = form->StatusText();
+        const std::size_t keep = before.find(": nt=");
+        QVERIFY2(keep != std::string::npos, before.c_str());
+        const std::int32_t wider = model.Scale();
+        Wheel(overlay, pointer, 120, Qt::ControlModifier);
+        QVERIFY(model.Scale() < wider);
+        QCOMPARE(bar->value(), position);
+        QCOMPARE(picture->y(), -position);
+        QCOMPARE(overlay->y(), -position);
+        Send(overlay, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier, pointer);
+        QCOMPARE(form->StatusText().substr(0, keep), before.substr(0, keep));
+    }
     QVERIFY(recorder_->messages.empty());
 }
 

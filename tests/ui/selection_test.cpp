@@ -130,6 +130,7 @@ void SelectionWiringTest::plainDragShowsTheListing() {
     QString chroms;
     QString nts;
     QString caption;
+    QString said;
     form->SetGeneListRunner([&](TGeneListDlg& dialog) {
         dialog.open();
         listing = dialog.Red()->toPlainText();
@@ -183,10 +184,16 @@ void SelectionWiringTest::exportWritesFragmentsAndWarnsOfMissingFasta() {
     auto form = ReadyForm(dir);
     dir.Write("_data/chr1.fasta", ">chr1 one\nACGTACGTAC\n");
     dir.Write("_data/chr2.fasta", ">chr2\r\nTTTT\r\nGGGG\r\n");
+    QString said;
     form->SetGeneListRunner([&](TGeneListDlg& dialog) {
         dialog.open();
+        QVERIFY(dialog.LabStatus()->text().isEmpty());
         QTest::mouseClick(dialog.BtnSaveSeqs(), Qt::LeftButton);
         QVERIFY(dialog.isVisible());  // the export leaves the dialog open
+        // Its status line says where the files went, in view under the listing.
+        said = dialog.LabStatus()->text();
+        QVERIFY(dialog.LabStatus()->isVisible());
+        QVERIFY(dialog.LabStatus()->y() >= dialog.Red()->geometry().bottom());
         dialog.close();
     });
     // Blocks 1 to 3, columns 0 to 0: nucleotides 1 to 1.
@@ -200,6 +207,8 @@ void SelectionWiringTest::exportWritesFragmentsAndWarnsOfMissingFasta() {
     QCOMPARE(recorder_->messages[0].first, MessageKind::Warning);
     QCOMPARE(recorder_->messages[0].second, std::string("Fasta file not found: chr3.fasta"));
     QCOMPARE(QApplication::overrideCursor(), static_cast<QCursor*>(nullptr));
+    QCOMPARE(said, QString::fromStdString("2 sequences saved to " + dir.Path() +
+                                          "_seqs/: chr1_fragment.fasta, chr2_fragment.fasta"));
 }
 
 void SelectionWiringTest::dialogLayout() {
@@ -285,11 +294,16 @@ void SelectionWiringTest::dialogLayout() {
         } else {
             QCOMPARE(area->verticalScrollBar()->maximum(), 0);
         }
-        // The text box: under the names, to the dialog's edges, at least half the dialog.
+        // The text box: under the names, to the dialog's edges and the status line under it, at
+        // least half the dialog; the status line to the dialog's bottom.
         QCOMPARE(red->geometry().top(), rowRect.bottom() + 1);
         QCOMPARE(red->geometry().left(), 0);
         QCOMPARE(red->geometry().right(), 641);
-        QCOMPARE(red->geometry().bottom(), 403);
+        const QRect status = dialog.LabStatus()->geometry();
+        QCOMPARE(red->geometry().bottom() + 1, status.top());
+        QCOMPARE(status.bottom(), 403);
+        QCOMPARE(status.width(), 642);
+        QVERIFY(status.height() >= dialog.LabStatus()->fontMetrics().height());
         QVERIFY(red->height() > 404 / 2);
         QCOMPARE(red->toPlainText(), QStringLiteral("a\tb\n\nlong   line\n"));
         QVERIFY(!dialog.ZoomRequested());

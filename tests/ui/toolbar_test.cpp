@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "fixture.h"
+#include "ui/locusbox.h"
 #include "ui/mapstrips.h"
 #include "ui/mapwidgets.h"
 #include "ui/rangespinbox.h"
@@ -251,9 +252,22 @@ void ToolBarTest::toolBarReadableAtEveryWidth() {
     auto* panel = Find<QWidget>(*form, "Panel1");
     const int narrowest = panel->minimumWidth();
     QVERIFY(narrowest > 0);
-    for (const int width : {400, 694, 760, 800, 900, 1200, 1920}) {
+    // Narrow enough for any screen: the tool bar wraps onto more rows instead of being cut.
+    QVERIFY2(narrowest <= 400, qPrintable(QString::number(narrowest)));
+    auto* locus = Find<QWidget>(*form, "edLocus");
+    auto* map = Find<QWidget>(*form, "panScroll");
+    for (const int width : {360, 400, 500, 640, 694, 760, 800, 900, 1200, 1920}) {
         form->resize(width, 700);
         QTRY_COMPARE(panel->width(), std::max(width, narrowest));
+        // The locus box is there at every width, and the map starts below the tool bar.
+        QVERIFY2(locus->isVisible(), qPrintable(QString::number(width)));
+        QVERIFY(locus->width() >= LocusBox::kMinWidth);
+        QTRY_VERIFY(map->mapTo(form.get(), QPoint(0, 0)).y() >=
+                    panel->mapTo(form.get(), QPoint(0, panel->height())).y());
+        // One row where the design fits.
+        if (width >= 1200) {
+            QCOMPARE(panel->height(), 40);
+        }
         for (const char* caption : {"Scale: 1 nt/pixel", "Scale: 2147483647 nt/pixel"}) {
             form->SetScaleCaption(caption);
             const QString where = QStringLiteral("%1 px, %2: ").arg(width).arg(caption);

@@ -9,6 +9,7 @@ class MenusTest : public RecordingTest {
     Q_OBJECT
   private slots:
     void folderMenusFollowTheFolders();
+    void folderNamedLikeAProgramMenuIsTold();
     void trackClicksPutTracksOnDisplay();
     void historyMenuEnablingOnOpening();
     void menuTextEscapesAmpersands();
@@ -116,6 +117,7 @@ class ImportDialogTest : public RecordingTest {
     Q_OBJECT
   private slots:
     void formatKindAndNameFollowTheFile();
+    void menuFollowsTheTrackKind();
     void importPutsTheTrackInItsMenuAndOnDisplay();
     void cancelWritesNothing();
     void failureShowsTheReason();
@@ -132,6 +134,7 @@ class GenomeFoldersTest : public RecordingTest {
     Q_OBJECT
   private slots:
     void openingAnotherGenomeStartsAfresh();
+    void recentGenomeGoneKeepsTheOpenOne();
     void recentMenuListsGenomesAndOpensOne();
     void itemsOnlyWithSomeoneToOpenFolders();
 };

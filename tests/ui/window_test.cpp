@@ -333,10 +333,37 @@ void WindowTest::failedStartUpKeepsWindowUsable() {
 
 void WindowTest::chromosomeTooLongIsNamedInOneBox() {
     ProgramDir dir;
-    dir.WriteGenome({5000});
+    dir.WriteGenome({5000}, "chr1\t100\t400\t+\tfg00001\n");
     dir.Write("_data/chromosomes", "chr1=5000\nhuman1=3000000000\n");
-    auto form = ShowForm(dir);
+    // The box comes once start-up is complete (its gene lists and statistics written) and over
+    // the shown window with its first picture.
+    struct Seen {
+        bool visible = false;
+        bool mapReady = false;
+        bool statsWritten = false;
+    };
+    std::vector<Seen> seen;
+    const TForm1* window = nullptr;
+    MessageHook recording;
+    struct Restore {
+        MessageHook& previous;
+        ~Restore() { SetMessageHook(previous); }
+    } restore{recording};
+    recording = SetMessageHook([&](MessageKind kind, const std::string& text) {
+        seen.push_back({window != nullptr && window->isVisible(),
+                        window != nullptr && window->Model().MapReady(),
+                        QFile::exists(QString::fromStdString(dir.Path() + "_stats/stats"))});
+        recording(kind, text);
+    });
+    auto form = std::make_unique<TForm1>(dir.Path(), dir.Path() + "corvane");
+    window = form.get();
+    form->resize(900, 600);
+    form->show();
     QTRY_VERIFY(form->Model().MapReady());
+    QTRY_COMPARE(seen.size(), std::size_t{1});
+    QVERIFY(seen[0].visible);
+    QVERIFY(seen[0].mapReady);
+    QVERIFY(seen[0].statsWritten);
     QVERIFY(!Picture(*form).isNull());
     form->resize(form->width() - 40, form->height() - 40);
     QTest::qWait(50);

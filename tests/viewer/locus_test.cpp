@@ -261,10 +261,13 @@ TEST_F(LocusTest, GoingToALocusZoomsThroughTheHistoryAndRevealsItsBlock) {
     EXPECT_EQ(host.shows, shows);
     EXPECT_EQ(host.reveals.size(), 2u);
 
-    // Undo Last Zoom steps back as after a drag: to the stretch, then to the whole genome.
+    // Undo Last Zoom steps back as after a drag, through the range controls' clamping: from
+    // 1..2000 the first goes no further than 2000 - W, the last to the stretch's own; then to the
+    // whole genome.
     viewer.UndoLastZoom();
-    EXPECT_EQ(viewer.First().Value(), 99501);
+    EXPECT_EQ(viewer.First().Value(), 1000);
     EXPECT_EQ(viewer.Last().Value(), 120500);
+    EXPECT_EQ(viewer.ZoomHistory(), (std::vector<std::string>{"99501\t120500"}));
     viewer.UndoLastZoom();
     EXPECT_EQ(viewer.First().Value(), 1);
     EXPECT_EQ(viewer.Last().Value(), 2001000);

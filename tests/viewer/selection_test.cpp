@@ -297,12 +297,16 @@ TEST_F(SelectionTest, TrackThatDisappearedStopsTheListing) {
 TEST_F(SelectionTest, ExportFromTheDialog) {
     dir.Write("_data/chr2.fasta", ">chr2\n" + std::string(300, 'C') + "\n");
     dir.Write("_data/my chr.fasta", ">mine\nACGTACGT\n");
+    std::string said;
     host.onGeneList = [&] {
-        viewer.BtnSaveSeqsClick();
+        said = viewer.BtnSaveSeqsClick();
         return false;
     };
     // Blocks 2 to 4, nucleotides 1 to 131.
     Drag(0, 45, 10, 95);
+    // The dialog's status says where the files went.
+    EXPECT_EQ(said, "2 sequences saved to " + dir.Path() +
+                        "_seqs/: chr2_fragment.fasta, my chr_fragment.fasta");
     EXPECT_EQ(host.listings, (std::vector<std::string>{""}));
     EXPECT_EQ(host.warnings, (std::vector<std::string>{"Fasta file not found: chr3.fasta"}));
     EXPECT_EQ(ReadBytes(dir.Path() + "_seqs/chr2_fragment.fasta"),
@@ -314,6 +318,30 @@ TEST_F(SelectionTest, ExportFromTheDialog) {
     EXPECT_FALSE(platform::FileExists(dir.Path() + "_seqs/my_fragment.fasta"));
     EXPECT_EQ(host.busyDepth, 0);
     EXPECT_GE(host.maxBusyDepth, 1);
+
+    // One file: its whole path. None: why not. Many: the first few and how many more.
+    struct Case {
+        int y1, y2;
+        std::string said;
+    };
+    const Case cases[] = {
+        {45, 45, "Sequence saved to " + dir.Path() + "_seqs/chr2_fragment.fasta"},
+        {65, 65,
+         "No sequence saved: no FASTA file of the selected chromosomes in " + dir.Path() +
+             "_data/"},
+    };
+    for (const Case& c : cases) {
+        said.clear();
+        Drag(0, c.y1, 10, c.y2);
+        EXPECT_EQ(said, c.said);
+    }
+    dir.Write("_data/chr1.fasta", ">chr1\nAC\n");
+    dir.Write("_data/chr3.fasta", ">chr3\nAC\n");
+    Drag(0, 25, 10, 95);
+    EXPECT_EQ(said, "4 sequences saved to " + dir.Path() +
+                        "_seqs/: chr1_fragment.fasta, chr2_fragment.fasta, chr3_fragment.fasta "
+                        "and 1 more");
+    EXPECT_EQ(host.warnings.size(), 2u);
 }
 
 TEST_F(SelectionTest, FailedExportRestoresTheBusyPointerAndKeepsWrittenFiles) {

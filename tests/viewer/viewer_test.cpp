@@ -406,7 +406,8 @@ TEST_F(ReadyViewer, ZoomHistoryStepsBackThenZoomsFullyOut) {
 
 // A value typed into a range field and not confirmed (no Tab, no Enter) is settled the way
 // leaving the field would before any range change the program makes; the new range never
-// starts below 1 and lands where it was asked to. W = 1000, span 13,000.
+// starts below 1 and is clamped by the controls as they stand once the value is taken.
+// W = 1000, span 13,000.
 TEST_F(ReadyViewer, ProgramRangeChangesSettleATypedValueFirst) {
     struct Row {
         const char* what;
@@ -426,13 +427,15 @@ TEST_F(ReadyViewer, ProgramRangeChangesSettleATypedValueFirst) {
     const Row rows[] = {
         {"Reset", "last", "900", [](Viewer& v) { v.Reset(); }, 1, 13000},
         {"Zoom Fully Out", "last", "900", [](Viewer& v) { v.ZoomFullyOut(); }, 1, 13000},
-        // The picture of 1..900 is drawn at one nucleotide a column: x 100 to 500 are 101 to
-        // 501, widened to the drawing width from the first.
+        // The typed last is raised to 1 + W = 1001 and the picture of 1..1001 is drawn at one
+        // nucleotide a column: x 100 to 500 are 101 to 501. The first's bounds are then both 1,
+        // and equal bounds do not clamp: 101, widened to the drawing width from the first.
         {"Shift drag", "last", "900", shiftDrag, 101, 1101},
         {"zoom of the dialog", "last", "900", [](Viewer& v) { v.ZoomTo(101, 501); }, 101, 1101},
         // The typed first below 1 is taken as 1: the middle half of 1..13000.
         {"tool bar's Zoom in", "first", "-5000", [](Viewer& v) { v.Button1Click(); }, 3251, 9750},
-        // Undo to a zoom that lies right of what the typed last allowed.
+        // Undo to a zoom that lies right of what the typed last allowed: the typed last is
+        // raised to 3001 + W, so the first of 5001 goes no further than 4001 - W.
         {"Undo Last Zoom", "last", "900",
          [](Viewer& v) {
              v.ZoomTo(5001, 9000);
@@ -440,7 +443,7 @@ TEST_F(ReadyViewer, ProgramRangeChangesSettleATypedValueFirst) {
              v.SetLastText("900");
              v.UndoLastZoom();
          },
-         5001, 9000},
+         3001, 9000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
