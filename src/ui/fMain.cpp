@@ -545,6 +545,9 @@ void TForm1::SetSampleGeneId(const std::string& id) {
 
 void TForm1::EnableSearch() {
     edfgid_->setEnabled(true);
+    ColorBox1_->SetColourTable(viewer_->Genome().colourTable);
+    if (FIDs_ != nullptr)
+        FIDs_->ColorBox1()->SetColourTable(viewer_->Genome().colourTable);
     ColorBox1_->setEnabled(true);
     btnQuickSearch_->setEnabled(true);
     Search1_->menuAction()->setEnabled(true);

@@ -142,7 +142,11 @@ void WindowTest::controlsBeforeAndAfterGenesLoad() {
         QCOMPARE(colours->isEnabled(), withGenes);
         QCOMPARE(colours->currentText(), QStringLiteral("clBlack"));
         QCOMPARE(colours->SelectedColour(), genome::Colour{0});
-        QCOMPARE(colours->count(), static_cast<int>(genome::PickerColours().size()));
+        // The identifiers, the aliases of _data/colors once the genes are in (gene, hit), and
+        // "Other...".
+        QCOMPARE(colours->count(),
+                 static_cast<int>(genome::PickerColours().size()) + (withGenes ? 2 : 0) + 1);
+        QCOMPARE(colours->itemText(colours->count() - 1), QStringLiteral("Other..."));
         auto* quick = Find<QPushButton>(*form, "btnQuickSearch");
         QCOMPARE(quick->text(), QStringLiteral("Quick Search"));
         QCOMPARE(quick->isEnabled(), withGenes);
