@@ -151,6 +151,11 @@ struct Edit {
     std::string text;
 };
 
+void StopIfAsked(const std::atomic<bool>* stop) {
+    if (stop != nullptr && *stop)
+        throw Error("Stopped");
+}
+
 }  // namespace
 
 bool KindHasColour(std::string_view kind) {
@@ -171,13 +176,14 @@ TrackLook ReadTrackLook(const std::string& path, char separator) {
     return look;
 }
 
-GraphRange AutoRangeOfFile(const std::string& path, char separator) {
+GraphRange AutoRangeOfFile(const std::string& path, char separator, const std::atomic<bool>* stop) {
     const platform::ByteSource source = platform::ByteSource::OpenFile(path);
     ValueQuantiles values;
     std::vector<char> buffer;
     LineChunks chunks(source, 0, LineChunks::kToEnd, buffer, kPiece);
     std::string_view lines;
     while (chunks.Next(lines)) {
+        StopIfAsked(stop);
         RowScanner scan(lines);
         TabRow row;
         while (scan.Next(row)) {
@@ -189,7 +195,8 @@ GraphRange AutoRangeOfFile(const std::string& path, char separator) {
     return AutoRange(values);
 }
 
-void WriteTrackLook(const std::string& path, const TrackLook& look, char separator) {
+void WriteTrackLook(const std::string& path, const TrackLook& look, char separator,
+                    const std::atomic<bool>* stop) {
     const std::string kind = KindOf(path);
     const RawFile file(path);
     const HeaderPlaces places = FindHeaders(file);
@@ -244,14 +251,15 @@ void WriteTrackLook(const std::string& path, const TrackLook& look, char separat
     platform::AtomicFileWriter out(path);
     std::vector<char> buffer(kPiece);
     std::uint64_t offset = 0;
-    // Copies the file's bytes from offset up to stop (the file's end for kToEnd).
-    const auto copyTo = [&](std::uint64_t stop) {
-        while (offset < stop) {
+    // Copies the file's bytes from offset up to until (the file's end for UINT64_MAX).
+    const auto copyTo = [&](std::uint64_t until) {
+        while (offset < until) {
             const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), stop - offset));
+                static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), until - offset));
             const std::size_t n = file.ReadAt(offset, buffer.data(), want);
             if (n == 0)
                 break;
+            StopIfAsked(stop);
             out.Write(std::string_view(buffer.data(), n));
             offset += n;
         }

@@ -332,6 +332,26 @@ void TForm1::CreateMapArea() {
     namesStrip_ = new NamesStrip([this](int i) { return viewer_->Genome().ChromosomeName(i); },
                                  centralWidget());
     rulerStrip_ = new RulerStrip(centralWidget());
+    // A right click on a track's lane (on the map or beside it on the names) offers its
+    // settings.
+    const auto laneMenu = [this](QWidget* widget, QPoint at, int mapRow) {
+        const std::optional<std::string> entry = TrackAtRow(mapRow);
+        if (!entry)
+            return;
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("LaneMenu"));
+        QAction* settings = menu.addAction(QStringLiteral("Track Settings..."));
+        settings->setObjectName(QStringLiteral("LaneTrackSettings"));
+        if (menu.exec(widget->mapToGlobal(at)) == settings)
+            TrackSettingsClick(*entry);
+    };
+    labImage_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(labImage_, &QWidget::customContextMenuRequested, this,
+            [this, laneMenu](QPoint at) { laneMenu(labImage_, at, at.y()); });
+    namesStrip_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(namesStrip_, &QWidget::customContextMenuRequested, this, [this, laneMenu](QPoint at) {
+        laneMenu(namesStrip_, at, at.y() + namesStrip_->Scroll());
+    });
     panScroll_->onResize = [this] {
         // The resize arrives in the middle of the window's geometry pass: a failing redraw is
         // reported once the pass is over, and once for all the steps of a resize.
@@ -380,6 +400,9 @@ void TForm1::CreateDesignMenus() {
     connect(exportImage, &QAction::triggered, this, [this] { ExportMapImage1Click(); });
     QAction* importTrack = NamedAction(file, "ImportTrack1", QStringLiteral("Import Track..."));
     connect(importTrack, &QAction::triggered, this, [this] { ImportTrack1Click(); });
+    QAction* trackSettings =
+        NamedAction(file, "TrackSettings1", QStringLiteral("Track Settings..."));
+    connect(trackSettings, &QAction::triggered, this, [this] { TrackSettingsClick(); });
     file->addSeparator()->setObjectName(QStringLiteral("N8"));
     exagerate1_ = NamedAction(file, "exagerate1", QStringLiteral("exagerate"));
     exagerate1_->setCheckable(true);

@@ -6,10 +6,12 @@
 
 #include "map/picture.h"
 #include "platform/error.h"
+#include "ui/colourpicker.h"
 #include "ui/errorguard.h"
 #include "ui/fMain.h"
 #include "ui/imageexport.h"
 #include "ui/importdialog.h"
+#include "ui/tracksettings.h"
 
 namespace corvane::ui {
 
@@ -38,6 +40,46 @@ void TForm1::ImportTrack1Click() {
         viewer_->TrackMenuClick(dialog.Parents(), dialog.Caption(), dialog.Hint());
     });
     SetStatusText(dialog.Summary());
+}
+
+// --- Track Settings ------------------------------------------------------------------------------
+
+std::optional<std::string> TForm1::TrackAtRow(int y) const {
+    const tracks::DisplayList& list = viewer_->DisplayList();
+    const map::Geometry& g = viewer_->ShownGeometry();
+    if (list.empty() || y < map::kRowPitch)
+        return std::nullopt;
+    const int chromosome = g.ChromosomeAtRow(y);
+    if (chromosome < 1 || chromosome > viewer_->Genome().chromosomeCount)
+        return std::nullopt;
+    const int lane = g.LaneAtRow(y);
+    if (lane < 0 || lane >= static_cast<int>(list.size()))
+        return std::nullopt;
+    return list[static_cast<std::size_t>(lane)];
+}
+
+void TForm1::TrackSettingsClick(const std::string& entry) {
+    // Without a genome there is no track to set.
+    if (!viewer_->GenomeLoaded()) {
+        return;
+    }
+    const tracks::DisplayList& list = viewer_->DisplayList();
+    if (list.empty()) {
+        ShowMessage(MessageKind::Warning,
+                    "No track is on display: choose one from a track menu first.");
+        return;
+    }
+    TrackSettingsDialog dialog(viewer_->Folders().program, list,
+                               entry.empty() ? list.back() : entry, viewer_->Genome().colourTable,
+                               this);
+    dialog.ColourBox()->SetPalette(SystemPalette(palette()));
+    const bool accepted =
+        settingsRunner_ ? settingsRunner_(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted)
+        return;
+    // The file changed: the map is drawn from it again.
+    Guarded([this] { viewer_->PanScrollResize(); });
+    SetStatusText("Settings written into " + dialog.Entry());
 }
 
 // --- Export Map Image ----------------------------------------------------------------------------

@@ -121,6 +121,14 @@ class ImportDialogTest : public RecordingTest {
     void failureShowsTheReason();
 };
 
+class TrackSettingsTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void everyControlIsNamedAndFollowsTheTrack();
+    void settingsAreWrittenAndTheMapRedrawn();
+    void colourPickerOffersAliasesAndAnyColour();
+};
+
 class AboutTest : public RecordingTest {
     Q_OBJECT
   private slots:
