@@ -400,6 +400,8 @@ void TForm1::CreateDesignMenus() {
     connect(exportImage, &QAction::triggered, this, [this] { ExportMapImage1Click(); });
     QAction* importTrack = NamedAction(file, "ImportTrack1", QStringLiteral("Import Track..."));
     connect(importTrack, &QAction::triggered, this, [this] { ImportTrack1Click(); });
+    QAction* importGenome = NamedAction(file, "ImportGenome1", QStringLiteral("Import Genome..."));
+    connect(importGenome, &QAction::triggered, this, [this] { ImportGenome1Click(); });
     QAction* trackSettings =
         NamedAction(file, "TrackSettings1", QStringLiteral("Track Settings..."));
     connect(trackSettings, &QAction::triggered, this, [this] { TrackSettingsClick(); });

@@ -37,6 +37,7 @@ class TGeneListDlg;
 class TFIDs;
 class ImportTrackDialog;
 class TrackSettingsDialog;
+class ImportGenomeDialog;
 class LocusBox;
 class MapNavigation;
 class ToolPanel;
@@ -91,6 +92,14 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     // loop). Returns whether the dialog was accepted.
     using ImportRunner = std::function<bool(ImportTrackDialog&)>;
     void SetImportRunner(ImportRunner runner) { importRunner_ = std::move(runner); }
+
+    // "Import Genome...": a FASTA file and an annotation become a genome folder, which is then
+    // opened (through the genome folder hooks; without them the window stays as it is).
+    void ImportGenome1Click();
+    using GenomeImportRunner = std::function<bool(ImportGenomeDialog&)>;
+    void SetGenomeImportRunner(GenomeImportRunner runner) {
+        genomeImportRunner_ = std::move(runner);
+    }
 
     // "Track Settings...": the colour (and a graph's range) of a track on display, written into
     // its file; the map is drawn again. entry: the track shown first (empty: the last added).
@@ -162,6 +171,7 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     DialogRunner geneListRunner_;
     ImportRunner importRunner_;
     SettingsRunner settingsRunner_;
+    GenomeImportRunner genomeImportRunner_;
     TFIDs* FIDs_ = nullptr;
     TrackClick trackClick_;
     MenuSource menuSource_;

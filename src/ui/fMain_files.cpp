@@ -6,9 +6,11 @@
 
 #include "map/picture.h"
 #include "platform/error.h"
+#include "platform/fs.h"
 #include "ui/colourpicker.h"
 #include "ui/errorguard.h"
 #include "ui/fMain.h"
+#include "ui/genomeimport.h"
 #include "ui/imageexport.h"
 #include "ui/importdialog.h"
 #include "ui/tracksettings.h"
@@ -40,6 +42,28 @@ void TForm1::ImportTrack1Click() {
         viewer_->TrackMenuClick(dialog.Parents(), dialog.Caption(), dialog.Hint());
     });
     SetStatusText(dialog.Summary());
+}
+
+// --- Import Genome -------------------------------------------------------------------------------
+
+void TForm1::ImportGenome1Click() {
+    // The choosers start beside the open genome, where others are likely kept.
+    const std::string program = viewer_->Folders().program;
+    const QString start = QString::fromStdString(
+        program.empty() ? std::string()
+                        : platform::FolderOf(program.substr(0, program.size() - 1)));
+    ImportGenomeDialog dialog(start, this);
+    const bool accepted =
+        genomeImportRunner_ ? genomeImportRunner_(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted) {
+        return;
+    }
+    SetStatusText(dialog.Summary());
+    if (genomeFolderHooks_.open) {
+        // Opening the genome replaces this window: nothing may run here after it.
+        const auto open = genomeFolderHooks_.open;
+        open(dialog.Folder());
+    }
 }
 
 // --- Track Settings ------------------------------------------------------------------------------

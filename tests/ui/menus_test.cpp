@@ -108,8 +108,8 @@ void MenusTest::folderMenusFollowTheFolders() {
     const QMenu& file = *TopLevel(bar, "File")->menu();
     QCOMPARE(Captions(file),
              (std::vector<std::string>{"Save Genome Map", "Save Screen Map", "Export Map Image...",
-                                       "Import Track...", "Track Settings...", "exagerate",
-                                       "Keep Track Records", "E&xit"}));
+                                       "Import Track...", "Import Genome...", "Track Settings...",
+                                       "exagerate", "Keep Track Records", "E&xit"}));
     QVERIFY(Named(*form, "exagerate1")->isCheckable());
     QVERIFY(!Named(*form, "exagerate1")->isChecked());
     // Records of track files: on (the tests give the process a cache folder), and the item

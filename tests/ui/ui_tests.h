@@ -129,6 +129,13 @@ class TrackSettingsTest : public RecordingTest {
     void colourPickerOffersAliasesAndAnyColour();
 };
 
+class GenomeImportTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void importsAFastaAndOpensTheGenome();
+    void cancelLeavesNothingBehind();
+};
+
 class AboutTest : public RecordingTest {
     Q_OBJECT
   private slots:

@@ -318,7 +318,9 @@ void WindowTest::failedStartUpKeepsWindowUsable() {
     for (QAction* action : form->findChildren<QAction*>()) {
         const QString name = action->objectName();
         if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
-            name == QLatin1String("Exit1") || name == QLatin1String("About1") || action->menu()) {
+            name == QLatin1String("Exit1") || name == QLatin1String("About1") ||
+            // Importing a genome is what such a window is for: its dialog opens (modal).
+            name == QLatin1String("ImportGenome1") || action->menu()) {
             continue;
         }
         action->trigger();
