@@ -66,8 +66,8 @@ void TrackSettingsTest::everyControlIsNamedAndFollowsTheTrack() {
     QVERIFY(!d.RangeBox()->isEnabled());
     QVERIFY(!d.MinEdit()->isEnabled());
     QVERIFY(!d.OkButton()->isEnabled());
-    // A freq track's base colour (an alias that this dialog's table does not hold: kept as the
-    // text it is is not possible, so the picker shows black).
+    // A freq track's base colour; an alias the dialog's (here empty) table does not hold names
+    // no colour, so the picker offers black in its place.
     d.TrackBox()->setCurrentIndex(2);
     QVERIFY(d.ColourBox()->isEnabled());
     QVERIFY(!d.RangeBox()->isEnabled());
