@@ -105,8 +105,9 @@ inline constexpr std::string_view kSearchHelp =
     "      --ids FILE   the list search: FILE (relative to the current folder) is read as the\n"
     "                   text pasted into the ID-list dialog\n"
     "      --name N     the list's name: the result is temp/N.posn\n"
-    "      --colour C   the result track's colour: an identifier such as clRed or a number\n"
-    "                   such as $00FF8000\n"
+    "      --colour C   the result track's colour: an identifier such as clRed, #RRGGBB (red\n"
+    "                   first: #FF0000 is red) or a number laid out 0x00BBGGRR as in the\n"
+    "                   colour files (blue first: 0xFF0000 and $FF0000 are blue)\n"
     "  -h, --help       show this help and exit\n";
 
 inline constexpr std::string_view kListHelp =

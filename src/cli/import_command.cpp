@@ -13,7 +13,7 @@ const std::string_view kImportHelp =
     "                                  [--force]\n"
     "   or: corvane-cli import track FOLDER/MENU/NAME.KIND --from FILE [--format F]\n"
     "                                [--colour TEXT] [--rename FILE] [--type T] [--id ATTR]\n"
-    "                                [--value KEY] [--evalue E] [--force]\n"
+    "                                [--value KEY] [--evalue E] [--range R] [--force]\n"
     "Brings your own data in; input files may be gzip-compressed.\n"
     "\n"
     "import genome writes FOLDER/_data: 'chromosomes' (name=length per FASTA record), one\n"
@@ -34,8 +34,11 @@ const std::string_view kImportHelp =
     "  --from FILE       the file to convert\n"
     "  --format F        bed, bedgraph, wig, gff3, gtf, vcf or blast (default: from the\n"
     "                    file's name, else its content)\n"
-    "  --colour TEXT     the track colour (an alias of _data/colors, clRed, $00FF8000, ...);\n"
-    "                    default: the track line's color=, else clBlack (freq: clSilver)\n"
+    "  --colour TEXT     the track colour: an alias of _data/colors, an identifier (clRed),\n"
+    "                    #RRGGBB (red first: #FF0000 is red) or a number laid out as the\n"
+    "                    colour files lay it out, 0x00BBGGRR (blue first: 0xFF0000 and\n"
+    "                    $FF0000 are blue); default: the track line's color=, else clBlack\n"
+    "                    (freq: clSilver)\n"
     "  --rename FILE     lines 'name-in-file chromosome' for names that do not match;\n"
     "                    otherwise a name matches exactly, then ignoring letter case, then\n"
     "                    with a 'chr' prefix added or removed\n"
@@ -43,6 +46,12 @@ const std::string_view kImportHelp =
     "  --id ATTR         GFF3/GTF attribute naming a feature (as for genomes)\n"
     "  --value KEY       VCF INFO key of a freq track's value, such as AF\n"
     "  --evalue E        the blast track's e-value threshold (default 1e-10)\n"
+    "  --range R         a graph track's value range, written into its header: auto (the\n"
+    "                    default unless the track line has viewLimits=) from 0, or the\n"
+    "                    minimum when negative, to the 99.5th percentile of the values, so\n"
+    "                    that a few outliers do not flatten the rest (higher values are drawn\n"
+    "                    black at the top); full, the file's minimum to maximum; or MIN:MAX\n"
+    "                    The summary says the range chosen.\n"
     "  --force           replace an existing track file\n"
     "  -h, --help        show this help and exit\n"
     "\n"
@@ -57,7 +66,7 @@ const std::string_view kImportHelp =
 
 namespace {
 
-constexpr std::array<OptionInfo, 14> kOptions = {{{"fasta", '\0', true, false},
+constexpr std::array<OptionInfo, 15> kOptions = {{{"fasta", '\0', true, false},
                                                   {"gff3", '\0', true, false},
                                                   {"gtf", '\0', true, false},
                                                   {"id", '\0', true, false},
@@ -70,7 +79,8 @@ constexpr std::array<OptionInfo, 14> kOptions = {{{"fasta", '\0', true, false},
                                                   {"type", '\0', true, false},
                                                   {"value", '\0', true, false},
                                                   {"evalue", '\0', true, false},
-                                                  {"gff", '\0', true, false}}};
+                                                  {"gff", '\0', true, false},
+                                                  {"range", '\0', true, false}}};
 
 // Malformed lines go to standard error as they come, the first kShownProblems of them; the
 // rest are counted and told in one line at the end (a file of the wrong kind would otherwise
@@ -130,7 +140,7 @@ int Genome(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
         throw UsageError("missing FOLDER");
     if (p.operands.size() > 2)
         throw UsageError("unexpected operand '" + p.operands[2] + "'");
-    Refuse(p, {"from", "format", "colour", "color", "rename", "type", "value", "evalue"},
+    Refuse(p, {"from", "format", "colour", "color", "rename", "type", "value", "evalue", "range"},
            "import genome");
     import::GenomeOptions o;
     o.fasta = RequiredValue(p, "fasta");
@@ -191,7 +201,7 @@ int Track(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
             } catch (const Error&) {
                 throw UsageError("--colour '" + colour +
                                  "' is not a colour (an alias of _data/colors, clRed, "
-                                 "$00FF8000, ...)");
+                                 "#FF0000 for red, 0x0000FF for red, ...)");
             }
         }
         o.colour = colour;
@@ -208,6 +218,13 @@ int Track(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
         o.evalue = RequiredValue(p, "evalue");
         if (!import::IsEvalueText(o.evalue))
             throw UsageError("--evalue '" + o.evalue + "' is not a number from 0 such as 1e-10");
+    }
+    if (p.Has("range")) {
+        const std::string range = RequiredValue(p, "range");
+        if (!import::ParseRangeOption(range, o)) {
+            throw UsageError("--range '" + range +
+                             "' is none of auto, full or MIN:MAX (two numbers, MIN below MAX)");
+        }
     }
     o.force = p.Has("force");
     ErrorStream problems(err);

@@ -10,14 +10,15 @@ namespace corvane::cli {
 
 namespace {
 
-// A colour as the colour pickers hold one: an identifier such as clRed (letter case ignored) or
-// a number such as $00FF8000. Aliases of _data/colors are not picker colours.
+// A colour as the colour pickers hold one: an identifier such as clRed (letter case ignored),
+// #RRGGBB or a number such as $00FF8000.
 genome::Colour ColourOption(const ParsedOptions& p) {
     const std::string text = Required(p, "colour");
     try {
         return genome::ResolveColour(text::TextList(), text);
     } catch (const Error&) {
-        throw UsageError("--colour '" + text + "' is not a colour (clRed, $00FF8000, ...)");
+        throw UsageError("--colour '" + text +
+                         "' is not a colour (clRed, #FF0000, $000000FF, ...)");
     }
 }
 

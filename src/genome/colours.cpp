@@ -1,5 +1,6 @@
 #include <array>
 #include <string>
+#include <vector>
 
 #include "genome/genome.h"
 #include "platform/error.h"
@@ -114,9 +115,62 @@ Colour ResolveColour(const text::TextList& colourTable, std::string_view word) {
         if (platform::SameText(id.name, word))
             return id.value;
     }
+    if (auto v = ParseHashColour(word))
+        return *v;
     if (auto v = text::ParseInteger(word))
         return static_cast<Colour>(*v);
     throw Error("'" + MessageText(word) + "' is not a valid integer value");
+}
+
+std::optional<Colour> ParseHashColour(std::string_view text) {
+    if (text.size() != 7 || text[0] != '#')
+        return std::nullopt;
+    Colour rgb = 0;
+    for (const char c : text.substr(1)) {
+        int digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        rgb = (rgb << 4) | static_cast<Colour>(digit);
+    }
+    // Red comes first in the text and goes into the low byte.
+    return ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16);
+}
+
+std::string ColourNumberText(Colour colour) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "$";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        out.push_back(kHex[(colour >> shift) & 15u]);
+    return out;
+}
+
+std::string StorableColourText(std::string_view text) {
+    if (auto v = ParseHashColour(text))
+        return ColourNumberText(*v);
+    return std::string(text);
+}
+
+std::vector<std::string> ColourAliases(const text::TextList& colourTable) {
+    std::vector<std::string> aliases;
+    for (int i = 0; i < colourTable.Count(); ++i) {
+        const std::string& line = colourTable[i];
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0)
+            continue;
+        std::string name = line.substr(0, eq);
+        bool seen = false;
+        for (const std::string& a : aliases)
+            seen = seen || platform::SameText(a, name);
+        if (!seen)
+            aliases.push_back(std::move(name));
+    }
+    return aliases;
 }
 
 Colour ColourResolver::Resolve(std::string_view word) {

@@ -159,10 +159,21 @@ std::span<const ColourIdentifier> ColourIdentifiers();
 std::span<const ColourIdentifier> PickerColours();
 // Identifier of a colour value, if it has one (first in table order).
 std::optional<std::string_view> ColourIdentifierName(Colour value);
-// Colour text to colour value: an alias of colourTable (one level), then an identifier, then the
-// integer rule. Throws corvane::Error "'<word>' is not a valid integer value" (the word after
-// the alias lookup).
+// Colour text to colour value: an alias of colourTable (one level), then an identifier, then
+// "#RRGGBB" (red first, as web pages write it), then the integer rule, whose numbers are laid out
+// 0x00BBGGRR (so 0xFF0000 and $FF0000 are blue). Throws corvane::Error "'<word>' is not a valid
+// integer value" (the word after the alias lookup).
 Colour ResolveColour(const text::TextList& colourTable, std::string_view word);
+// "#RRGGBB" (six hexadecimal digits, either case) as a colour value; nothing for any other text.
+std::optional<Colour> ParseHashColour(std::string_view text);
+// The colour value as the integer rule reads it back: "$" and eight hexadecimal digits.
+std::string ColourNumberText(Colour colour);
+// A colour text as a track file's header can hold it: a header loses every '#', so "#RRGGBB"
+// becomes its "$00BBGGRR" number; any other text is kept as it is.
+std::string StorableColourText(std::string_view text);
+// Every alias of colourTable (the name part of each line with an equals sign), in file order,
+// each once (the first line of a name is the one that counts).
+std::vector<std::string> ColourAliases(const text::TextList& colourTable);
 
 // Resolves colour texts against one ColourTable, remembering earlier answers: an expr track
 // names a handful of colours over millions of rows.

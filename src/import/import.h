@@ -77,6 +77,9 @@ struct TrackOptions {
     std::string valueKey;             // VCF INFO key of a freq track's value
     std::string evalue = "1e-10";     // blast threshold, as written in header 2
     bool force = false;               // replace an existing track file
+    // A graph track's range (header 2). Default: the track line's viewLimits=, else Auto.
+    enum class Range { Default, Auto, Full, Fixed } range = Range::Default;
+    std::string rangeMin, rangeMax;  // Fixed: the ends as numbers are written ('.' separator)
 };
 
 struct TrackResult {
@@ -95,6 +98,7 @@ struct TrackResult {
     // The likely cause when many lines were malformed ("the fourth column is a name: import as
     // BED?"); empty when there is none to tell.
     std::string hint;
+    std::string range;  // a graph's range as chosen, for the user; else empty
     // One line for the user: what was written and what was skipped.
     std::string Summary() const;
 };
@@ -137,6 +141,10 @@ bool IsEvalueText(std::string_view text);
 // Throws corvane::Error "'<text>' is not a valid integer value" unless colour is a colour text
 // of the program folder (an alias of its _data/colors, an identifier or a number).
 void CheckColourText(const std::string& programFolder, std::string_view colour);
+
+// "auto", "full" or "MIN:MAX" (two numbers, MIN below MAX) as the range of options; false,
+// with options unchanged, for anything else.
+bool ParseRangeOption(std::string_view text, TrackOptions& options);
 
 // Converts source into the track file destination (its extension is the kind). Throws
 // corvane::Error with the user's message for what stops the import (a file that cannot be read

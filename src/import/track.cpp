@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 
 #include "genome/genome.h"
@@ -141,10 +142,41 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
         throw Error("No row of \"" + source + "\" could be converted; nothing was written (" +
                     result.Summary() + ")");
     }
+    // Every piece is written (Finish waited for them): the range goes into its room.
+    if (const std::string range = converter.FinalRangeHeader(result); !range.empty())
+        file->Overwrite(converter.RangeOffset(), range);
     behind.Commit(file);
     behind.Finish();
     folders.Keep();
     return result;
+}
+
+bool ParseRangeOption(std::string_view text, TrackOptions& options) {
+    using Range = TrackOptions::Range;
+    if (text == "auto" || text == "full") {
+        options.range = text == "auto" ? Range::Auto : Range::Full;
+        return true;
+    }
+    // MIN:MAX; a negative MIN has its own '-', so the first ':' after the first character
+    // separates them.
+    const std::size_t colon = text.find(':', 1);
+    if (colon == std::string_view::npos)
+        return false;
+    const std::string_view a = text.substr(0, colon);
+    const std::string_view b = text.substr(colon + 1);
+    if (!detail::IsDecimal(a) || !detail::IsDecimal(b))
+        return false;
+    double low = 0;
+    double high = 0;
+    std::from_chars(a.data() + (a.front() == '+'), a.data() + a.size(), low);
+    std::from_chars(b.data() + (b.front() == '+'), b.data() + b.size(), high);
+    // The reader ignores a range whose ends are both 0 and draws nothing over an empty one.
+    if (!(high > low))
+        return false;
+    options.range = Range::Fixed;
+    options.rangeMin = std::string(a);
+    options.rangeMax = std::string(b);
+    return true;
 }
 
 bool IsNumberText(std::string_view text) {
@@ -190,6 +222,8 @@ std::string TrackResult::Summary() const {
         for (std::size_t i = 0; i < skipped.size(); ++i)
             s += (i ? ", " : "") + skipped[i];
     }
+    if (!range.empty())
+        s += "; " + range;
     if (!hint.empty())
         s += "; " + hint;
     return s;

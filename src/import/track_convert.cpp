@@ -3,11 +3,13 @@
 #include "import/track_convert.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
 
 #include "platform/error.h"
 #include "platform/locale.h"
+#include "text/numbers.h"
 #include "text/quoted.h"
 
 namespace corvane::import::detail {
@@ -15,6 +17,9 @@ namespace corvane::import::detail {
 namespace {
 
 constexpr std::int64_t kMaxPosition = INT32_MAX;
+// The bytes header 2 of a graph takes when its range is known only at the end, line end
+// included: the longest range header and blanks after it, which the header's reading trims.
+constexpr std::size_t kRangeRoom = 72;
 constexpr std::string_view kPosnColumns = "# chromosome\tstart\tend\tstrand\tname\n";
 
 // The default classes of a freq track made from VCF values (allele frequencies): rare below
@@ -92,10 +97,10 @@ void TrackConverter::Header() {
     headerDone_ = true;
     // Rows follow the header; nothing has been written yet.
     std::string h = "#";
-    h += !options_.colour.empty() ? options_.colour
-         : !trackColour_.empty()  ? trackColour_
-         : kind_ == "freq"        ? std::string("clSilver")
-                                  : std::string("clBlack");
+    h += !colourText_.empty()    ? colourText_
+         : !trackColour_.empty() ? trackColour_
+         : kind_ == "freq"       ? std::string("clSilver")
+                                 : std::string("clBlack");
     if (kind_ == "freq")
         AppendDecimal(h, kFreqClasses, separator_);
     h += '\n';
@@ -109,20 +114,76 @@ void TrackConverter::Header() {
         h += "\n";
     } else if (kind_ == "freq") {
         h += "# chromosome\tstart\tend\tname\t" + options_.valueKey + "\n";
-    } else if (kind_ == "graph" && !viewLimits_.empty()) {
-        const std::size_t colon = viewLimits_.find(':');
-        const std::string a = viewLimits_.substr(0, colon);
-        const std::string b = colon == std::string::npos ? "" : viewLimits_.substr(colon + 1);
-        if (IsDecimal(a) && IsDecimal(b)) {
-            h += "#min\t";
-            AppendDecimal(h, a, separator_);
-            h += "\tmax\t";
-            AppendDecimal(h, b, separator_);
-            h += "\n";
-        }
+    } else if (kind_ == "graph") {
+        GraphHeader(h);
     }
     // Nothing is written before the header.
     out_.Append(h);
+}
+
+void TrackConverter::GraphHeader(std::string& h) {
+    using Range = TrackOptions::Range;
+    rangeMode_ = options_.range;
+    std::string a = options_.rangeMin;
+    std::string b = options_.rangeMax;
+    if (rangeMode_ == Range::Default) {
+        rangeMode_ = Range::Auto;
+        // The track line's viewLimits=a:b is the range its author chose.
+        const std::size_t colon = viewLimits_.find(':');
+        if (colon != std::string::npos) {
+            a = viewLimits_.substr(0, colon);
+            b = viewLimits_.substr(colon + 1);
+            if (IsDecimal(a) && IsDecimal(b))
+                rangeMode_ = Range::Fixed;
+        }
+    }
+    collectValues_ = rangeMode_ != Range::Fixed;
+    if (rangeMode_ == Range::Fixed) {
+        std::string min;
+        std::string max;
+        AppendDecimal(min, a, separator_);
+        AppendDecimal(max, b, separator_);
+        h += "#min\t" + min + "\tmax\t" + max + "\n";
+        givenRange_ = min + " to " + max;
+    } else if (rangeMode_ == Range::Auto) {
+        // Room for the range, known once every value is seen; until then it reads as no range.
+        rangeOffset_ = h.size();
+        std::string room = "#range\tfull";
+        room.resize(kRangeRoom - 1, ' ');
+        h += room + "\n";
+    }
+}
+
+void TrackConverter::GraphValue(std::string_view text) {
+    double v = 0;
+    const char* first = text.data();
+    if (!text.empty() && *first == '+')
+        ++first;
+    std::from_chars(first, text.data() + text.size(), v);
+    values_.Add(v);
+}
+
+std::string TrackConverter::FinalRangeHeader(TrackResult& result) const {
+    using Range = TrackOptions::Range;
+    if (kind_ != "graph")
+        return {};
+    const auto number = [this](double v) { return text::FormatGeneral(v, separator_); };
+    if (rangeMode_ == Range::Fixed) {
+        result.range = "range " + givenRange_;
+        return {};
+    }
+    const tracks::GraphRange automatic = tracks::AutoRange(values_);
+    if (rangeMode_ == Range::Auto && automatic.mode == tracks::GraphRangeMode::Auto) {
+        std::string h = tracks::GraphRangeHeader(automatic, separator_);
+        h.resize(kRangeRoom - 1, ' ');
+        result.range = "range " + number(automatic.min) + " to " + number(automatic.max) +
+                       " (auto: to the 99.5th percentile; higher values drawn black at the top)";
+        return h + "\n";
+    }
+    // The reader's own range: the smallest value to the largest or 0.
+    result.range = "range " + number(values_.Smallest()) + " to " +
+                   number(std::max(0.0, values_.Largest())) + " (the file's minimum to maximum)";
+    return {};
 }
 
 void TrackConverter::TrackLine(std::string_view line) {
@@ -192,10 +253,10 @@ void TrackConverter::BedRow(std::string_view line, std::uint64_t number) {
         Field(f_.at[3]);
     }
     if (kind_ == "expr") {
-        Field(rgb                        ? *rgb
-              : !options_.colour.empty() ? options_.colour
-              : !trackColour_.empty()    ? trackColour_
-                                         : std::string("clBlack"));
+        Field(rgb                     ? *rgb
+              : !colourText_.empty()  ? colourText_
+              : !trackColour_.empty() ? trackColour_
+                                      : std::string("clBlack"));
     }
     EndRow();
 }
@@ -226,6 +287,8 @@ void TrackConverter::BedGraphRow(std::string_view line, std::uint64_t number) {
     }
     BedRowStart(chromosome, start, end);
     DecimalField(value);
+    if (collectValues_)
+        GraphValue(value);
     EndRow();
 }
 
@@ -313,14 +376,19 @@ bool TrackConverter::QuickBedGraphRow(std::string_view line) {
     *w++ = '\t';
     // The value: an optional '-', then 1 to 18 digits with at most one '.' among them, up to the
     // next TAB or the line's end. Other numbers are read by the general path.
-    if (q != end && *q == '-')
+    const bool negative = q != end && *q == '-';
+    if (negative)
         *w++ = *q++;
     int digits = 0;
+    int fraction = 0;
     bool point = false;
+    std::int64_t mantissa = 0;
     for (; q != end && *q != '\t'; ++q) {
         const char c = *q;
         if (static_cast<unsigned>(c) - '0' <= 9) {
             ++digits;
+            fraction += point ? 1 : 0;
+            mantissa = mantissa * 10 + (c - '0');
             *w++ = c;
         } else if (c == '.' && !point) {
             point = true;
@@ -344,6 +412,13 @@ bool TrackConverter::QuickBedGraphRow(std::string_view line) {
     }
     CountBeyondEnd(chromosome, std::max(stop, start + 1));
     out_.Done(w);
+    if (collectValues_) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                             1e14, 1e15, 1e16, 1e17, 1e18};
+        const double v = static_cast<double>(mantissa) / kPowers[fraction];
+        values_.Add(negative ? -v : v);
+    }
     ++result_->rows;
     out_.EndRow();
     return true;
@@ -419,6 +494,8 @@ void TrackConverter::WiggleLine(std::string_view line, std::uint64_t number) {
     }
     StartRow(wigChromosome_, start, end);
     DecimalField(value);
+    if (collectValues_)
+        GraphValue(value);
     EndRow();
 }
 

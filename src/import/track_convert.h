@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "genome/genome.h"
 #include "import/import.h"
 #include "import/internal.h"
 #include "platform/locale.h"
+#include "tracks/graph_range.h"
 
 namespace corvane::import::detail {
 
@@ -26,13 +28,19 @@ class TrackConverter {
           matcher_(matcher),
           observer_(observer),
           out_(out),
-          separator_(platform::DecimalSeparator()) {}
+          separator_(platform::DecimalSeparator()),
+          colourText_(genome::StorableColourText(options.colour)) {}
 
     // The chromosomes' lengths, in the matcher's order: rows that reach past their chromosome's
     // end are written and counted (TrackResult::beyondEnd).
     void SetLengths(const std::vector<std::int64_t>& lengths) { lengths_ = &lengths; }
     // Converts every row into out, without finishing it.
     void Run(TrackResult& result);
+    // Once the rows are all written: the range of a graph track, and the header 2 that says
+    // it, to be written over the room the header left for it at RangeOffset (the header is
+    // padded with blanks to that room's size). Empty when the header needs nothing more.
+    std::string FinalRangeHeader(TrackResult& result) const;
+    std::uint64_t RangeOffset() const { return rangeOffset_; }
 
   private:
     void Bad(std::uint64_t line, std::string reason) {
@@ -46,6 +54,7 @@ class TrackConverter {
         if (lengths_ != nullptr && end > (*lengths_)[static_cast<std::size_t>(chromosome)])
             ++result_->beyondEnd;
     }
+    void GraphHeader(std::string& h);
     void StartRow(int chromosome, std::int64_t start, std::int64_t end) {
         if (!headerDone_)
             Header();
@@ -84,6 +93,8 @@ class TrackConverter {
         out_.Push('\t');
         out_.Decimal(text, separator_);
     }
+    // A graph row's value (as other tools write it), for the range.
+    void GraphValue(std::string_view text);
     // The usual bedGraph row (four TAB-separated columns, plain digits for the positions, a
     // plain decimal value), converted in one pass over its bytes. False, with nothing written
     // or counted, for every other row: BedGraphRow then reads it and tells what is wrong.
@@ -107,6 +118,13 @@ class TrackConverter {
     Observer& observer_;
     RowBuffer& out_;
     char separator_;
+    std::string colourText_;  // the --colour text as a header holds it
+    // The values of a graph track's rows, while its range is to be computed from them.
+    bool collectValues_ = false;
+    TrackOptions::Range rangeMode_ = TrackOptions::Range::Full;  // as settled by the header
+    std::string givenRange_;  // a Fixed range's "A to B", as the header has it
+    tracks::ValueQuantiles values_;
+    std::uint64_t rangeOffset_ = 0;
     TrackResult* result_ = nullptr;
     AnnotationCounts counts_;
     Fields f_;

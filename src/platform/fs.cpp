@@ -433,6 +433,25 @@ void AtomicFileWriter::Flush() {
     buffer_.clear();
 }
 
+void AtomicFileWriter::Overwrite(std::uint64_t offset, std::string_view data) {
+    if (fd_ < 0)
+        throw CannotCreateFile(path_, SystemReason(EBADF));
+    Flush();
+    if (offset + data.size() > written_)
+        Fail(EINVAL);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
+                                   static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 void AtomicFileWriter::Commit() {
     if (fd_ < 0)
         throw CannotCreateFile(path_, SystemReason(EBADF));

@@ -112,6 +112,10 @@ class AtomicFileWriter {
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void Write(std::string_view data);
+    // Writes data over bytes written before, from offset on (a header that left room for what
+    // is known only at the end). Throws corvane::Error "Cannot create file ..." when the
+    // stretch lies beyond what was written or the write fails.
+    void Overwrite(std::uint64_t offset, std::string_view data);
     void Commit();
     // The file gets exactly these permission bits and the writer as its owner, whatever the
     // file it replaces had (a private file, such as a cache entry that describes the user's

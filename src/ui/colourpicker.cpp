@@ -1,12 +1,21 @@
 #include "ui/colourpicker.h"
 
+#include <QColorDialog>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QSignalBlocker>
 
 namespace corvane::ui {
 
 namespace {
+
+// What an item of the list is, under kKindRole.
+constexpr int kKindRole = Qt::UserRole + 1;
+constexpr int kIdentifier = 0;
+constexpr int kAlias = 1;
+constexpr int kCustom = 2;
+constexpr int kOther = 3;
 
 // The palette role standing in for system colour number index.
 QColor SystemColour(const QPalette& palette, int index) {
@@ -86,16 +95,53 @@ QColor ScreenColour(map::Colour pixel) {
 
 ColourPicker::ColourPicker(QWidget* parent) : QComboBox(parent) {
     setIconSize(QSize(16, 12));
+    setMaxVisibleItems(24);
     for (const genome::ColourIdentifier& c : genome::PickerColours()) {
         addItem(QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())),
                 QVariant::fromValue<quint32>(c.value));
+        setItemData(count() - 1, kIdentifier, kKindRole);
     }
+    addItem(QStringLiteral("Other..."));
+    setItemData(count() - 1, kOther, kKindRole);
+    askColour = [this](const QColor& initial) {
+        return QColorDialog::getColor(initial, this, QStringLiteral("Colour"));
+    };
     SetPalette(map::Palette());
     SelectColour("clBlack");
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) { Chosen(index); });
+}
+
+void ColourPicker::SetColourTable(const text::TextList& colourTable) {
+    const std::string selected = SelectedText();
+    QSignalBlocker quiet(this);
+    const int first = static_cast<int>(genome::PickerColours().size());
+    for (int i = 0; i < aliasCount_; ++i)
+        removeItem(first);
+    aliasCount_ = 0;
+    colourTable_ = colourTable;
+    for (const std::string& alias : genome::ColourAliases(colourTable)) {
+        genome::Colour value = 0;
+        try {
+            value = genome::ResolveColour(colourTable, alias);
+        } catch (const std::exception&) {
+            continue;  // an alias of no colour is no choice
+        }
+        insertItem(first + aliasCount_, QString::fromStdString(alias),
+                   QVariant::fromValue<quint32>(value));
+        setItemData(first + aliasCount_, kAlias, kKindRole);
+        ++aliasCount_;
+    }
+    SetPalette(palette_);
+    if (!SelectColour(selected))
+        SelectColour("clBlack");
+    previous_ = currentIndex();
 }
 
 void ColourPicker::SetPalette(const map::Palette& palette) {
+    palette_ = palette;
     for (int i = 0; i < count(); ++i) {
+        if (itemData(i, kKindRole).toInt() == kOther)
+            continue;
         setItemIcon(i, QIcon(Swatch(ScreenColour(palette.Pixel(itemData(i).value<quint32>())))));
     }
 }
@@ -104,13 +150,70 @@ genome::Colour ColourPicker::SelectedColour() const {
     return currentData().value<quint32>();
 }
 
+std::string ColourPicker::SelectedText() const {
+    return currentText().toStdString();
+}
+
 bool ColourPicker::SelectColour(const std::string& name) {
-    const int index = findText(QString::fromStdString(name), Qt::MatchExactly);
-    if (index < 0) {
+    const QString text = QString::fromStdString(name);
+    for (int i = 0; i < OtherIndex(); ++i) {
+        if (itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+            setCurrentIndex(i);
+            return true;
+        }
+    }
+    genome::Colour value = 0;
+    try {
+        value = genome::ResolveColour(text::TextList(), name);
+    } catch (const std::exception&) {
         return false;
     }
-    setCurrentIndex(index);
+    // A system colour or a special value is kept as the number it is.
+    if ((value & 0xFF000000u) != 0) {
+        const int at = count() - 1;
+        insertItem(at, text, QVariant::fromValue<quint32>(value));
+        setItemData(at, kCustom, kKindRole);
+        setItemIcon(at, QIcon(Swatch(ScreenColour(palette_.Pixel(value)))));
+        setCurrentIndex(at);
+        return true;
+    }
+    setCurrentIndex(AddCustom(value));
     return true;
+}
+
+int ColourPicker::AddCustom(genome::Colour value) {
+    const QColor screen = ScreenColour(value);
+    const QString text = screen.name(QColor::HexRgb).toUpper();
+    const int listed = findText(text, Qt::MatchFixedString);
+    if (listed >= 0)
+        return listed;
+    const int at = OtherIndex();
+    QSignalBlocker quiet(this);
+    insertItem(at, text, QVariant::fromValue<quint32>(value));
+    setItemData(at, kCustom, kKindRole);
+    setItemIcon(at, QIcon(Swatch(screen)));
+    return at;
+}
+
+void ColourPicker::Chosen(int index) {
+    if (choosing_)
+        return;
+    if (index != OtherIndex() || index < 0) {
+        previous_ = index;
+        return;
+    }
+    choosing_ = true;
+    const QColor initial = ScreenColour(palette_.Pixel(itemData(previous_).value<quint32>()));
+    const QColor chosen = askColour ? askColour(initial) : QColor();
+    int at = previous_;
+    if (chosen.isValid()) {
+        at = AddCustom(static_cast<genome::Colour>(chosen.red()) |
+                       (static_cast<genome::Colour>(chosen.green()) << 8) |
+                       (static_cast<genome::Colour>(chosen.blue()) << 16));
+    }
+    setCurrentIndex(at);
+    previous_ = at;
+    choosing_ = false;
 }
 
 }  // namespace corvane::ui

@@ -364,6 +364,26 @@ void TForm1::CreateMapArea() {
     namesStrip_ = new NamesStrip([this](int i) { return viewer_->Genome().ChromosomeName(i); },
                                  centralWidget());
     rulerStrip_ = new RulerStrip(centralWidget());
+    // A right click on a track's lane (on the map or beside it on the names) offers its
+    // settings.
+    const auto laneMenu = [this](QWidget* widget, QPoint at, int mapRow) {
+        const std::optional<std::string> entry = TrackAtRow(mapRow);
+        if (!entry)
+            return;
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("LaneMenu"));
+        QAction* settings = menu.addAction(QStringLiteral("Track Settings..."));
+        settings->setObjectName(QStringLiteral("LaneTrackSettings"));
+        if (menu.exec(widget->mapToGlobal(at)) == settings)
+            TrackSettingsClick(*entry);
+    };
+    labImage_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(labImage_, &QWidget::customContextMenuRequested, this,
+            [this, laneMenu](QPoint at) { laneMenu(labImage_, at, at.y()); });
+    namesStrip_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(namesStrip_, &QWidget::customContextMenuRequested, this, [this, laneMenu](QPoint at) {
+        laneMenu(namesStrip_, at, at.y() + namesStrip_->Scroll());
+    });
     panScroll_->onResize = [this] {
         // The resize arrives in the middle of the window's geometry pass: a failing redraw is
         // reported once the pass is over, and once for all the steps of a resize.
@@ -412,6 +432,11 @@ void TForm1::CreateDesignMenus() {
     connect(exportImage, &QAction::triggered, this, [this] { ExportMapImage1Click(); });
     QAction* importTrack = NamedAction(file, "ImportTrack1", QStringLiteral("Import Track..."));
     connect(importTrack, &QAction::triggered, this, [this] { ImportTrack1Click(); });
+    QAction* importGenome = NamedAction(file, "ImportGenome1", QStringLiteral("Import Genome..."));
+    connect(importGenome, &QAction::triggered, this, [this] { ImportGenome1Click(); });
+    QAction* trackSettings =
+        NamedAction(file, "TrackSettings1", QStringLiteral("Track Settings..."));
+    connect(trackSettings, &QAction::triggered, this, [this] { TrackSettingsClick(); });
     file->addSeparator()->setObjectName(QStringLiteral("N8"));
     exagerate1_ = NamedAction(file, "exagerate1", QStringLiteral("exagerate"));
     exagerate1_->setCheckable(true);
@@ -608,6 +633,9 @@ void TForm1::SetSampleGeneId(const std::string& id) {
 
 void TForm1::EnableSearch() {
     edfgid_->setEnabled(true);
+    ColorBox1_->SetColourTable(viewer_->Genome().colourTable);
+    if (FIDs_ != nullptr)
+        FIDs_->ColorBox1()->SetColourTable(viewer_->Genome().colourTable);
     ColorBox1_->setEnabled(true);
     btnQuickSearch_->setEnabled(true);
     Search1_->menuAction()->setEnabled(true);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,8 @@ class TAboutBox;
 class TGeneListDlg;
 class TFIDs;
 class ImportTrackDialog;
+class TrackSettingsDialog;
+class ImportGenomeDialog;
 class LocusBox;
 class MapNavigation;
 class ToolPanel;
@@ -93,6 +96,24 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     // loop). Returns whether the dialog was accepted.
     using ImportRunner = std::function<bool(ImportTrackDialog&)>;
     void SetImportRunner(ImportRunner runner) { importRunner_ = std::move(runner); }
+
+    // "Import Genome...": a FASTA file and an annotation become a genome folder, which is then
+    // opened (through the genome folder hooks; without them the window stays as it is).
+    void ImportGenome1Click();
+    using GenomeImportRunner = std::function<bool(ImportGenomeDialog&)>;
+    void SetGenomeImportRunner(GenomeImportRunner runner) {
+        genomeImportRunner_ = std::move(runner);
+    }
+
+    // "Track Settings...": the colour (and a graph's range) of a track on display, written into
+    // its file; the map is drawn again. entry: the track shown first (empty: the last added).
+    void TrackSettingsClick(const std::string& entry = {});
+    // How the settings dialog is run: exec() unless replaced (tests). Returns whether the
+    // dialog was accepted.
+    using SettingsRunner = std::function<bool(TrackSettingsDialog&)>;
+    void SetSettingsRunner(SettingsRunner runner) { settingsRunner_ = std::move(runner); }
+    // The display-list entry of the lane under map row y, if a track on display has it.
+    std::optional<std::string> TrackAtRow(int y) const;
 
     // The status bar's one text panel.
     std::string StatusText() const;
@@ -161,6 +182,8 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     TGeneListDlg* geneListDlg_ = nullptr;
     DialogRunner geneListRunner_;
     ImportRunner importRunner_;
+    SettingsRunner settingsRunner_;
+    GenomeImportRunner genomeImportRunner_;
     TFIDs* FIDs_ = nullptr;
     TrackClick trackClick_;
     MenuSource menuSource_;

@@ -6,10 +6,14 @@
 
 #include "map/picture.h"
 #include "platform/error.h"
+#include "platform/fs.h"
+#include "ui/colourpicker.h"
 #include "ui/errorguard.h"
 #include "ui/fMain.h"
+#include "ui/genomeimport.h"
 #include "ui/imageexport.h"
 #include "ui/importdialog.h"
+#include "ui/tracksettings.h"
 
 namespace corvane::ui {
 
@@ -38,6 +42,68 @@ void TForm1::ImportTrack1Click() {
         viewer_->TrackMenuClick(dialog.Parents(), dialog.Caption(), dialog.Hint());
     });
     SetStatusText(dialog.Summary());
+}
+
+// --- Import Genome -------------------------------------------------------------------------------
+
+void TForm1::ImportGenome1Click() {
+    // The choosers start beside the open genome, where others are likely kept.
+    const std::string program = viewer_->Folders().program;
+    const QString start = QString::fromStdString(
+        program.empty() ? std::string()
+                        : platform::FolderOf(program.substr(0, program.size() - 1)));
+    ImportGenomeDialog dialog(start, this);
+    const bool accepted =
+        genomeImportRunner_ ? genomeImportRunner_(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted) {
+        return;
+    }
+    SetStatusText(dialog.Summary());
+    if (genomeFolderHooks_.open) {
+        // Opening the genome replaces this window: nothing may run here after it.
+        const auto open = genomeFolderHooks_.open;
+        open(dialog.Folder());
+    }
+}
+
+// --- Track Settings ------------------------------------------------------------------------------
+
+std::optional<std::string> TForm1::TrackAtRow(int y) const {
+    const tracks::DisplayList& list = viewer_->DisplayList();
+    const map::Geometry& g = viewer_->ShownGeometry();
+    if (list.empty() || y < map::kRowPitch)
+        return std::nullopt;
+    const int chromosome = g.ChromosomeAtRow(y);
+    if (chromosome < 1 || chromosome > viewer_->Genome().chromosomeCount)
+        return std::nullopt;
+    const int lane = g.LaneAtRow(y);
+    if (lane < 0 || lane >= static_cast<int>(list.size()))
+        return std::nullopt;
+    return list[static_cast<std::size_t>(lane)];
+}
+
+void TForm1::TrackSettingsClick(const std::string& entry) {
+    // Without a genome there is no track to set.
+    if (!viewer_->GenomeLoaded()) {
+        return;
+    }
+    const tracks::DisplayList& list = viewer_->DisplayList();
+    if (list.empty()) {
+        ShowMessage(MessageKind::Warning,
+                    "No track is on display: choose one from a track menu first.");
+        return;
+    }
+    TrackSettingsDialog dialog(viewer_->Folders().program, list,
+                               entry.empty() ? list.back() : entry, viewer_->Genome().colourTable,
+                               this);
+    dialog.ColourBox()->SetPalette(SystemPalette(palette()));
+    const bool accepted =
+        settingsRunner_ ? settingsRunner_(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted)
+        return;
+    // The file changed: the map is drawn from it again.
+    Guarded([this] { viewer_->PanScrollResize(); });
+    SetStatusText("Settings written into " + dialog.Entry());
 }
 
 // --- Export Map Image ----------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "genome/genome.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
@@ -147,6 +148,13 @@ ImportTrackDialog::ImportTrackDialog(std::string programFolder,
     name_->setObjectName(QStringLiteral("edName"));
     colour_ = new ColourPicker(this);
     colour_->setObjectName(QStringLiteral("ColorBox1"));
+    try {
+        // The genome's colour aliases are choices too; without a colours file there are none.
+        genome::Genome g;
+        genome::LoadColours(g, genome::Folders::For(programFolder_));
+        colour_->SetColourTable(g.colourTable);
+    } catch (const std::exception&) {
+    }
     valueKey_ = new QLineEdit(QStringLiteral("AF"), this);
     valueKey_->setObjectName(QStringLiteral("edValueKey"));
 
@@ -318,7 +326,7 @@ void ImportTrackDialog::StartImport() {
 
     import::TrackOptions options;
     options.format = static_cast<import::Format>(format_->currentData().toInt());
-    options.colour = colour_->currentText().toStdString();
+    options.colour = colour_->SelectedText();
     options.valueKey = valueKey_->text().trimmed().toStdString();
     if (platform::FileExists(destination)) {
         if (!confirmReplace(QString::fromStdString(destination)))

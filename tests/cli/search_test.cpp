@@ -57,7 +57,8 @@ TEST_F(CliTest, SearchesWriteTheWindowsFiles) {
          "corvane-cli: missing required option --colour\n" + trySearch},
         {{"--id", "fg00001", "--colour", "reddish"},
          kUsage,
-         "corvane-cli: --colour 'reddish' is not a colour (clRed, $00FF8000, ...)\n" + trySearch},
+         "corvane-cli: --colour 'reddish' is not a colour (clRed, #FF0000, $000000FF, ...)\n" +
+             trySearch},
         {{"--id", "a", "--ids", ids, "--colour", "clRed"},
          kUsage,
          "corvane-cli: give either --id or --ids\n" + trySearch},

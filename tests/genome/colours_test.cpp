@@ -159,6 +159,51 @@ TEST(ResolveColourTest, FailuresNameTheWordAfterAliasLookup) {
     }
 }
 
+TEST(ResolveColourTest, HashFormIsRedGreenBlueWhileNumbersAreBlueGreenRed) {
+    const text::TextList table = Table({"web=#FF8000", "hex=0xFF0000"});
+    struct Case {
+        std::string word;
+        Colour value;
+    } cases[] = {
+        {"#FF0000", 0x0000FF},                         // red
+        {"#00ff00", 0x00FF00}, {"#0000FF", 0xFF0000},  // blue
+        {"#123456", 0x563412}, {"#000000", 0x000000},
+        {"#FFFFFF", 0xFFFFFF}, {"0xFF0000", 0xFF0000},  // the colour files' numbers: blue
+        {"$FF0000", 0xFF0000}, {"web", 0x0080FF},       // an alias may name a #RRGGBB colour
+        {"hex", 0xFF0000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveColour(table, c.word), c.value) << c.word;
+    for (std::string bad : {"#FF00", "#FF00000", "#GG0000", "FF0000", "#", "# FF0000", "##FF000"}) {
+        EXPECT_EQ(ErrorOf([&] { ResolveColour(table, bad); }),
+                  "'" + bad + "' is not a valid integer value")
+            << bad;
+    }
+}
+
+TEST(ResolveColourTest, StorableTextSurvivesAHeaderAndResolvesToTheSameColour) {
+    struct Case {
+        std::string text;
+        std::string stored;
+    } cases[] = {
+        {"#FF0000", "$000000FF"},   {"#0080ff", "$00FF8000"}, {"clRed", "clRed"},
+        {"$00FF8000", "$00FF8000"}, {"0xFF0000", "0xFF0000"}, {"myalias", "myalias"},
+    };
+    const text::TextList table = Table({"myalias=#00FF00"});
+    for (const Case& c : cases) {
+        EXPECT_EQ(StorableColourText(c.text), c.stored) << c.text;
+        EXPECT_EQ(StorableColourText(c.text).find('#'), std::string::npos) << c.text;
+        EXPECT_EQ(ResolveColour(table, c.stored), ResolveColour(table, c.text)) << c.text;
+    }
+    EXPECT_EQ(ColourNumberText(0xFF00001F), "$FF00001F");
+}
+
+TEST(ResolveColourTest, AliasesAreTheNamesOfLinesWithAnEqualsSign) {
+    const text::TextList table =
+        Table({"red=clMaroon", "noequals", "RED=clBlue", "=clLime", "leaf=#00FF00", "up=red"});
+    EXPECT_EQ(ColourAliases(table), (std::vector<std::string>{"red", "leaf", "up"}));
+}
+
 TEST(ColourResolverTest, GivesTheSameAnswersAndNeverRemembersAFailure) {
     const text::TextList table = Table({"red=clMaroon", "up=clRed", "bad=nope"});
     ColourResolver resolver(table);

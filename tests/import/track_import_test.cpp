@@ -39,6 +39,9 @@ std::vector<Case> Cases() {
     geneType.type = "gene";
     TrackOptions strict;
     strict.evalue = "1e-5";
+    // The file's own range (no header 2): these cases are about the rows.
+    TrackOptions full;
+    full.range = TrackOptions::Range::Full;
     const std::string gff =
         "##gff-version 3\n"
         "chr1\t.\tgene\t100\t200\t.\t+\t.\tID=gene:FG1;Name=alpha\n"
@@ -79,7 +82,7 @@ std::vector<Case> Cases() {
          "chr2\t0\t50\t1e-3\n",
          "#clBlack\n#min\t0\tmax\t2.5\nchr1\t1\t100\t1.5\nchr1\t101\t200\t-2\nchr2\t1\t50\t1e-3\n"},
         {"bedGraph without a track line", "f.bdg", "T/f.graph", "chr1\t0\t10\t3\n",
-         "#clBlack\nchr1\t1\t10\t3\n"},
+         "#clBlack\nchr1\t1\t10\t3\n", full},
         {"bedGraph positions of nines, insertion points, runs of names, unusual spellings",
          "f2.bedgraph", "T/f2.graph",
          "chr1\t9\t20\t1\nchr1\t99\t99\t2\nchr1x\t0\t5\t1\nchr1\t007\t10\t-.5\n"
@@ -87,13 +90,15 @@ std::vector<Case> Cases() {
          "chr2\t999\t1000\t12.25\r\nchr2\t1999999999\t2147483647\t-0\n",
          "#clBlack\nchr1\t10\t20\t1\nchr1\t100\t100\t2\nchr1\t8\t10\t-.5\nchr2\t6\t10\t5."
          "\nchr2\t11\t20\t.5\nchr1\t31\t40\t1e5\nchr1\t1\t1\t0\nchr2\t1000\t1000\t12.25\n"
-         "chr2\t2000000000\t2147483647\t-0\n"},
+         "chr2\t2000000000\t2147483647\t-0\n",
+         full},
         {"wiggle fixedStep and variableStep", "g.wig", "T/g.graph",
          "track type=wiggle_0\nfixedStep chrom=chr1 start=11 step=10 span=5\n1\n2.5\n"
          "fixedStep chrom=chr2 start=1 step=3\n4\n5\n"
          "variableStep chrom=chr2 span=3\n100 7\n200\t8\n",
          "#clBlack\nchr1\t11\t15\t1\nchr1\t21\t25\t2.5\nchr2\t1\t1\t4\nchr2\t4\t4\t5\n"
-         "chr2\t100\t102\t7\nchr2\t200\t202\t8\n"},
+         "chr2\t100\t102\t7\nchr2\t200\t202\t8\n",
+         full},
         {"gff3 gene types, gene: prefix, escapes, ##FASTA ends it", "h.gff3", "T/h.posn", gff,
          std::string(kPosnHead) +
              "chr1\t100\t200\t+\tFG1\nchr2\t5\t9\t-\tFG,2\nchr2\t1\t2\t.\tP1\n"},
@@ -160,7 +165,9 @@ TEST(TrackImport, MalformedLinesAreReportedAndSkipped) {
         "chr1\t0\t10\t1\nchr1\tx\t10\t1\nchr1\t20\t10\t1\nchr1\t0\t10\tabc\nchr1\t0\n"
         "chrM\t0\t5\t1\nchrM\t5\t9\t1\nplasmid\t0\t1\t1\nchr1\t2147483647\t2147483648\t1\n");
     Recorder r;
-    const TrackResult result = ImportTrack(g.program + "Cov/x.graph", source, {}, r);
+    TrackOptions full;
+    full.range = TrackOptions::Range::Full;
+    const TrackResult result = ImportTrack(g.program + "Cov/x.graph", source, full, r);
     EXPECT_EQ(ReadBytes(g.program + "Cov/x.graph"), "#clBlack\nchr1\t1\t10\t1\n");
     EXPECT_EQ(result.rows, 1u);
     EXPECT_EQ(result.malformed, 5u);
@@ -173,7 +180,8 @@ TEST(TrackImport, MalformedLinesAreReportedAndSkipped) {
                                        "value",
                               source + ":9: a position above 2147483647"}));
     EXPECT_EQ(result.Summary(),
-              "1 row written; skipped 5 malformed, 3 on unknown chromosomes (chrM 2, plasmid 1)");
+              "1 row written; skipped 5 malformed, 3 on unknown chromosomes (chrM 2, plasmid 1); "
+              "range 1 to 1 (the file's minimum to maximum)");
 }
 
 TEST(TrackImport, RenameFileNamesChromosomesFirst) {

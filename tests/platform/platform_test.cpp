@@ -231,6 +231,30 @@ TEST(AtomicFileWriter, PiecesBecomeTheFileOnlyAtCommit) {
     });
 }
 
+TEST(AtomicFileWriter, OverwriteFillsRoomLeftEarlierAndRefusesWhatWasNotWritten) {
+    testing::TempDir dir;
+    const std::string path = dir.Write("track", "old");
+    {
+        AtomicFileWriter out(path);
+        out.Write("#head\n#.........\n");
+        out.Write(std::string(3u << 20, 'r'));
+        out.Write("tail");  // still gathered, not yet written: Overwrite writes it out first
+        out.Overwrite(6, "#max 9    ");
+        out.Overwrite(0, "#HEAD");
+        out.Commit();
+    }
+    EXPECT_EQ(testing::ReadBytes(path),
+              "#HEAD\n#max 9    \n" + std::string(3u << 20, 'r') + "tail");
+    {
+        AtomicFileWriter out(path);
+        out.Write("short");
+        EXPECT_THROW(out.Overwrite(3, "long text"), Error);
+    }
+    // The refused overwrite gave the file up: the old one stays, nothing beside it.
+    EXPECT_EQ(testing::ReadBytes(path).substr(0, 5), "#HEAD");
+    EXPECT_EQ(ListFolder(dir.Path()).size(), 1u);
+}
+
 // A file-size limit stops root too: the write fails part way, the old file stays whole.
 TEST(AtomicFileWriter, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     InBothModes([](bool) {

@@ -132,8 +132,10 @@ void ImportDialogTest::importPutsTheTrackInItsMenuAndOnDisplay() {
     Find<QAction>(*form, "ImportTrack1")->trigger();
     QVERIFY(ran);
     QVERIFY(recorder_->messages.empty());
-    QCOMPARE(ReadBytes(dir.Path() + "Coverage/cov.graph"),
-             std::string("#clRed\nchr1\t1\t100\t2\nchr2\t11\t20\t5\n"));
+    // The colour, the range chosen from the values (room left for it is blank), the rows.
+    const std::string written = ReadBytes(dir.Path() + "Coverage/cov.graph");
+    QVERIFY(written.starts_with("#clRed\n#min\t0\tmax\t5\trange\tauto "));
+    QVERIFY(written.ends_with(" \nchr1\t1\t100\t2\nchr2\t11\t20\t5\n"));
     // The new menu at its sorted place, the track in it and on display.
     const std::vector<std::string> tops = TopLevelCaptions(*form->menuBar());
     const auto at = std::find(tops.begin(), tops.end(), "Coverage");
@@ -142,7 +144,7 @@ void ImportDialogTest::importPutsTheTrackInItsMenuAndOnDisplay() {
     QAction* coverage = TopLevel(*form->menuBar(), "Coverage");
     QVERIFY(FindByCaption(coverage->menu()->actions(), "cov") != nullptr);
     QCOMPARE(form->Model().DisplayList(), (tracks::DisplayList{"Coverage\\cov.graph"}));
-    QCOMPARE(QString::fromStdString(form->StatusText()), QStringLiteral("2 rows written"));
+    QVERIFY(form->StatusText().starts_with("2 rows written; range 0 to 5 (auto"));
 
     // Into an existing menu: the menu is built again, sorted.
     dir.Write("Genes/aaa.posn", "#clNavy\n");
@@ -181,8 +183,9 @@ void ImportDialogTest::importPutsTheTrackInItsMenuAndOnDisplay() {
     replace = true;
     importTrack->trigger();
     QCOMPARE(asked, 2);
-    QCOMPARE(ReadBytes(dir.Path() + "Genes/b.graph"),
-             std::string("#clBlack\nchr1\t1\t100\t2\nchr2\t11\t20\t5\n"));
+    QVERIFY(ReadBytes(dir.Path() + "Genes/b.graph").starts_with("#clBlack\n#min\t0\tmax\t5\t"));
+    QVERIFY(
+        ReadBytes(dir.Path() + "Genes/b.graph").ends_with("\nchr1\t1\t100\t2\nchr2\t11\t20\t5\n"));
     QVERIFY(recorder_->messages.empty());
 }
 

@@ -123,6 +123,21 @@ class ImportDialogTest : public RecordingTest {
     void failureShowsTheReason();
 };
 
+class TrackSettingsTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void everyControlIsNamedAndFollowsTheTrack();
+    void settingsAreWrittenAndTheMapRedrawn();
+    void colourPickerOffersAliasesAndAnyColour();
+};
+
+class GenomeImportTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void importsAFastaAndOpensTheGenome();
+    void cancelLeavesNothingBehind();
+};
+
 class AboutTest : public RecordingTest {
     Q_OBJECT
   private slots:

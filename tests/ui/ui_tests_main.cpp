@@ -13,6 +13,14 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        corvane::ui::testing::GenomeImportTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        corvane::ui::testing::TrackSettingsTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         corvane::ui::testing::WindowTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

@@ -142,7 +142,11 @@ void WindowTest::controlsBeforeAndAfterGenesLoad() {
         QCOMPARE(colours->isEnabled(), withGenes);
         QCOMPARE(colours->currentText(), QStringLiteral("clBlack"));
         QCOMPARE(colours->SelectedColour(), genome::Colour{0});
-        QCOMPARE(colours->count(), static_cast<int>(genome::PickerColours().size()));
+        // The identifiers, the aliases of _data/colors once the genes are in (gene, hit), and
+        // "Other...".
+        QCOMPARE(colours->count(),
+                 static_cast<int>(genome::PickerColours().size()) + (withGenes ? 2 : 0) + 1);
+        QCOMPARE(colours->itemText(colours->count() - 1), QStringLiteral("Other..."));
         auto* quick = Find<QPushButton>(*form, "btnQuickSearch");
         QCOMPARE(quick->text(), QStringLiteral("Quick Search"));
         QCOMPARE(quick->isEnabled(), withGenes);
@@ -314,7 +318,9 @@ void WindowTest::failedStartUpKeepsWindowUsable() {
     for (QAction* action : form->findChildren<QAction*>()) {
         const QString name = action->objectName();
         if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
-            name == QLatin1String("Exit1") || name == QLatin1String("About1") || action->menu()) {
+            name == QLatin1String("Exit1") || name == QLatin1String("About1") ||
+            // Importing a genome is what such a window is for: its dialog opens (modal).
+            name == QLatin1String("ImportGenome1") || action->menu()) {
             continue;
         }
         action->trigger();

@@ -1,0 +1,154 @@
+// Robust graph ranges: quantiles in bounded memory, and header 2 written and read.
+
+#include "tracks/graph_range.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "platform/locale.h"
+#include "text/fields.h"
+#include "text/numbers.h"
+
+namespace corvane::tracks {
+
+namespace {
+
+constexpr int kBinShift = 12;  // 32 - 20 bits of the key
+constexpr std::size_t kBins = std::size_t{1} << 20;
+
+// The float form of v as an unsigned key that orders like the values.
+std::uint32_t Key(double v) {
+    const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(v));
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+double FromKey(std::uint32_t key) {
+    const std::uint32_t bits = (key & 0x80000000u) != 0 ? key & 0x7FFFFFFFu : ~key;
+    return static_cast<double>(std::bit_cast<float>(bits));
+}
+
+double RoundSignificant(double v, int digits) {
+    if (v == 0 || !std::isfinite(v))
+        return v;
+    const double e = std::floor(std::log10(std::fabs(v))) - (digits - 1);
+    const double scale = std::pow(10.0, e);
+    return std::round(v / scale) * scale;
+}
+
+}  // namespace
+
+ValueQuantiles::ValueQuantiles() = default;
+ValueQuantiles::~ValueQuantiles() = default;
+ValueQuantiles::ValueQuantiles(ValueQuantiles&&) noexcept = default;
+ValueQuantiles& ValueQuantiles::operator=(ValueQuantiles&&) noexcept = default;
+
+void ValueQuantiles::Add(double value) {
+    if (std::isnan(value))
+        return;
+    if (count_ == 0) {
+        smallest_ = largest_ = value;
+    } else {
+        smallest_ = std::min(smallest_, value);
+        largest_ = std::max(largest_, value);
+    }
+    ++count_;
+    if (bins_.empty()) {
+        exact_.push_back(value);
+        if (exact_.size() > kExactValues)
+            ToHistogram();
+        return;
+    }
+    ++bins_[Key(value) >> kBinShift];
+}
+
+void ValueQuantiles::ToHistogram() {
+    bins_.assign(kBins, 0);
+    for (const double v : exact_)
+        ++bins_[Key(v) >> kBinShift];
+    std::vector<double>().swap(exact_);
+}
+
+double ValueQuantiles::Quantile(double q) const {
+    if (count_ == 0)
+        return 0;
+    // The rank (1-based) of the answer: the first value with at least q of them at or below.
+    const auto rank = static_cast<std::uint64_t>(std::clamp<double>(
+        std::ceil(q * static_cast<double>(count_)), 1.0, static_cast<double>(count_)));
+    if (bins_.empty()) {
+        std::vector<double> values = exact_;
+        const auto at = values.begin() + static_cast<std::ptrdiff_t>(rank - 1);
+        std::nth_element(values.begin(), at, values.end());
+        return *at;
+    }
+    std::uint64_t seen = 0;
+    for (std::size_t bin = 0; bin < kBins; ++bin) {
+        seen += bins_[bin];
+        if (seen >= rank) {
+            const auto top =
+                static_cast<std::uint32_t>((bin << kBinShift) | ((1u << kBinShift) - 1));
+            const double edge = RoundSignificant(FromKey(top), 4);
+            return std::clamp(edge, smallest_, largest_);
+        }
+    }
+    return largest_;
+}
+
+GraphRange AutoRange(const ValueQuantiles& values) {
+    GraphRange r;
+    if (values.Count() == 0)
+        return r;
+    const double low = std::min(0.0, values.Smallest());
+    const double high = values.Quantile(kAutoRangeQuantile);
+    if (!(high > low))
+        return r;  // nothing to spread: the file's own range
+    r.mode = GraphRangeMode::Auto;
+    r.min = low;
+    r.max = high;
+    return r;
+}
+
+std::string GraphRangeHeader(const GraphRange& range, char separator) {
+    if (range.mode == GraphRangeMode::Full)
+        return "#range\tfull";
+    std::string h = "#min\t" + text::FormatGeneral(range.min, separator) + "\tmax\t" +
+                    text::FormatGeneral(range.max, separator);
+    if (range.mode == GraphRangeMode::Auto)
+        h += "\trange\tauto";
+    return h;
+}
+
+GraphRange ParseGraphRangeHeader(std::string_view headerText, char separator) {
+    GraphRange r;
+    long double min = 0;
+    long double max = 0;
+    bool takeMin = false;
+    bool takeMax = false;
+    bool takeRange = false;
+    bool automatic = false;
+    text::ForEachField(headerText, text::kTab, [&](std::string_view f) {
+        if (takeMin || takeMax) {
+            const auto v = text::ParseDecimal(f, separator);
+            (takeMin ? min : max) = v ? *v : 0;
+        }
+        if (takeRange)
+            automatic = platform::SameText(f, "auto");
+        takeMin = platform::SameText(f, "min");
+        takeMax = platform::SameText(f, "max");
+        takeRange = platform::SameText(f, "range");
+        return true;
+    });
+    if (takeMin)
+        min = 0;
+    if (takeMax)
+        max = 0;
+    r.min = static_cast<double>(min);
+    r.max = static_cast<double>(max);
+    // Both ends 0: the reader takes the file's range, whatever else the header says.
+    r.mode = min == 0 && max == 0 ? GraphRangeMode::Full
+             : automatic          ? GraphRangeMode::Auto
+                                  : GraphRangeMode::Fixed;
+    return r;
+}
+
+}  // namespace corvane::tracks
