@@ -9,7 +9,7 @@
 
 #include "tracks/kinds.h"
 #include "tracks/reading.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 
 namespace corvane::tracks {
 

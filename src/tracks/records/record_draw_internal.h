@@ -16,7 +16,7 @@
 #include "tracks/columns.h"
 #include "tracks/graph_levels.h"
 #include "tracks/marker_row.h"
-#include "tracks/record.h"
+#include "tracks/records/record_internal.h"
 #include "tracks/surfaces.h"
 #include "tracks/tracks.h"
 

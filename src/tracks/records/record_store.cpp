@@ -1,4 +1,4 @@
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,8 +18,8 @@
 #include "tracks/marker_row.h"
 #include "tracks/placement.h"
 #include "tracks/reading.h"
-#include "tracks/record.h"
-#include "tracks/record_draw.h"
+#include "tracks/records/record_draw_internal.h"
+#include "tracks/records/record_internal.h"
 #include "tracks/surfaces.h"
 
 namespace corvane::tracks {

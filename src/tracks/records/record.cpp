@@ -1,4 +1,4 @@
-#include "tracks/record.h"
+#include "tracks/records/record_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include "text/numbers.h"
 #include "tracks/headers.h"
 #include "tracks/line_chunks.h"
-#include "tracks/record_format.h"
+#include "tracks/records/record_format_internal.h"
 #include "tracks/rows.h"
 #include "tracks/tracks.h"
 
