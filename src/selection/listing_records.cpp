@@ -10,7 +10,7 @@
 #include "platform/file_cache.h"
 #include "tracks/records/record.h"
 #include "tracks/records/record_store.h"
-#include "tracks/rows.h"
+#include "tracks/text_rows.h"
 
 namespace corvane::selection::detail {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tracks/kinds.h"
-#include "tracks/reading.h"
+#include "tracks/kinds_internal.h"
+#include "tracks/reading_internal.h"
 #include "tracks/records/record_store.h"
 
 namespace corvane::tracks {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "text/numbers.h"
-#include "tracks/placement.h"
+#include "tracks/placement_internal.h"
 #include "tracks/records/record_format_internal.h"
 
 namespace corvane::tracks::record {
