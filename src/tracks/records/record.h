@@ -15,9 +15,9 @@
 // - Ownership: a Directory and Columns are the caller's values; DecodeBlock overwrites the
 //   Columns it is given, so one may serve block after block. The blob is a cache entry
 //   (RecordStore::Found) that stays readable while the caller holds it.
-// - Errors: nothing throws. ReadBlock and DecodeBlock return false for a block that cannot be
-//   read or is damaged; the caller then reads the file's text instead and has the store forget
-//   the record (RecordStore::Forget), which is made again.
+// - Errors: a block that cannot be read or is damaged is no exception: ReadBlock and DecodeBlock
+//   return false, and the caller reads the file's text instead and has the store forget the
+//   record (RecordStore::Forget), which is made again.
 
 #include <cstddef>
 #include <cstdint>
