@@ -39,7 +39,7 @@
 
 #include "bench_tracks.h"
 #include "map/layout.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 #include "ui/fMain.h"
 #include "ui/mapwidgets.h"
 #include "viewer/viewer.h"

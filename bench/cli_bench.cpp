@@ -35,7 +35,7 @@
 #include "bench_tracks.h"
 #include "cli/headless_host.h"
 #include "demo/demo_genome.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 #include "viewer/viewer.h"
 
 extern char** environ;

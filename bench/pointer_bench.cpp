@@ -25,7 +25,7 @@
 #include "map/draw.h"
 #include "map/layout.h"
 #include "platform/file_cache.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 #include "tracks/tracks.h"
 #include "viewer/pointer_rows.h"
 

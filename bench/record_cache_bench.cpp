@@ -25,8 +25,8 @@
 #include "map/layout.h"
 #include "platform/byte_source.h"
 #include "platform/file_cache.h"
-#include "tracks/record.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_internal.h"
+#include "tracks/records/record_store.h"
 #include "tracks/tracks.h"
 
 namespace {

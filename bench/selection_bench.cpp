@@ -32,7 +32,7 @@
 #include "platform/file_cache.h"
 #include "selection/fragment.h"
 #include "selection/listing.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 #include "tracks/tracks.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "map/canvas.h"
 #include "map/draw.h"
 #include "map/layout.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 #include "tracks/tracks.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/file_cache.h"
 #include "platform/fs.h"
 #include "selection/listing.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 #include "tracks/tracks.h"
 
 using namespace corvane;

@@ -9,7 +9,7 @@
 
 #include "cli/cli.h"
 #include "platform/memory.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();

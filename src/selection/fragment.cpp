@@ -7,8 +7,7 @@
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "text/fields.h"
-#include "tracks/line_chunks.h"
-#include "tracks/rows.h"
+#include "tracks/text_rows.h"
 
 namespace corvane::selection {
 

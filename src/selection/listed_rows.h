@@ -13,7 +13,7 @@
 
 #include "selection/listing.h"
 #include "text/numbers.h"
-#include "tracks/rows.h"
+#include "tracks/text_rows.h"
 
 namespace corvane::selection::detail {
 

@@ -23,9 +23,7 @@
 #include "platform/memory.h"
 #include "text/fields.h"
 #include "text/numbers.h"
-#include "tracks/headers.h"
-#include "tracks/line_chunks.h"
-#include "tracks/rows.h"
+#include "tracks/text_rows.h"
 
 namespace corvane::selection {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/file_cache.h"
-#include "tracks/record.h"
-#include "tracks/record_store.h"
-#include "tracks/rows.h"
+#include "tracks/records/record.h"
+#include "tracks/records/record_store.h"
+#include "tracks/text_rows.h"
 
 namespace corvane::selection::detail {
 

@@ -1,7 +1,7 @@
 #pragma once
-// The listing of one track from the record of its file (tracks/record_store.h): the blocks whose
-// bounds can hold rows of the selection are decoded, their rows on the selected chromosomes and
-// range read from the file where the record places them, and each passed through the listing's
+// The listing of one track from the record of its file (tracks/records/record_store.h): the blocks
+// whose bounds can hold rows of the selection are decoded, their rows on the selected chromosomes
+// and range read from the file where the record places them, and each passed through the listing's
 // own rule, so the lines are those the text gives. Private to the selection layer.
 
 #include "map/draw.h"

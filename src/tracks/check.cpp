@@ -11,10 +11,10 @@
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
-#include "tracks/graph_levels.h"
-#include "tracks/headers.h"
-#include "tracks/line_chunks.h"
-#include "tracks/rows.h"
+#include "tracks/graph_levels_internal.h"
+#include "tracks/headers_internal.h"
+#include "tracks/line_chunks_internal.h"
+#include "tracks/rows_internal.h"
 #include "tracks/tracks.h"
 
 namespace corvane::tracks {

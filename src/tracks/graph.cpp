@@ -15,14 +15,14 @@
 #include "platform/memory.h"
 #include "text/fields.h"
 #include "text/numbers.h"
-#include "tracks/graph_levels.h"
-#include "tracks/headers.h"
-#include "tracks/kinds.h"
-#include "tracks/line_chunks.h"
-#include "tracks/placement.h"
-#include "tracks/reading.h"
-#include "tracks/rows.h"
-#include "tracks/surfaces.h"
+#include "tracks/graph_levels_internal.h"
+#include "tracks/headers_internal.h"
+#include "tracks/kinds_internal.h"
+#include "tracks/line_chunks_internal.h"
+#include "tracks/placement_internal.h"
+#include "tracks/reading_internal.h"
+#include "tracks/rows_internal.h"
+#include "tracks/surfaces_internal.h"
 
 namespace corvane::tracks::detail {
 

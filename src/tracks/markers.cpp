@@ -7,12 +7,12 @@
 #include "map/draw.h"
 #include "platform/locale.h"
 #include "text/numbers.h"
-#include "tracks/headers.h"
-#include "tracks/kinds.h"
-#include "tracks/marker_row.h"
-#include "tracks/placement.h"
-#include "tracks/reading.h"
-#include "tracks/rows.h"
+#include "tracks/headers_internal.h"
+#include "tracks/kinds_internal.h"
+#include "tracks/marker_row_internal.h"
+#include "tracks/placement_internal.h"
+#include "tracks/reading_internal.h"
+#include "tracks/rows_internal.h"
 
 namespace corvane::tracks::detail {
 

@@ -1,4 +1,4 @@
-#include "tracks/reading.h"
+#include "tracks/reading_internal.h"
 
 #include "platform/error.h"
 #include "platform/fs.h"

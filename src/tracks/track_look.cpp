@@ -16,9 +16,9 @@
 #include "platform/fs.h"
 #include "platform/locale.h"
 #include "text/numbers.h"
-#include "tracks/headers.h"
-#include "tracks/line_chunks.h"
-#include "tracks/rows.h"
+#include "tracks/headers_internal.h"
+#include "tracks/line_chunks_internal.h"
+#include "tracks/rows_internal.h"
 
 namespace corvane::tracks {
 

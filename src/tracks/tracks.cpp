@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tracks/kinds.h"
-#include "tracks/reading.h"
-#include "tracks/record_store.h"
+#include "tracks/kinds_internal.h"
+#include "tracks/reading_internal.h"
+#include "tracks/records/record_store.h"
 
 namespace corvane::tracks {
 

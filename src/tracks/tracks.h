@@ -98,8 +98,8 @@ struct TrackContext {
     long double& graphMin;
     long double& graphMax;
     ReadOptions read = {};
-    // Where records of the track files are kept (record_store.h); none: every redraw reads the
-    // text.
+    // Where records of the track files are kept (records/record_store.h); none: every redraw reads
+    // the text.
     RecordStore* records = nullptr;
 };
 

@@ -11,7 +11,7 @@
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 
 namespace corvane::viewer {
 

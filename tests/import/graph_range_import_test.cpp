@@ -8,7 +8,7 @@
 #include "import/fixture.h"
 #include "platform/locale.h"
 #include "tracks/graph_range.h"
-#include "tracks/headers.h"
+#include "tracks/headers_internal.h"
 
 namespace corvane::import {
 namespace {

@@ -1,4 +1,4 @@
-#include "tracks/line_chunks.h"
+#include "tracks/text_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include "platform/byte_source.h"
 #include "platform/error.h"
 #include "text/textlist.h"
-#include "tracks/rows.h"
 
 namespace corvane::selection {
 // The listing and the FASTA cut read through the track readers' pieces of whole lines.

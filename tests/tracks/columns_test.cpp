@@ -1,4 +1,4 @@
-#include "tracks/columns.h"
+#include "tracks/columns_internal.h"
 
 #include <gtest/gtest.h>
 

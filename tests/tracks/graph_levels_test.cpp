@@ -1,4 +1,4 @@
-#include "tracks/graph_levels.h"
+#include "tracks/graph_levels_internal.h"
 
 #include <gtest/gtest.h>
 

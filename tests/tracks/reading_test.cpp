@@ -15,7 +15,7 @@
 #include "platform/byte_source.h"
 #include "platform/error.h"
 #include "text/fields.h"
-#include "tracks/line_chunks.h"
+#include "tracks/line_chunks_internal.h"
 #include "tracks/track_fixture.h"
 
 namespace corvane::tracks {

@@ -14,8 +14,8 @@
 #include "platform/error.h"
 #include "platform/file_cache.h"
 #include "platform/fs.h"
-#include "tracks/record.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_internal.h"
+#include "tracks/records/record_store.h"
 #include "tracks/track_fixture.h"
 
 namespace corvane::tracks {

@@ -19,9 +19,9 @@
 
 #include "common/testing.h"
 #include "platform/byte_source.h"
-#include "tracks/record.h"
 #include "tracks/record_fixture.h"
-#include "tracks/record_format.h"
+#include "tracks/records/record_format_internal.h"
+#include "tracks/records/record_internal.h"
 
 namespace corvane::tracks {
 namespace {

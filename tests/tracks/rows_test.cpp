@@ -1,4 +1,4 @@
-#include "tracks/rows.h"
+#include "tracks/rows_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "fixture.h"
 #include "tracks/graph_range.h"
-#include "tracks/headers.h"
+#include "tracks/headers_internal.h"
 #include "ui/colourpicker.h"
 #include "ui/mapwidgets.h"
 #include "ui/tracksettings.h"

@@ -13,7 +13,7 @@
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "selection/listing.h"
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 #include "viewer/fake_host.h"
 #include "viewer/viewer.h"
 

@@ -1,4 +1,4 @@
-#include "tracks/record_store.h"
+#include "tracks/records/record_store.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,14 +13,14 @@
 
 #include "genome/genome.h"
 #include "platform/error.h"
-#include "tracks/graph_levels.h"
-#include "tracks/kinds.h"
-#include "tracks/marker_row.h"
-#include "tracks/placement.h"
-#include "tracks/reading.h"
-#include "tracks/record.h"
-#include "tracks/record_draw.h"
-#include "tracks/surfaces.h"
+#include "tracks/graph_levels_internal.h"
+#include "tracks/kinds_internal.h"
+#include "tracks/marker_row_internal.h"
+#include "tracks/placement_internal.h"
+#include "tracks/reading_internal.h"
+#include "tracks/records/record_draw_internal.h"
+#include "tracks/records/record_internal.h"
+#include "tracks/surfaces_internal.h"
 
 namespace corvane::tracks {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The byte layout shared by the writing and the reading of track records (record.h): fixed
+// The byte layout shared by the writing and the reading of track records (record_internal.h): fixed
 // values, and the encodings of numbers and texts. Private to record.cpp and record_decode.cpp.
 
 #include <cstddef>

@@ -1,11 +1,11 @@
-#include "tracks/record_draw.h"
+#include "tracks/records/record_draw_internal.h"
 
 #include <bit>
 #include <cstring>
 
 #include "text/numbers.h"
-#include "tracks/placement.h"
-#include "tracks/record_format.h"
+#include "tracks/placement_internal.h"
+#include "tracks/records/record_format_internal.h"
 
 namespace corvane::tracks::record {
 

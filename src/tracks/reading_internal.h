@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "platform/byte_source.h"
-#include "tracks/headers.h"
-#include "tracks/line_chunks.h"
-#include "tracks/rows.h"
-#include "tracks/surfaces.h"
+#include "tracks/headers_internal.h"
+#include "tracks/line_chunks_internal.h"
+#include "tracks/rows_internal.h"
+#include "tracks/surfaces_internal.h"
 #include "tracks/tracks.h"
 
 namespace corvane::tracks::detail {

@@ -9,8 +9,8 @@
 #include "genome/genome.h"
 #include "map/layout.h"
 #include "text/numbers.h"
-#include "tracks/columns.h"
-#include "tracks/rows.h"
+#include "tracks/columns_internal.h"
+#include "tracks/rows_internal.h"
 #include "tracks/tracks.h"
 
 namespace corvane::tracks::detail {

@@ -2,8 +2,8 @@
 // One marker row, drawn the same way by the posn, blast, expr and freq readers.
 
 #include "map/draw.h"
-#include "tracks/placement.h"
-#include "tracks/rows.h"
+#include "tracks/placement_internal.h"
+#include "tracks/rows_internal.h"
 
 namespace corvane::tracks::detail {
 

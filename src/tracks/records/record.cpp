@@ -1,4 +1,4 @@
-#include "tracks/record.h"
+#include "tracks/records/record_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -11,10 +11,10 @@
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
-#include "tracks/headers.h"
-#include "tracks/line_chunks.h"
-#include "tracks/record_format.h"
-#include "tracks/rows.h"
+#include "tracks/headers_internal.h"
+#include "tracks/line_chunks_internal.h"
+#include "tracks/records/record_format_internal.h"
+#include "tracks/rows_internal.h"
 #include "tracks/tracks.h"
 
 namespace corvane::tracks::record {

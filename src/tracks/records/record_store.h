@@ -1,6 +1,6 @@
 #pragma once
 // Records of track files kept in a file cache, used in place of the text while they provably
-// describe it (see record.h for what a record holds).
+// describe it (see record_internal.h for what a record holds, record.h for how it is read).
 //
 // A record is used only when all of these hold; otherwise the text is read, as without a store:
 // - its file's device, inode, size, modification and change times (nanoseconds) are those the
@@ -45,7 +45,7 @@
 
 #include "platform/byte_source.h"
 #include "platform/file_cache.h"
-#include "tracks/record.h"
+#include "tracks/records/record.h"
 #include "tracks/tracks.h"
 
 namespace corvane::tracks {

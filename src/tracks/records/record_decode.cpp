@@ -1,4 +1,4 @@
-// Reading track records: the directory and the blocks (see record.h).
+// Reading track records: the directory and the blocks (see record_internal.h).
 
 #include <cstring>
 #include <exception>
@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "tracks/record.h"
-#include "tracks/record_format.h"
+#include "tracks/records/record_format_internal.h"
+#include "tracks/records/record_internal.h"
 
 namespace corvane::tracks::record {
 

@@ -1,6 +1,8 @@
 #pragma once
 // The record of a track file: what drawing needs of each of its rows, kept in the cache so that
-// a redraw of an unchanged file reads only the rows that can reach the view.
+// a redraw of an unchanged file reads only the rows that can reach the view. Private to the
+// record cache: how a record is made and laid out. What other layers read of a record is in
+// record.h, the cache itself in record_store.h.
 //
 // A record is made by reading the file's text once with the rules of its kind and keeps, in file
 // order, every row that the reader of that kind would draw somewhere for some view: its
@@ -43,42 +45,9 @@
 #include "map/draw.h"
 #include "platform/byte_source.h"
 #include "platform/file_cache.h"
+#include "tracks/records/record.h"
 
 namespace corvane::tracks::record {
-
-inline constexpr std::size_t kBlockRows = 4096;
-// Colour codes below kFirstText are fixed colours; code kFirstText + i is colour text i.
-inline constexpr std::uint32_t kBlack = 0;
-inline constexpr std::uint32_t kWhite = 1;
-inline constexpr std::uint32_t kFirstText = 2;
-
-struct BlockInfo {
-    std::uint64_t offset = 0;      // in the blob: the drawing part, then the places part
-    std::uint32_t drawBytes = 0;   // of the drawing part
-    std::uint32_t placeBytes = 0;  // of the places part
-    std::uint32_t rows = 0;
-    std::uint64_t drawChecksum = 0;
-    std::uint64_t placeChecksum = 0;
-    std::int32_t minStart = 0;  // the smallest start or end of the block's rows
-    std::int32_t maxEnd = 0;    // the largest start or end
-    std::uint32_t minName = 0;
-    std::uint32_t maxName = 0;
-};
-
-struct Directory {
-    map::TrackKind kind = map::TrackKind::Unknown;
-    char separator = '.';
-    platform::FileIdentity identity;
-    std::int64_t madeNs = 0;
-    std::uint64_t contentSample = 0;  // SampleContent of the file when the record was made
-    std::uint64_t rows = 0;
-    std::vector<std::string> names;
-    std::vector<std::string> colourTexts;
-    std::uint32_t graphColour = kBlack;
-    long double graphMin = 0;
-    long double graphMax = 0;
-    std::vector<BlockInfo> blocks;
-};
 
 // A graph row's value as the reader parses it: parts of the quick shape, or a number.
 struct Value {
@@ -91,17 +60,6 @@ struct Value {
 
 // How a graph block keeps its values (see above).
 enum class ValueForm : std::uint8_t { Plain = 1, Table = 2, Rows = 3 };
-
-// The decoded rows of one block, column by column.
-struct Columns {
-    std::size_t rows = 0;
-    std::vector<std::uint32_t> name;
-    std::vector<std::int32_t> start;
-    std::vector<std::int32_t> end;
-    std::vector<std::uint32_t> colour;  // markers
-    std::vector<std::uint64_t> offset;  // of each row's text in the file (with places)
-    std::vector<std::uint32_t> length;  // of each row's text, without its line end
-};
 
 // Reads the next value of values (a value as the table and rows forms keep it) and moves past
 // it; false when they are damaged.
@@ -139,11 +97,6 @@ bool Build(const platform::ByteSource& source, map::TrackKind kind, char separat
 // The directory of a record blob; nullopt when it is damaged or of another format.
 std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob);
 
-// Reads a block from blob into bytes: its drawing part, and withPlaces its places part after
-// it. False when they cannot be read or their checksums do not match.
-bool ReadBlock(const platform::FileCache::Entry& blob, const BlockInfo& info, bool withPlaces,
-               std::string& bytes);
-
 // The parts of a block's drawing part; false when its layout is damaged.
 struct DrawingPart {
     int startWidth = 0;
@@ -158,11 +111,5 @@ bool SplitDrawingPart(std::string_view drawing, std::size_t rows, DrawingPart& o
 void DecodeStarts(const char* starts, int width, std::size_t rows, std::int32_t* out);
 void DecodeEnds(const char* ends, int width, std::size_t rows, const std::int32_t* starts,
                 std::int32_t* out);
-
-// Decodes a block's rows from what ReadBlock read (withPlaces: also their offsets and lengths;
-// a graph's values are left to drawing); colour codes must lie below colourCodes. False when
-// the block is damaged.
-bool DecodeBlock(std::string_view bytes, const BlockInfo& info, map::TrackKind kind,
-                 std::uint64_t colourCodes, bool withPlaces, Columns& out);
 
 }  // namespace corvane::tracks::record

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "map/draw.h"
-#include "tracks/columns.h"
-#include "tracks/graph_levels.h"
-#include "tracks/marker_row.h"
-#include "tracks/record.h"
-#include "tracks/surfaces.h"
+#include "tracks/columns_internal.h"
+#include "tracks/graph_levels_internal.h"
+#include "tracks/marker_row_internal.h"
+#include "tracks/records/record_internal.h"
+#include "tracks/surfaces_internal.h"
 #include "tracks/tracks.h"
 
 namespace corvane::tracks::record {
