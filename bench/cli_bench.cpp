@@ -33,6 +33,7 @@
 #include "bench_tracks.h"
 #include "cli/headless_host.h"
 #include "demo/demo_genome.h"
+#include "tracks/record_store.h"
 #include "viewer/viewer.h"
 
 extern char** environ;
@@ -126,7 +127,7 @@ int main() {
     NullBuffer nothing;
     std::ostream quiet(&nothing);
     cli::HeadlessHost host(kWidth, quiet);
-    viewer::Viewer viewer(host, folder, "/opt/corvane/corvane");
+    viewer::Viewer viewer(host, folder, "/opt/corvane/corvane", tracks::RecordStore::Shared());
     viewer.FormCreate();
     viewer.Timer1Timer();
     for (const std::string& entry : files.entries) {

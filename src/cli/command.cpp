@@ -11,6 +11,7 @@
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "tracks/record_store.h"
 #include "tracks/tracks.h"
 
 namespace corvane::cli {
@@ -201,7 +202,8 @@ std::string ChromosomeName(const genome::Genome& g, int n) {
 StartedViewer::StartedViewer(const std::string& folder, int panelWidth, std::ostream& messages,
                              Start start)
     : host(panelWidth, messages),
-      viewer(std::make_unique<viewer::Viewer>(host, folder, platform::ExecutablePath())) {
+      viewer(std::make_unique<viewer::Viewer>(host, folder, platform::ExecutablePath(),
+                                              tracks::RecordStore::Shared())) {
     if (start == Start::Create)
         viewer->FormCreate();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/locale.h"
+#include "text/numbers.h"
 #include "viewer/locus.h"
 #include "viewer/viewer.h"
 
@@ -18,11 +19,11 @@ std::string Viewer::GoToLocus(const std::string& text) {
     const Locus& locus = *answer.locus;
     // The width of the map as it stands once a half-typed range is taken.
     SettleTypedRange();
-    const ViewSpan view = LocusView(locus, imageWidth_, genome_.genomeSpan);
+    const ViewSpan view = LocusView(locus, bands_.DrawingWidth(), genome_.genomeSpan);
     ZoomTo(view.first, view.last);
     if (!mapReady_)
         return {};
-    const map::Geometry& g = geometry_;
+    const map::Geometry& g = Geometry();
     const auto column = [&](std::int64_t p) {
         return static_cast<int>(std::clamp<std::int64_t>(g.XWide(p), 0, g.width));
     };
@@ -38,15 +39,26 @@ void Viewer::WheelZoom(int x, int notches) {
         return;
     // The zoom starts from the range as it stands once a half-typed value is taken.
     SettleTypedRange();
-    if (const auto view = WheelZoomView(geometry_, x, notches, genome_.genomeSpan))
+    if (const auto view = WheelZoomView(Geometry(), x, notches, genome_.genomeSpan))
         ZoomTo(view->first, view->last);
+}
+
+void Viewer::Button1Click() {
+    if (!genomeLoaded_)
+        return;
+    // The middle half of the range as it stands once a half-typed value is taken.
+    SettleTypedRange();
+    const std::int64_t first = First().Value();
+    const std::int64_t last = Last().Value();
+    const std::int64_t quarter = (last - first + 1) / 4;
+    ZoomTo(text::Clamp32(first + quarter), text::Clamp32(last - quarter));
 }
 
 std::optional<PointerRows> Viewer::RowsAtPointer(int x, int y) const {
     // The read-out's own tests: a coloured pixel in a lane of a track on display.
     if (displayList_.empty() || PointerText(x, y).empty())
         return std::nullopt;
-    const int lane = geometry_.LaneAtRow(y);
+    const int lane = Geometry().LaneAtRow(y);
     const auto region = SelectedRegion({x, y}, {x + 1, y});
     if (!region)
         return std::nullopt;

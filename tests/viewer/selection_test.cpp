@@ -51,7 +51,7 @@ class SelectionTest : public ::testing::Test {
     }
     TempDir dir;
     FakeHost host;
-    Viewer viewer{host, dir.Path(), "/x/corvane"};
+    Viewer viewer{host, dir.Path(), "/x/corvane", tracks::RecordStore::Shared()};
 };
 
 TEST_F(SelectionTest, ReadOutWithoutTracks) {
