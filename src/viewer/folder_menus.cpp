@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "map/track_entry.h"
 #include "platform/fs.h"
 #include "platform/locale.h"
 
 namespace corvane::viewer {
 
 namespace {
-
-bool IsTrackKind(std::string_view kind) {
-    return kind == "posn" || kind == "blast" || kind == "freq" || kind == "expr" || kind == "graph";
-}
 
 bool SkippedName(const std::string& name) {
     return name.empty() || name[0] == '.' || name[0] == '_';
@@ -69,7 +66,7 @@ void FillTrackMenu(const std::string& folder, MenuNode& parent, std::vector<Fold
         MenuNode item;
         const NameParts parts = SplitName(name);
         const std::string kind = platform::LowerCase(parts.extension);
-        if (IsTrackKind(kind)) {
+        if (map::TrackKindNamed(kind) != map::TrackKind::Unknown) {
             item.caption = std::string(parts.base);
             item.hint = kind;
             item.isTrack = true;

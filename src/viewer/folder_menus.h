@@ -13,7 +13,9 @@ namespace corvane::viewer {
 // One item of the generated folder menus.
 struct MenuNode {
     std::string caption;
-    std::string hint;  // the track kind in lower case; empty for folders and other files
+    // The track file's extension in lower case, one that names a kind (map::TrackKindNamed);
+    // empty for folders and other files.
+    std::string hint;
     bool visible = true;
     bool isTrack = false;
     std::vector<MenuNode> children;

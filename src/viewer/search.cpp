@@ -30,10 +30,11 @@ bool Viewer::QuickSearch(const std::string& id, genome::Colour colour) {
     // One item "temp" in the temp menu, made the first time: it names temp/temp.posn.
     menus_.AddTempItemOnce(kTempCaption, std::string(selection::kResultExtension));
 
-    const std::string entry =
-        tracks::TrackEntryFor({kTempCaption}, kTempCaption, selection::kResultExtension);
-    std::erase_if(displayList_, [&](const std::string& e) { return platform::SameText(e, entry); });
-    TrackMenuClick({kTempCaption}, kTempCaption, std::string(selection::kResultExtension));
+    const map::TrackEntry entry =
+        map::TrackEntry::FromMenu({kTempCaption}, kTempCaption, selection::kResultExtension);
+    std::erase_if(displayList_,
+                  [&](const std::string& e) { return platform::SameText(e, entry.Text()); });
+    ShowTrack(entry);
     RedrawMap();
     ShowMap();
     return true;
@@ -63,7 +64,7 @@ void Viewer::ListSearch(const std::string& pastedIds, genome::Colour colour,
     // A new item at every search, also when one of that caption is there already.
     menus_.AddTempItem(listName, std::string(selection::kResultExtension));
 
-    TrackMenuClick({kTempCaption}, listName, std::string(selection::kResultExtension));
+    ShowTrack(map::TrackEntry::FromMenu({kTempCaption}, listName, selection::kResultExtension));
 }
 
 }  // namespace corvane::viewer

@@ -139,7 +139,11 @@ void Viewer::SaveMap1Click() {
 
 void Viewer::TrackMenuClick(const std::vector<std::string>& parentCaptions,
                             const std::string& caption, const std::string& hint) {
-    tracks::AddToDisplayList(displayList_, tracks::TrackEntryFor(parentCaptions, caption, hint));
+    ShowTrack(map::TrackEntry::FromMenu(parentCaptions, caption, hint));
+}
+
+void Viewer::ShowTrack(const map::TrackEntry& track) {
+    tracks::AddToDisplayList(displayList_, track.Text());
     PanScrollResize();
 }
 

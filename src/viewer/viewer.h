@@ -109,9 +109,13 @@ class Viewer {
     void SettleTypedRange() { range_.SettleTypedRange(); }
 
     // --- tracks and history --------------------------------------------------------------------
-    // A track item was clicked: parentCaptions from the top-level folder entry down.
+    // A track item was clicked: parentCaptions from the top-level folder entry down. ShowTrack
+    // of its entry (map::TrackEntry::FromMenu).
     void TrackMenuClick(const std::vector<std::string>& parentCaptions, const std::string& caption,
                         const std::string& hint);
+    // The track goes last on display (tracks::AddToDisplayList of its text form) and the map is
+    // laid out, redrawn and shown.
+    void ShowTrack(const map::TrackEntry& track);
     const tracks::DisplayList& DisplayList() const { return displayList_; }
     const std::vector<std::string>& ZoomHistory() const { return zoomHistory_; }
     HistoryMenuState UpdateHistoryMenu() const;
