@@ -55,7 +55,9 @@ class MapBands {
     void Refresh();
     // The scroll bar moved to position: the picture's top follows, then the rows in view.
     void ScrollTo(int position);
-    // See Viewer::SetPalette.
+    // The interface colours that system colour values (clBtnFace, ...) paint: the window hands
+    // in its own at start-up and whenever they change; without a window the fixed ones of
+    // map::Palette hold. A change redraws the map once it is ready.
     void SetPalette(const map::Palette& palette);
     const map::Palette& ColourPalette() const { return mapBitmap_.PaletteInUse(); }
     // The layout pass: the map's width, height and scale for the panel's size and the range, the
@@ -74,7 +76,10 @@ class MapBands {
     // The view's range and scale from the range controls, laid out, without drawing (the start
     // of a caller that needs the layout but no picture).
     void LayOutWithoutDrawing();
-    // See Viewer::ExtendBand.
+    // A scroll step beyond the band drew only the rows in view; ExtendBand, run as idle work
+    // (ViewerHost::RequestIdleWork), draws the band around the view and shows it, the rows in
+    // view unchanged. It does nothing when no such band is pending, the picture was redrawn
+    // since, or the view left those rows.
     void ExtendBand();
     const map::MapCanvas& MapBitmap() const { return drawnIsShown_ ? shown_ : mapBitmap_; }
     const map::MapCanvas& ShownPicture() const { return shown_; }
@@ -92,13 +97,38 @@ class MapBands {
     int LaneCount() const;
 
     // --- pictures for files (images.cpp) -------------------------------------------------------
-    // See Viewer::RenderGenomeMap, RenderView, RenderShown, SaveGenomeMap, SaveScreenMap.
+    // Draws the whole genome width pixels wide (width >= 1; corvane::Error otherwise), with the
+    // current lanes: range 1 to GenomeSpan at scale GenomeSpan div width (1 when that is 0),
+    // backbones, every displayed track, separators. The picture goes to sink band by band
+    // (bands of at most bandBytes of pixels, see map::DrawInBands), so its memory does not grow
+    // with its height; the map on screen, the view and its geometry stay as they are. A warning
+    // of a track (a missing file) is shown once, however many bands there are. The busy
+    // pointer is on throughout. False, and nothing drawn, before the genome is loaded or while
+    // a redraw is running; exceptions of the drawing and of sink go on to the caller. With
+    // NamesAndRuler the picture holds the chromosome names at its left and a ruler above the
+    // map, which stays pixel for pixel as without them (map::AnnotatedPictureSink).
     bool RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes,
                          map::Annotation annotation);
+    // The picture that the next redraw would show (the range controls' range, the panel's
+    // width, the tracks on display), drawn band by band into sink as RenderGenomeMap does,
+    // without the memory of the whole map; nothing on screen changes. False before the genome
+    // is loaded or while a redraw is running.
     bool RenderView(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation);
+    // The shown picture whole, from its top row, drawn band by band into sink from what it was
+    // drawn from (range, width, tracks on display, exaggeration, colours): the rows the screen
+    // shows of it, and the rows it would show when scrolled. Warnings of the tracks were shown
+    // when the picture was first drawn and are not repeated. False while nothing is shown,
+    // before the genome is loaded or while a redraw is running.
     bool RenderShown(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation);
+    // The whole genome, width pixels wide, as a 24-bit BMP file at path (atomically, band by
+    // band).
     void SaveGenomeMap(const std::string& path, int width);
+    // The shown picture (the whole map from its top row) as a 24-bit BMP file at path,
+    // atomically, drawn band by band (RenderShown). Nothing is written while no picture has been
+    // shown.
     void SaveScreenMap(const std::string& path);
+    // Why a picture (a file's, or the map for the screen) of width x height pixels cannot be
+    // drawn: taller than a row count can be (2^31 - 1 rows).
     static std::string TallPictureMessage(int width, std::int64_t height);
 
   private:

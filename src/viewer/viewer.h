@@ -126,18 +126,13 @@ class Viewer {
     void ZoomTo(std::int32_t first, std::int32_t last);
 
     // --- drawing (MapBands; the band is described in map_bands.h) ----------------------------
-    // The interface colours that system colour values (clBtnFace, ...) paint: the window hands
-    // in its own at start-up and whenever they change; without a window the fixed ones of
-    // map::Palette hold. A change redraws the map once it is ready.
+    // The window's interface colours (MapBands::SetPalette).
     void SetPalette(const map::Palette& palette) { bands_.SetPalette(palette); }
     const map::Palette& ColourPalette() const { return bands_.ColourPalette(); }
     void LayoutMap() { bands_.LayoutMap(); }
     void RedrawMap() { bands_.RedrawMap(); }
     void ShowMap() { bands_.ShowMap(); }
-    // A scroll step beyond the band drew only the rows in view; ExtendBand, run as idle work
-    // (ViewerHost::RequestIdleWork), draws the band around the view and shows it, the rows in
-    // view unchanged. It does nothing when no such band is pending, the picture was redrawn
-    // since, or the view left those rows.
+    // The idle work after a scroll step beyond the band (MapBands::ExtendBand).
     void ExtendBand() { bands_.ExtendBand(); }
     // The band drawn last and the band on screen.
     const map::MapCanvas& MapBitmap() const { return bands_.MapBitmap(); }
@@ -225,48 +220,28 @@ class Viewer {
     void SaveGenomeMap1Click();
     // SaveMap1Click: the shown picture into the program folder's "screen_map.bmp".
     void SaveMap1Click();
-    // The whole genome, width pixels wide, as a 24-bit BMP file at path (atomically, band by
-    // band).
+    // MapBands::SaveGenomeMap.
     void SaveGenomeMap(const std::string& path, int width = kGenomeMapWidth) {
         bands_.SaveGenomeMap(path, width);
     }
-    // The shown picture (the whole map from its top row) as a 24-bit BMP file at path,
-    // atomically, drawn band by band (RenderShown). Nothing is written while no picture has been
-    // shown.
+    // MapBands::SaveScreenMap.
     void SaveScreenMap(const std::string& path) { bands_.SaveScreenMap(path); }
-    // Draws the whole genome width pixels wide (width >= 1; corvane::Error otherwise), with the
-    // current lanes: range 1 to GenomeSpan at scale GenomeSpan div width (1 when that is 0),
-    // backbones, every displayed track, separators. The picture goes to sink band by band
-    // (bands of at most bandBytes of pixels, see map::DrawInBands), so its memory does not grow
-    // with its height; the map on screen, the view and its geometry stay as they are. A warning
-    // of a track (a missing file) is shown once, however many bands there are. The busy
-    // pointer is on throughout. False, and nothing drawn, before the genome is loaded or while
-    // a redraw is running; exceptions of the drawing and of sink go on to the caller. With
-    // NamesAndRuler the picture holds the chromosome names at its left and a ruler above the
-    // map, which stays pixel for pixel as without them (map::AnnotatedPictureSink).
+    // MapBands::RenderGenomeMap: the whole genome, band by band, into sink.
     bool RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
                          map::Annotation annotation = map::Annotation::None) {
         return bands_.RenderGenomeMap(width, sink, bandBytes, annotation);
     }
-    // The picture that the next redraw would show (the range controls' range, the panel's
-    // width, the tracks on display), drawn band by band into sink as RenderGenomeMap does,
-    // without the memory of the whole map; nothing on screen changes. False before the genome
-    // is loaded or while a redraw is running.
+    // MapBands::RenderView: the picture the next redraw would show, into sink.
     bool RenderView(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
                     map::Annotation annotation = map::Annotation::None) {
         return bands_.RenderView(sink, bandBytes, annotation);
     }
-    // The shown picture whole, from its top row, drawn band by band into sink from what it was
-    // drawn from (range, width, tracks on display, exaggeration, colours): the rows the screen
-    // shows of it, and the rows it would show when scrolled. Warnings of the tracks were shown
-    // when the picture was first drawn and are not repeated. False while nothing is shown,
-    // before the genome is loaded or while a redraw is running.
+    // MapBands::RenderShown: the shown picture whole, into sink.
     bool RenderShown(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
                      map::Annotation annotation = map::Annotation::None) {
         return bands_.RenderShown(sink, bandBytes, annotation);
     }
-    // Why a picture (a file's, or the map for the screen) of width x height pixels cannot be
-    // drawn: taller than a row count can be (2^31 - 1 rows).
+    // MapBands::TallPictureMessage.
     static std::string TallPictureMessage(int width, std::int64_t height) {
         return MapBands::TallPictureMessage(width, height);
     }
