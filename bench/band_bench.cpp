@@ -215,7 +215,7 @@ int RunAssembly(int contigs) {
 
     // The band alone, in the viewer without a window.
     BandHost host(form.PanelClientSize());
-    viewer::Viewer alone(host, folder, folder + "corvane");
+    viewer::Viewer alone(host, folder, folder + "corvane", tracks::RecordStore::Shared());
     alone.FormCreate();
     alone.Timer1Timer();
     alone.TrackMenuClick({"Genes"}, "genes", "posn");

@@ -129,7 +129,7 @@ int main() {
     NullBuffer nothing;
     std::ostream quiet(&nothing);
     cli::HeadlessHost host(kWidth, quiet);
-    viewer::Viewer viewer(host, folder, "/opt/corvane/corvane");
+    viewer::Viewer viewer(host, folder, "/opt/corvane/corvane", tracks::RecordStore::Shared());
     viewer.FormCreate();
     viewer.Timer1Timer();
     for (const std::string& entry : files.entries) {

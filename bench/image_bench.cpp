@@ -29,6 +29,7 @@
 #include "bench_tracks.h"
 #include "demo/demo_genome.h"
 #include "map/picture.h"
+#include "tracks/records/record_store.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -91,7 +92,7 @@ void DemoGenomeWithBigTracks() {
         std::exit(1);
     }
     BenchHost host;
-    viewer::Viewer v(host, folder, folder + "corvane");
+    viewer::Viewer v(host, folder, folder + "corvane", tracks::RecordStore::Shared());
     v.FormCreate();
     v.Timer1Timer();
     v.TrackMenuClick({"big"}, "coverage", "graph");
@@ -138,7 +139,7 @@ void TwoHundredChromosomes() {
     std::filesystem::copy_file(folder + "t/a.posn", folder + "t/b.posn");
     std::filesystem::copy_file(folder + "t/a.posn", folder + "t/c.posn");
     BenchHost host;
-    viewer::Viewer v(host, folder, folder + "corvane");
+    viewer::Viewer v(host, folder, folder + "corvane", tracks::RecordStore::Shared());
     v.FormCreate();
     v.Timer1Timer();
     for (const char* t : {"a", "b", "c"})
@@ -183,7 +184,7 @@ std::string ContigFolder(int contigs) {
 void FragmentedAssembly(int contigs, bool keep) {
     const std::string folder = ContigFolder(contigs);
     BenchHost host;
-    viewer::Viewer v(host, folder, folder + "corvane");
+    viewer::Viewer v(host, folder, folder + "corvane", tracks::RecordStore::Shared());
     v.FormCreate();
     v.TrackMenuClick({"t"}, "features", "posn");
     const int height = map::MapHeight(contigs, 1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "demo/demo_genome.h"
+#include "tracks/records/record_store.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -47,7 +48,7 @@ const std::string& DemoFolder() {
 
 void BM_RedrawAndShowMap(benchmark::State& state) {
     BenchHost host;
-    viewer::Viewer v(host, DemoFolder(), "/opt/corvane/corvane");
+    viewer::Viewer v(host, DemoFolder(), "/opt/corvane/corvane", tracks::RecordStore::Shared());
     v.FormCreate();
     v.Timer1Timer();
     for (auto _ : state) {
@@ -62,7 +63,7 @@ BENCHMARK(BM_RedrawAndShowMap)->Unit(benchmark::kMicrosecond);
 void BM_StartupToFirstPicture(benchmark::State& state) {
     for (auto _ : state) {
         BenchHost host;
-        viewer::Viewer v(host, DemoFolder(), "/opt/corvane/corvane");
+        viewer::Viewer v(host, DemoFolder(), "/opt/corvane/corvane", tracks::RecordStore::Shared());
         v.FormCreate();
         v.Timer1Timer();
         benchmark::DoNotOptimize(v.ShownPicture().Pixels().data());

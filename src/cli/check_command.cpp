@@ -18,7 +18,7 @@ void CollectTrackEntries(const viewer::MenuNode& node, std::vector<std::string>&
                          std::vector<std::string>& entries) {
     for (const viewer::MenuNode& child : node.children) {
         if (child.isTrack) {
-            entries.push_back(tracks::TrackEntryFor(parents, child.caption, child.hint));
+            entries.push_back(map::TrackEntry::FromMenu(parents, child.caption, child.hint).Text());
         } else {
             parents.push_back(child.caption);
             CollectTrackEntries(child, parents, entries);
@@ -35,7 +35,7 @@ std::string Plural(std::size_t n, std::string_view word) {
 
 int Check(const ParsedOptions& p, Io io) {
     const std::string folder = FolderOperand(p);
-    const std::vector<TrackItem> items = TrackItems(p);
+    const std::vector<map::TrackEntry> items = TrackEntries(p);
     RequireFolder(folder);
 
     // Start-up messages become report lines.
@@ -76,8 +76,8 @@ int Check(const ParsedOptions& p, Io io) {
 
     std::vector<std::string> entries;
     if (p.Has("track")) {
-        for (const TrackItem& t : items) {
-            tracks::AddToDisplayList(entries, tracks::TrackEntryFor(t.parents, t.caption, t.hint));
+        for (const map::TrackEntry& t : items) {
+            tracks::AddToDisplayList(entries, t.Text());
         }
     } else {
         for (const viewer::MenuNode& top : v->FolderMenus()) {

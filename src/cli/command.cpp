@@ -11,6 +11,7 @@
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "tracks/records/record_store.h"
 #include "tracks/tracks.h"
 
 namespace corvane::cli {
@@ -71,8 +72,7 @@ std::int32_t IntegerValue(const std::string& what, const std::string& text) {
     return *v;
 }
 
-// The menu item that a track path stands for: the folders down to the file, the file's base
-TrackItem TrackItemFor(const std::string& path) {
+map::TrackEntry TrackEntryOfPath(const std::string& path) {
     if (path.empty() || path.front() == '/')
         throw UsageError("--track '" + path + "': give a path relative to FOLDER");
     std::vector<std::string> parts;
@@ -90,29 +90,27 @@ TrackItem TrackItemFor(const std::string& path) {
     }
     if (parts.empty())
         throw UsageError("--track '" + path + "': no file named");
-    TrackItem item;
     const std::string file = parts.back();
     parts.pop_back();
-    item.parents = std::move(parts);
     // One folder entry's name: its kind is the text after its last '.', its caption the text
     // before it, whatever else the name holds.
     const std::size_t dot = file.rfind('.');
-    if (dot != std::string::npos) {
-        item.caption = file.substr(0, dot);
-        item.hint = platform::LowerCase(file.substr(dot + 1));
-    }
-    if (dot == std::string::npos || map::TrackKindOf("." + item.hint) == map::TrackKind::Unknown)
+    std::optional<map::TrackEntry> entry;
+    if (dot != std::string::npos)
+        entry = map::TrackEntry::FromMenu(parts, file.substr(0, dot),
+                                          platform::LowerCase(file.substr(dot + 1)));
+    if (!entry || entry->Kind() == map::TrackKind::Unknown)
         throw UsageError("--track '" + path +
                          "': not a track file (the extension must be posn, blast, expr, freq or "
                          "graph)");
-    return item;
+    return *entry;
 }
 
-std::vector<TrackItem> TrackItems(const ParsedOptions& p) {
-    std::vector<TrackItem> items;
+std::vector<map::TrackEntry> TrackEntries(const ParsedOptions& p) {
+    std::vector<map::TrackEntry> entries;
     for (const std::string& path : p.All("track"))
-        items.push_back(TrackItemFor(path));
-    return items;
+        entries.push_back(TrackEntryOfPath(path));
+    return entries;
 }
 
 void RequireFolder(const std::string& folder) {
@@ -143,7 +141,7 @@ ViewOptions ReadViewOptions(const ParsedOptions& p) {
     o.width = WidthOption(p);
     o.first = RangeOption(p, "first");
     o.last = RangeOption(p, "last");
-    o.tracks = TrackItems(p);
+    o.tracks = TrackEntries(p);
     o.exaggerate = p.Has("exaggerate");
     return o;
 }
@@ -157,8 +155,8 @@ void ShowView(viewer::Viewer& v, const ViewOptions& o, Picture picture) {
     v.LayoutMap();
     if (o.exaggerate)
         v.Exagerate1Click();
-    for (const TrackItem& t : o.tracks)
-        v.TrackMenuClick(t.parents, t.caption, t.hint);
+    for (const map::TrackEntry& t : o.tracks)
+        v.ShowTrack(t);
     if (o.first) {
         v.SetFirstText(*o.first);
         v.LeaveFirst();
@@ -201,7 +199,8 @@ std::string ChromosomeName(const genome::Genome& g, int n) {
 StartedViewer::StartedViewer(const std::string& folder, int panelWidth, std::ostream& messages,
                              Start start)
     : host(panelWidth, messages),
-      viewer(std::make_unique<viewer::Viewer>(host, folder, platform::ExecutablePath())) {
+      viewer(std::make_unique<viewer::Viewer>(host, folder, platform::ExecutablePath(),
+                                              tracks::RecordStore::Shared())) {
     if (start == Start::Create)
         viewer->FormCreate();
 }

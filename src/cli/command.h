@@ -19,6 +19,7 @@
 #include "cli/options.h"
 #include "genome/genome.h"
 #include "map/picture.h"
+#include "map/track_entry.h"
 #include "viewer/viewer.h"
 
 namespace corvane::cli {
@@ -53,18 +54,12 @@ std::optional<std::string> RangeOption(const ParsedOptions& p, std::string_view 
 // A whole number written with an optional sign and decimal digits; what names it in the message.
 std::int32_t IntegerValue(const std::string& what, const std::string& text);
 
-// The menu item that a track path stands for: the folders down to the file, the file's base
-// name and its extension in lower case, as the folder menus build them.
-struct TrackItem {
-    std::vector<std::string> parents;
-    std::string caption;
-    std::string hint;
-};
-// A --track path relative to FOLDER as its menu item; a usage error for a path that leaves
-// FOLDER or names no track file.
-TrackItem TrackItemFor(const std::string& path);
+// A --track path relative to FOLDER as the entry of the menu item it stands for: the folders down
+// to the file, the file's base name and its extension in lower case, as the folder menus build
+// them. A usage error for a path that leaves FOLDER or names no track file.
+map::TrackEntry TrackEntryOfPath(const std::string& path);
 // Every --track, in the order given.
-std::vector<TrackItem> TrackItems(const ParsedOptions& p);
+std::vector<map::TrackEntry> TrackEntries(const ParsedOptions& p);
 
 // "Folder not found" unless the folder exists.
 void RequireFolder(const std::string& folder);
@@ -84,7 +79,7 @@ struct ViewOptions {
     int width = 0;
     std::optional<std::string> first;
     std::optional<std::string> last;
-    std::vector<TrackItem> tracks;
+    std::vector<map::TrackEntry> tracks;
     bool exaggerate = false;
 };
 ViewOptions ReadViewOptions(const ParsedOptions& p);

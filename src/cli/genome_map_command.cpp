@@ -10,7 +10,7 @@ int GenomeMap(const ParsedOptions& p, Io io) {
     const std::string folder = FolderOperand(p);
     const std::string output = Required(p, "output");
     const ImageFormat format = ImageFormatOf(output);
-    const std::vector<TrackItem> tracks = TrackItems(p);
+    const std::vector<map::TrackEntry> tracks = TrackEntries(p);
 
     RequireFolder(folder);
     StartedViewer started(folder, kNoDrawingWidth, io.err);
@@ -18,8 +18,8 @@ int GenomeMap(const ParsedOptions& p, Io io) {
     viewer::Viewer* v = started.viewer.get();
     if (p.Has("exaggerate"))
         v->Exagerate1Click();
-    for (const TrackItem& t : tracks)
-        v->TrackMenuClick(t.parents, t.caption, t.hint);
+    for (const map::TrackEntry& t : tracks)
+        v->ShowTrack(t);
     // "Save Genome Map": the whole genome at the fixed width, with one lane per track.
     map::PictureFileWriter out(output, PictureFormatFor(format));
     if (!v->RenderGenomeMap(viewer::Viewer::kGenomeMapWidth, out, map::kBandBytes,

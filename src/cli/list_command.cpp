@@ -79,13 +79,13 @@ int List(const ParsedOptions& p, Io io) {
         const std::int32_t b = IntegerValue("--to", Required(p, "to"));
         if (text::FieldCount(names, ",") == 0)
             throw UsageError("--chromosomes names no chromosome");
-        const std::vector<TrackItem> tracks = TrackItems(p);
+        const std::vector<map::TrackEntry> tracks = TrackEntries(p);
         RequireFolder(folder);
         StartedViewer started(folder, kNoDrawingWidth, io.err);
         HeadlessHost& host = started.host;
         viewer::Viewer* v = started.viewer.get();
-        for (const TrackItem& t : tracks)
-            v->TrackMenuClick(t.parents, t.caption, t.hint);
+        for (const map::TrackEntry& t : tracks)
+            v->ShowTrack(t);
         v->WriteRegionListing(RegionOfNames(v->Genome(), names, a, b), ToStream(io.out));
         return host.Errors() > 0 ? kFailure : kOk;
     }

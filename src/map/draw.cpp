@@ -4,24 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "text/fields.h"
-
 namespace corvane::map {
-
-TrackKind TrackKindOf(std::string_view entry) {
-    const std::string ext = text::PathExtension(entry);
-    if (ext == "posn")
-        return TrackKind::Posn;
-    if (ext == "blast")
-        return TrackKind::Blast;
-    if (ext == "freq")
-        return TrackKind::Freq;
-    if (ext == "expr")
-        return TrackKind::Expr;
-    if (ext == "graph")
-        return TrackKind::Graph;
-    return TrackKind::Unknown;
-}
 
 namespace {
 

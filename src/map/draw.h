@@ -9,12 +9,9 @@
 #include "genome/genome.h"
 #include "map/canvas.h"
 #include "map/layout.h"
+#include "map/track_entry.h"
 
 namespace corvane::map {
-
-enum class TrackKind { Unknown, Posn, Blast, Freq, Expr, Graph };
-// The extension of an entry (PathExtension) compared exactly, letter case included.
-TrackKind TrackKindOf(std::string_view entry);
 
 // Draws one display-list entry of a known kind into lane `lane` (its 0-based position in the
 // display list). May throw corvane::Error, which ends the redraw.

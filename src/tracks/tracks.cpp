@@ -20,13 +20,7 @@ void AddToDisplayList(DisplayList& list, std::string_view entry) {
 
 std::string TrackEntryFor(const std::vector<std::string>& parentCaptions, std::string_view caption,
                           std::string_view hint) {
-    std::string entry;
-    entry.append(caption).append(".").append(hint);
-    // Walk outwards from the innermost parent; an empty caption (the menu root) ends the walk.
-    for (auto it = parentCaptions.rbegin(); it != parentCaptions.rend() && !it->empty(); ++it) {
-        entry = *it + "\\" + entry;
-    }
-    return entry;
+    return map::TrackEntry::FromMenu(parentCaptions, caption, hint).Text();
 }
 
 long double RoundHalfEven(long double v) {
@@ -108,25 +102,9 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
 }
 
 void TrackReaders::DrawTrack(map::TrackKind kind, const std::string& entry, int lane) {
-    switch (kind) {
-        case map::TrackKind::Posn:
-            ReadPosnTrack(ctx_, entry, lane);
-            break;
-        case map::TrackKind::Blast:
-            ReadBlastTrack(ctx_, entry, lane);
-            break;
-        case map::TrackKind::Freq:
-            ReadFreqTrack(ctx_, entry, lane);
-            break;
-        case map::TrackKind::Expr:
-            ReadExprTrack(ctx_, entry, lane);
-            break;
-        case map::TrackKind::Graph:
-            ReadGraphTrack(ctx_, entry, lane);
-            break;
-        case map::TrackKind::Unknown:
-            break;
-    }
+    // An entry of no known kind names no track file: nothing is read.
+    if (kind != map::TrackKind::Unknown)
+        ReadTrack(ctx_, kind, entry, lane);
 }
 
 }  // namespace corvane::tracks

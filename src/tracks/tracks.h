@@ -2,9 +2,10 @@
 // Track files: the display list and the readers that draw a track file of each of the five kinds
 // (posn, blast, expr, freq, graph) into its lane.
 //
-// A TrackEntry is the path of a track file relative to the program folder with '\' between its
-// parts, e.g. "expression\leaf\day3.expr". Every call of a reader reads its file again, or,
-// with ctx.records, the record of its file while that provably describes the file as it is.
+// A track entry (map/track_entry.h) names a track file by its path relative to the program folder
+// with '\' between its parts, e.g. "expression\leaf\day3.expr"; the display list keeps that text
+// form. Every call of a reader reads its file again, or, with ctx.records, the record of its file
+// while that provably describes the file as it is.
 //
 // Rules shared by every kind:
 // - Lines end at CR LF, LF or CR. Empty lines are skipped. A line starting with '#' is a header
@@ -49,10 +50,7 @@ using DisplayList = std::vector<std::string>;
 // Deletes every entry equal to entry, then appends entry.
 void AddToDisplayList(DisplayList& list, std::string_view entry);
 
-// The entry of a clicked track item: caption + "." + hint, preceded by the captions of the
-// parent menus (given outermost first), each followed by '\'; the walk outwards stops at an
-// empty caption (the menu root). Captions are taken as they are: the menus show an '&' of a
-// file or folder name as it is and add no accelerator marks, so an '&' belongs to the name.
+// The text form of a clicked track item's entry (map::TrackEntry::FromMenu).
 std::string TrackEntryFor(const std::vector<std::string>& parentCaptions, std::string_view caption,
                           std::string_view hint);
 
@@ -137,7 +135,7 @@ void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane);
 void DrawTrackFrom(TrackContext& ctx, map::TrackKind kind, const platform::ByteSource& source,
                    int lane);
 
-// The map's dispatch target: calls the reader of the entry's kind.
+// The map's dispatch target: reads the entry's file and draws it as its kind (DrawTrackFrom).
 class TrackReaders : public map::TrackDrawer {
   public:
     explicit TrackReaders(TrackContext& ctx) : ctx_(ctx) {}

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "map/layout.h"
+#include "tracks/records/record_store.h"
 #include "ui/About.h"
 #include "ui/GeneList.h"
 #include "ui/colourpicker.h"
@@ -123,7 +124,8 @@ QPoint PixelOf(const QMouseEvent& event) {
 TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* parent)
     : QMainWindow(parent),
       viewer_(std::make_unique<viewer::Viewer>(*this, std::move(programFolder),
-                                               std::move(executablePath))) {
+                                               std::move(executablePath),
+                                               tracks::RecordStore::Shared())) {
     setObjectName(QStringLiteral("Form1"));
     setFont(DesignFont());
     setWindowTitle(QString::fromStdString(viewer_->Caption()));

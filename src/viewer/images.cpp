@@ -1,5 +1,5 @@
-// Map images: the whole genome at a fixed width and the shown picture, as BMP files; pictures
-// for files drawn band by band; the bands of the shown picture drawn as the view scrolls.
+// Pictures of the map for files: the whole genome at a given width, the view, and the shown
+// picture, each drawn band by band (map::DrawInBands) into a sink or a BMP file.
 
 #include <algorithm>
 #include <limits>
@@ -8,18 +8,11 @@
 #include "map/bmp.h"
 #include "map/draw.h"
 #include "platform/error.h"
-#include "viewer/viewer.h"
+#include "viewer/map_bands.h"
 
 namespace corvane::viewer {
 
 namespace {
-
-// A track host that shows nothing: the bands after the first read the same files again, and a
-// warning (a missing file) is shown once.
-class QuietHost : public tracks::TrackHost {
-  public:
-    void ShowWarning(const std::string&) override {}
-};
 
 std::string PictureSize(int width, std::int64_t height) {
     return std::to_string(width) + " x " + std::to_string(height) + " pixels";
@@ -28,126 +21,31 @@ std::string PictureSize(int width, std::int64_t height) {
 // A picture's height as a row count a picture can have.
 int CheckedHeight(int width, std::int64_t height) {
     if (height > std::numeric_limits<std::int32_t>::max())
-        throw Error(Viewer::TallPictureMessage(width, height));
+        throw Error(MapBands::TallPictureMessage(width, height));
     return static_cast<int>(height);
 }
 
 }  // namespace
 
-std::string Viewer::TallPictureMessage(int width, std::int64_t height) {
+std::string MapBands::TallPictureMessage(int width, std::int64_t height) {
     return "The picture of " + PictureSize(width, height) +
            " is taller than a picture can be (2147483647 rows). Put fewer tracks on display "
            "(each is a lane of every chromosome) or use a chromosomes file with fewer "
            "chromosomes.";
 }
 
-int Viewer::ViewRows() const {
-    return std::max(host_.PanelClientSize().height, 0);
-}
-
-void Viewer::ShowRowsInView() {
-    if (!genomeLoaded_ || redrawing_)
-        return;
-    const map::Geometry& g = shownState_.geometry;
-    if (g.width <= 0 || g.height <= 0)
-        return;
-    const std::int64_t viewTop = -std::int64_t{imageTop_};
-    const int viewRows = ViewRows();
-    if (map::BandHoldsView({shown_.Top(), shown_.Height()}, viewTop, viewRows, g.height))
-        return;
-    // A step beyond a whole band shows the rows in view first and leaves the margins for when
-    // the window is idle. A step beyond those rows before then (the user scrolls on faster than
-    // the idle work comes) draws the whole band at once, so that the steps that follow are
-    // within it.
-    const bool viewFirst = !bandPending_;
-    bandPending_ = false;
-    const map::RowBand rows = viewFirst ? map::RowsInView(viewTop, viewRows, g.height)
-                                        : map::BandAround(viewTop, viewRows, g.height);
-    // Drawn in place: the band's memory is reused from step to step, also while it holds only
-    // the rows in view (the margins follow into the other canvas, exchanged with this one).
-    shown_.SetBand(g.width, rows.top, rows.rows, true);
-    try {
-        DrawShownBand(shown_);
-    } catch (...) {
-        ShowBand();
-        throw;
-    }
-    ShowBand();
-    if (viewFirst) {
-        bandPending_ = true;
-        host_.RequestIdleWork();
-    }
-}
-
-void Viewer::ExtendBand() {
-    if (!bandPending_ || !genomeLoaded_ || redrawing_ || !drawnIsShown_)
-        return;
-    bandPending_ = false;
-    const map::Geometry& g = shownState_.geometry;
-    const std::int64_t viewTop = -std::int64_t{imageTop_};
-    const int viewRows = ViewRows();
-    const map::RowBand shown{shown_.Top(), shown_.Height()};
-    // The view left the rows shown: the scroll that moved it drew what it needs.
-    if (g.width <= 0 || !map::BandHoldsView(shown, viewTop, viewRows, g.height))
-        return;
-    const map::RowBand rows = map::BandAround(viewTop, viewRows, g.height);
-    if (rows == shown)
-        return;
-    // Drawn into the spare canvas while shown_ stays on screen, then exchanged with it just
-    // before it is shown: the window never refers to a canvas being resized or drawn. The
-    // spare canvas keeps the colours set for the next redraw.
-    const map::Palette drawing = mapBitmap_.PaletteInUse();
-    mapBitmap_.SetBand(g.width, rows.top, rows.rows);
-    mapBitmap_.SetPalette(shown_.PaletteInUse());
-    const auto showExtended = [&] {
-        std::swap(shown_, mapBitmap_);
-        mapBitmap_.SetPalette(drawing);
-        ShowBand();
-    };
-    try {
-        DrawShownBand(mapBitmap_);
-    } catch (...) {
-        showExtended();
-        throw;
-    }
-    showExtended();
-}
-
-void Viewer::DrawShownBand(map::MapCanvas& band) {
-    // The track warnings were shown when the picture was drawn; its other bands repeat none.
-    QuietHost quiet;
-    long double graphMin = 0;
-    long double graphMax = 0;
-    const DrawingScope drawing(redrawing_);
-    // A track file that went bad since stops the band where a redraw would stop: the caller
-    // shows what was drawn, and the error goes on to it.
-    DrawMapContent(band, shownState_, quiet, graphMin, graphMax);
-}
-
-void Viewer::ShowBand() {
-    host_.ShowMapRows(shown_);
-}
-
-void Viewer::SaveGenomeMap1Click() {
-    SaveGenomeMap(folders_.program + kGenomeMapFile, kGenomeMapWidth);
-}
-
-void Viewer::SaveMap1Click() {
-    SaveScreenMap(folders_.program + kScreenMapFile);
-}
-
-void Viewer::SaveGenomeMap(const std::string& path, int width) {
+void MapBands::SaveGenomeMap(const std::string& path, int width) {
     map::PictureFileWriter out(path, map::PictureFormat::Bmp);
-    RenderGenomeMap(width, out);
+    RenderGenomeMap(width, out, map::kBandBytes, map::Annotation::None);
 }
 
-void Viewer::SaveScreenMap(const std::string& path) {
+void MapBands::SaveScreenMap(const std::string& path) {
     map::PictureFileWriter out(path, map::PictureFormat::Bmp);
-    RenderShown(out);
+    RenderShown(out, map::kBandBytes, map::Annotation::None);
 }
 
-void Viewer::DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
-                         std::uint64_t bandBytes, bool warn, map::Annotation annotation) {
+void MapBands::DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
+                           std::uint64_t bandBytes, bool warn, map::Annotation annotation) {
     std::optional<map::AnnotatedPictureSink> annotated;
     if (annotation == map::Annotation::NamesAndRuler)
         annotated.emplace(sink, state.geometry,
@@ -180,13 +78,13 @@ void Viewer::DrawPicture(const MapState& state, const map::Palette& palette, map
     // A resize or range change delivered while a message box was open was held back: the map
     // on screen catches up now.
     if (redrawAgain)
-        PanScrollResize();
+        Refresh();
     else
         ShowRowsInView();
 }
 
-bool Viewer::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes,
-                             map::Annotation annotation) {
+bool MapBands::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes,
+                               map::Annotation annotation) {
     if (!genomeLoaded_ || redrawing_)
         return false;
     if (width < 1)
@@ -207,15 +105,16 @@ bool Viewer::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandB
     return true;
 }
 
-bool Viewer::RenderView(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation) {
+bool MapBands::RenderView(map::BandSink& sink, std::uint64_t bandBytes,
+                          map::Annotation annotation) {
     if (!genomeLoaded_ || redrawing_)
         return false;
     const BusyScope busy(host_);
     // What DrawMapOnce lays out and draws, in a geometry of its own.
     map::Geometry g = geometry_;
     g.rowPitch = map::kRowPitch;
-    g.first = seFirstnt_.Value();
-    g.last = seLastnt_.Value();
+    g.first = range_.First().Value();
+    g.last = range_.Last().Value();
     g.laneCount = LaneCount();
     g.chromosomeCount = genome_.chromosomeCount;
     const PanelSize panel = host_.PanelClientSize();
@@ -229,7 +128,8 @@ bool Viewer::RenderView(map::BandSink& sink, std::uint64_t bandBytes, map::Annot
     return true;
 }
 
-bool Viewer::RenderShown(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation) {
+bool MapBands::RenderShown(map::BandSink& sink, std::uint64_t bandBytes,
+                           map::Annotation annotation) {
     if (!genomeLoaded_ || redrawing_ || shownState_.geometry.width <= 0 ||
         shownState_.geometry.height <= 0)
         return false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/locale.h"
+#include "text/numbers.h"
 #include "viewer/locus.h"
 #include "viewer/viewer.h"
 
@@ -18,12 +19,12 @@ std::string Viewer::GoToLocus(const std::string& text) {
     const Locus& locus = *answer.locus;
     // The width of the map as it stands once a half-typed range is taken.
     SettleTypedRange();
-    const ViewSpan view = LocusView(locus, imageWidth_, genome_.genomeSpan);
+    const ViewSpan view = LocusView(locus, bands_.DrawingWidth(), genome_.genomeSpan);
     // The locus is shown wherever it lies, not only as far right as the current last allows.
     ZoomTo(view.first, view.last, RangeReach::Anywhere);
     if (!mapReady_)
         return {};
-    const map::Geometry& g = geometry_;
+    const map::Geometry& g = Geometry();
     const auto column = [&](std::int64_t p) {
         return static_cast<int>(std::clamp<std::int64_t>(g.XWide(p), 0, g.width));
     };
@@ -39,24 +40,35 @@ void Viewer::WheelZoom(int x, int notches) {
         return;
     // The zoom starts from the range as it stands once a half-typed value is taken.
     SettleTypedRange();
-    const auto view = WheelZoomView(geometry_, x, notches, genome_.genomeSpan);
+    const auto view = WheelZoomView(Geometry(), x, notches, genome_.genomeSpan);
     if (!view)
         return;
     // A zoom changes no row of the map: every layout pass of this zoom keeps the scroll position,
     // so the chromosome under the pointer stays under it.
     struct KeepScroll {
-        std::optional<int>& kept;
-        ~KeepScroll() { kept.reset(); }
-    } keep{keptScroll_};
-    keptScroll_ = -imageTop_;
+        MapBands& bands;
+        ~KeepScroll() { bands.KeepScroll(std::nullopt); }
+    } keep{bands_};
+    bands_.KeepScroll(-bands_.ImageTop());
     ZoomTo(view->first, view->last, RangeReach::Anywhere);
+}
+
+void Viewer::Button1Click() {
+    if (!genomeLoaded_)
+        return;
+    // The middle half of the range as it stands once a half-typed value is taken.
+    SettleTypedRange();
+    const std::int64_t first = First().Value();
+    const std::int64_t last = Last().Value();
+    const std::int64_t quarter = (last - first + 1) / 4;
+    ZoomTo(text::Clamp32(first + quarter), text::Clamp32(last - quarter));
 }
 
 std::optional<PointerRows> Viewer::RowsAtPointer(int x, int y) const {
     // The read-out's own tests: a coloured pixel in a lane of a track on display.
     if (displayList_.empty() || PointerText(x, y).empty())
         return std::nullopt;
-    const int lane = geometry_.LaneAtRow(y);
+    const int lane = Geometry().LaneAtRow(y);
     const auto region = SelectedRegion({x, y}, {x + 1, y});
     if (!region)
         return std::nullopt;

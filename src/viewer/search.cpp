@@ -15,14 +15,6 @@ namespace {
 constexpr const char* kNotFound = "Could not find this fusarium ID!";
 constexpr const char* kTempCaption = "temp";
 
-MenuNode TrackItem(std::string caption) {
-    MenuNode item;
-    item.caption = std::move(caption);
-    item.hint = std::string(selection::kResultExtension);
-    item.isTrack = true;
-    return item;
-}
-
 }  // namespace
 
 bool Viewer::QuickSearch(const std::string& id, genome::Colour colour) {
@@ -35,23 +27,14 @@ bool Viewer::QuickSearch(const std::string& id, genome::Colour colour) {
     }
     platform::WriteFileAtomic(folders_.temp + std::string(selection::kQuickSearchFile), *result);
 
-    // One item "temp" in the temp menu, made the first time. Only a track item of that exact
-    // caption names temp/temp.posn (a file "TEMP.posn" is another file here).
-    bool created = false;
-    const std::size_t index = TempMenuIndex(created);
-    std::vector<MenuNode>& items = folderMenus_[index].children;
-    const bool present = std::any_of(items.begin(), items.end(), [](const MenuNode& n) {
-        return n.isTrack && n.caption == kTempCaption && n.hint == selection::kResultExtension;
-    });
-    if (!present)
-        items.push_back(TrackItem(kTempCaption));
-    if (created || !present)
-        host_.FolderMenuChanged(index, created);
+    // One item "temp" in the temp menu, made the first time: it names temp/temp.posn.
+    menus_.AddTempItemOnce(kTempCaption, std::string(selection::kResultExtension));
 
-    const std::string entry =
-        tracks::TrackEntryFor({kTempCaption}, kTempCaption, selection::kResultExtension);
-    std::erase_if(displayList_, [&](const std::string& e) { return platform::SameText(e, entry); });
-    TrackMenuClick({kTempCaption}, kTempCaption, std::string(selection::kResultExtension));
+    const map::TrackEntry entry =
+        map::TrackEntry::FromMenu({kTempCaption}, kTempCaption, selection::kResultExtension);
+    std::erase_if(displayList_,
+                  [&](const std::string& e) { return platform::SameText(e, entry.Text()); });
+    ShowTrack(entry);
     RedrawMap();
     ShowMap();
     return true;
@@ -79,12 +62,9 @@ void Viewer::ListSearch(const std::string& pastedIds, genome::Colour colour,
         folders_.temp + listName + "." + std::string(selection::kResultExtension), result);
 
     // A new item at every search, also when one of that caption is there already.
-    bool created = false;
-    const std::size_t index = TempMenuIndex(created);
-    folderMenus_[index].children.push_back(TrackItem(listName));
-    host_.FolderMenuChanged(index, created);
+    menus_.AddTempItem(listName, std::string(selection::kResultExtension));
 
-    TrackMenuClick({kTempCaption}, listName, std::string(selection::kResultExtension));
+    ShowTrack(map::TrackEntry::FromMenu({kTempCaption}, listName, selection::kResultExtension));
 }
 
 }  // namespace corvane::viewer

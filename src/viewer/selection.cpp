@@ -9,9 +9,21 @@
 #include "selection/listing.h"
 #include "text/numbers.h"
 #include "text/textlist.h"
-#include "viewer/viewer.h"
+#include "viewer/pointer_selection.h"
 
 namespace corvane::viewer {
+
+PointerSelection::PointerSelection(PointerSources sources)
+    : host_(sources.host),
+      folders_(sources.folders),
+      genome_(sources.genome),
+      displayList_(sources.displayList),
+      genomeLoaded_(sources.genomeLoaded),
+      bands_(sources.bands),
+      geometry_(sources.bands.Geometry()),
+      shown_(sources.bands.ShownPicture()),
+      records_(std::move(sources.records)),
+      zoomTo_(std::move(sources.zoomTo)) {}
 
 namespace {
 
@@ -56,7 +68,7 @@ bool IsWhite(const map::MapCanvas& picture, int x, int y) {
 // ---------------------------------------------------------------------------------------------
 // Pointer tracking
 
-std::string Viewer::PointerText(int x, int y) const {
+std::string PointerSelection::PointerText(int x, int y) const {
     if (IsWhite(shown_, x, y))
         return {};
     const map::Geometry& g = geometry_;
@@ -68,7 +80,7 @@ std::string Viewer::PointerText(int x, int y) const {
         return {};
     const std::int32_t nt = NucleotideOfColumn(g, x);
     std::string out = "X=" + Padded4(x) +
-                      ": Y=" + Padded4(text::Clamp32(std::int64_t{y} - imageTop_)) +
+                      ": Y=" + Padded4(text::Clamp32(std::int64_t{y} - bands_.ImageTop())) +
                       " | chromosome num=" + Padded4(c) + ": id=";
     out.append(text::NamePart(genome_.chromosomeIndex[c - 1]));
     out += ": nt=" + std::to_string(nt) + "-" +
@@ -78,7 +90,7 @@ std::string Viewer::PointerText(int x, int y) const {
     return out;
 }
 
-void Viewer::ImageMouseDown(MouseButton button, ShiftState /*shift*/, int x, int y) {
+void PointerSelection::ImageMouseDown(MouseButton button, ShiftState /*shift*/, int x, int y) {
     if (IsWhite(shown_, x, y))
         host_.SetStatusText({});
     if (button != MouseButton::Left)
@@ -90,7 +102,7 @@ void Viewer::ImageMouseDown(MouseButton button, ShiftState /*shift*/, int x, int
     selectionEnd_ = {x, y};
 }
 
-void Viewer::ImageMouseMove(ShiftState /*shift*/, int x, int y) {
+void PointerSelection::ImageMouseMove(ShiftState /*shift*/, int x, int y) {
     // The laid-out height: the bitmap's own, also where a job lays the map out without drawing it.
     if (y > geometry_.height)
         y = geometry_.height;
@@ -103,7 +115,7 @@ void Viewer::ImageMouseMove(ShiftState /*shift*/, int x, int y) {
                                   NucleotideOfColumn(geometry_, x)));
 }
 
-void Viewer::ImageMouseUp(MouseButton /*button*/, ShiftState shift, int x, int /*y*/) {
+void PointerSelection::ImageMouseUp(MouseButton /*button*/, ShiftState shift, int x, int /*y*/) {
     if (!selectionActive_)
         return;
     selectionActive_ = false;
@@ -125,7 +137,7 @@ void Viewer::ImageMouseUp(MouseButton /*button*/, ShiftState shift, int x, int /
 // ---------------------------------------------------------------------------------------------
 // Region selection and listing
 
-std::optional<SelectionRegion> Viewer::SelectedRegion(Point start, Point end) const {
+std::optional<SelectionRegion> PointerSelection::SelectedRegion(Point start, Point end) const {
     if (!genomeLoaded_)
         return std::nullopt;
     const map::Geometry& g = geometry_;
@@ -158,20 +170,20 @@ std::optional<SelectionRegion> Viewer::SelectedRegion(Point start, Point end) co
     return region;
 }
 
-std::string Viewer::ListRegion(const SelectionRegion& region) const {
+std::string PointerSelection::ListRegion(const SelectionRegion& region) const {
     return selection::ListTracks(folders_.program, displayList_, region.selectedChromosomes,
                                  region.selFirstNt, region.selLastNt, platform::DecimalSeparator(),
                                  ListingRecords());
 }
 
-void Viewer::WriteRegionListing(const SelectionRegion& region,
-                                const std::function<void(std::string_view)>& write) const {
+void PointerSelection::WriteRegionListing(
+    const SelectionRegion& region, const std::function<void(std::string_view)>& write) const {
     selection::WriteListing(folders_.program, displayList_, region.selectedChromosomes,
                             region.selFirstNt, region.selLastNt, platform::DecimalSeparator(),
                             write, ListingRecords());
 }
 
-void Viewer::ListSelection() {
+void PointerSelection::ListSelection() {
     auto region = SelectedRegion(selectionStart_, selectionEnd_);
     if (!region)
         return;
@@ -187,9 +199,9 @@ void Viewer::ListSelection() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Export and zoom
+// Export
 
-std::string Viewer::BtnSaveSeqsClick() {
+std::string PointerSelection::BtnSaveSeqsClick() {
     const std::vector<std::string> written =
         SaveSequences(geneList_.chromosomes, geneList_.selFirstNt, geneList_.selLastNt);
     if (written.empty())
@@ -210,8 +222,8 @@ std::string Viewer::BtnSaveSeqsClick() {
     return out;
 }
 
-std::vector<std::string> Viewer::SaveSequences(const std::vector<std::string>& chromosomes,
-                                               std::int32_t first, std::int32_t last) {
+std::vector<std::string> PointerSelection::SaveSequences(
+    const std::vector<std::string>& chromosomes, std::int32_t first, std::int32_t last) {
     std::vector<std::string> written;
     if (chromosomes.empty())
         return written;
@@ -227,17 +239,6 @@ std::vector<std::string> Viewer::SaveSequences(const std::vector<std::string>& c
             written.push_back(selection::FragmentPath(folders_, name));
     }
     return written;
-}
-
-void Viewer::Button1Click() {
-    if (!genomeLoaded_)
-        return;
-    // The middle half of the range as it stands once a half-typed value is taken.
-    SettleTypedRange();
-    const std::int64_t first = seFirstnt_.Value();
-    const std::int64_t last = seLastnt_.Value();
-    const std::int64_t quarter = (last - first + 1) / 4;
-    ZoomTo(text::Clamp32(first + quarter), text::Clamp32(last - quarter));
 }
 
 }  // namespace corvane::viewer

@@ -124,19 +124,6 @@ TEST(DrawSeparators, SpanTheFullWidthOverEverything) {
     }
 }
 
-TEST(TrackKind, ExactExtension) {
-    const std::pair<const char*, TrackKind> cases[] = {
-        {"genes\\a.posn", TrackKind::Posn},     {"x\\b.blast", TrackKind::Blast},
-        {"x\\c.freq", TrackKind::Freq},         {"x\\d.expr", TrackKind::Expr},
-        {"x\\e.graph", TrackKind::Graph},       {"x\\f.POSN", TrackKind::Unknown},
-        {"x\\g.Graph", TrackKind::Unknown},     {"x\\h.txt", TrackKind::Unknown},
-        {"x\\noextension", TrackKind::Unknown}, {"x\\two.posn.bak", TrackKind::Unknown},
-        {"x\\two.bak.posn", TrackKind::Posn},
-    };
-    for (const auto& [entry, kind] : cases)
-        EXPECT_EQ(TrackKindOf(entry), kind) << entry;
-}
-
 class Recorder : public TrackDrawer {
   public:
     std::vector<std::pair<std::string, int>> calls;

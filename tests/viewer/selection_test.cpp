@@ -51,7 +51,7 @@ class SelectionTest : public ::testing::Test {
     }
     TempDir dir;
     FakeHost host;
-    Viewer viewer{host, dir.Path(), "/x/corvane"};
+    Viewer viewer{host, dir.Path(), "/x/corvane", tracks::RecordStore::Shared()};
 };
 
 TEST_F(SelectionTest, ReadOutWithoutTracks) {
@@ -262,6 +262,37 @@ TEST_F(SelectionTest, ListingsUseTheRecordsOfRedrawsUnlessSwitchedOff) {
     EXPECT_EQ(selection::LastListedFrom(), selection::ListedFrom::Text);
     ASSERT_TRUE(viewer.RowsAtPointer(10, 50));
     EXPECT_EQ(selection::LastListedFrom(), selection::ListedFrom::Text);
+}
+
+// A viewer keeps and uses records only in the store it was handed: one given none lists every
+// track from its text, also where another viewer's store holds a record of the file.
+TEST_F(SelectionTest, AViewerGivenNoRecordStoreListsFromTheText) {
+    std::string content = "#clRed\nchr2\t100\t200\tg1\n";
+    for (int i = 1; i <= 1400; ++i)
+        content += "chr1\t" + std::to_string(i) + "\t" + std::to_string(i + 9) + "\tgene of chr1\n";
+    dir.Write("t/genes.posn", content);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    viewer.TrackMenuClick({"t"}, "genes", "posn");
+    tracks::RecordStore* store = tracks::RecordStore::Shared();
+    ASSERT_NE(store, nullptr) << "the tests' cache folder is not set";
+    store->Drain();
+    Drag(5, 45, 20, 55);
+    ASSERT_EQ(selection::LastListedFrom(), selection::ListedFrom::Record);
+
+    FakeHost otherHost;
+    Viewer alone(otherHost, dir.Path(), "/x/corvane");
+    EXPECT_FALSE(alone.TrackRecords());
+    EXPECT_EQ(alone.ListingRecords(), nullptr);
+    alone.FormCreate();
+    alone.Timer1Timer();
+    alone.TrackMenuClick({"t"}, "genes", "posn");
+    alone.ImageMouseDown(MouseButton::Left, kNone, 5, 45);
+    alone.ImageMouseMove(ShiftState{.left = true}, 20, 55);
+    alone.ImageMouseUp(MouseButton::Left, kNone, 20, 55);
+    ASSERT_EQ(otherHost.listings.size(), 1u);
+    EXPECT_EQ(otherHost.listings[0], "posn\tt\\genes\tclRed\nchr2\t101\t100\t200\tg1\n\n");
+    EXPECT_EQ(selection::LastListedFrom(), selection::ListedFrom::Text);
+    EXPECT_TRUE(viewer.TrackRecords());
 }
 
 TEST_F(SelectionTest, ZoomInFromTheDialogZoomsClosingDoesNot) {

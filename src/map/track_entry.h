@@ -1,0 +1,55 @@
+#pragma once
+// A track entry: one track file below the program folder as the menus name it, the value that
+// goes from a menu click (or a --track path, or an import) to the display list, the drawing,
+// the listing and the path resolver.
+//
+// Its text form is the path relative to the program folder with '\' between its parts,
+// e.g. "expression\leaf\day3.expr": the display list keeps it, the read-out and the listings
+// show it, and platform::ResolveEntry finds the file it names. Its kind is decided once, from
+// the extension of that text, by the one table of kinds (TrackKindNamed).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::map {
+
+enum class TrackKind { Unknown, Posn, Blast, Freq, Expr, Graph };
+
+// The kind a file extension (without its dot) names, compared exactly, letter case included:
+// "posn", "blast", "freq", "expr", "graph"; Unknown for any other text.
+TrackKind TrackKindNamed(std::string_view extension);
+// The extension of a known kind ("posn", ...); empty for Unknown.
+std::string_view ExtensionOf(TrackKind kind);
+// The kind of an entry's text form: the extension of its last part (text::PathExtension).
+TrackKind TrackKindOf(std::string_view entry);
+
+class TrackEntry {
+  public:
+    // The entry of a clicked track item: caption + "." + extension, preceded by the captions of
+    // the parent menus (given outermost first), each followed by '\'; the walk outwards stops at
+    // an empty caption (the menu root), and the folders are those the walk took. Captions are
+    // taken as they are: the menus show an '&' of a file or folder name as it is and add no
+    // accelerator marks, so an '&' belongs to the name.
+    static TrackEntry FromMenu(const std::vector<std::string>& parentCaptions,
+                               std::string_view caption, std::string_view extension);
+
+    // The folder entries from the top-level one down to the file's folder.
+    const std::vector<std::string>& Folders() const { return folders_; }
+    // The file's name without its extension, as its menu item shows it.
+    const std::string& Caption() const { return caption_; }
+    // The extension as the menu item holds it (the file's, in lower case).
+    const std::string& Extension() const { return extension_; }
+    TrackKind Kind() const { return kind_; }
+    // The '\'-joined text form.
+    const std::string& Text() const { return text_; }
+
+  private:
+    std::vector<std::string> folders_;
+    std::string caption_;
+    std::string extension_;
+    std::string text_;
+    TrackKind kind_ = TrackKind::Unknown;
+};
+
+}  // namespace corvane::map

@@ -1,0 +1,74 @@
+#include "map/track_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvane::map {
+namespace {
+
+TEST(TrackKind, ExactExtension) {
+    const std::pair<const char*, TrackKind> cases[] = {
+        {"genes\\a.posn", TrackKind::Posn},     {"x\\b.blast", TrackKind::Blast},
+        {"x\\c.freq", TrackKind::Freq},         {"x\\d.expr", TrackKind::Expr},
+        {"x\\e.graph", TrackKind::Graph},       {"x\\f.POSN", TrackKind::Unknown},
+        {"x\\g.Graph", TrackKind::Unknown},     {"x\\h.txt", TrackKind::Unknown},
+        {"x\\noextension", TrackKind::Unknown}, {"x\\two.posn.bak", TrackKind::Unknown},
+        {"x\\two.bak.posn", TrackKind::Posn},
+    };
+    for (const auto& [entry, kind] : cases)
+        EXPECT_EQ(TrackKindOf(entry), kind) << entry;
+}
+
+TEST(TrackKind, OneTableNamesEachKind) {
+    for (const TrackKind kind :
+         {TrackKind::Posn, TrackKind::Blast, TrackKind::Freq, TrackKind::Expr, TrackKind::Graph}) {
+        EXPECT_FALSE(ExtensionOf(kind).empty());
+        EXPECT_EQ(TrackKindNamed(ExtensionOf(kind)), kind);
+    }
+    EXPECT_TRUE(ExtensionOf(TrackKind::Unknown).empty());
+    EXPECT_EQ(TrackKindNamed(""), TrackKind::Unknown);
+    EXPECT_EQ(TrackKindNamed("Posn"), TrackKind::Unknown);
+}
+
+// The parts of a menu item's entry and its text form, which the display list keeps byte for
+// byte: the folders are those the walk outwards took, up to an empty caption (the menu root).
+TEST(TrackEntry, FromMenuKeepsItsPartsAndItsText) {
+    struct Case {
+        std::vector<std::string> parents;
+        std::string caption;
+        std::string extension;
+        std::vector<std::string> folders;
+        std::string text;
+        TrackKind kind;
+    };
+    const Case cases[] = {
+        {{"expression", "leaf"},
+         "day3",
+         "expr",
+         {"expression", "leaf"},
+         "expression\\leaf\\day3.expr",
+         TrackKind::Expr},
+        {{}, "top", "graph", {}, "top.graph", TrackKind::Graph},
+        {{"outer", "", "inner"}, "t", "posn", {"inner"}, "inner\\t.posn", TrackKind::Posn},
+        {{"R&D", "&x"}, "a&&b", "posn", {"R&D", "&x"}, "R&D\\&x\\a&&b.posn", TrackKind::Posn},
+        // A caption may hold dots and '\\': the kind is the extension after the last dot.
+        {{"t"}, "a.b\\c", "freq", {"t"}, "t\\a.b\\c.freq", TrackKind::Freq},
+        {{"t"}, "a", "txt", {"t"}, "t\\a.txt", TrackKind::Unknown},
+        {{"temp"}, "", "posn", {"temp"}, "temp\\.posn", TrackKind::Posn},
+    };
+    for (const Case& c : cases) {
+        const TrackEntry e = TrackEntry::FromMenu(c.parents, c.caption, c.extension);
+        EXPECT_EQ(e.Folders(), c.folders) << c.text;
+        EXPECT_EQ(e.Caption(), c.caption) << c.text;
+        EXPECT_EQ(e.Extension(), c.extension) << c.text;
+        EXPECT_EQ(e.Text(), c.text);
+        EXPECT_EQ(e.Kind(), c.kind) << c.text;
+        EXPECT_EQ(e.Kind(), TrackKindOf(e.Text())) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace corvane::map
