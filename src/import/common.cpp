@@ -226,12 +226,18 @@ void RowBuffer::Hand() {
 
 // --- chromosome names ---------------------------------------------------------------------------
 
-ChromosomeMatcher::ChromosomeMatcher(genome::ChromosomeNames names, const std::string& renameFile)
+ChromosomeMatcher::ChromosomeMatcher(genome::ChromosomeNames names, const std::string& renameFile,
+                                     std::string_view renameText)
     : names_(std::move(names)) {
-    if (renameFile.empty())
+    if (renameFile.empty() && renameText.empty())
         return;
     text::TextList lines;
-    lines.LoadFromFile(renameFile);
+    if (renameFile.empty())
+        lines.SetText(renameText);
+    else
+        lines.LoadFromFile(renameFile);
+    // A table typed into the import dialog is named as such in its messages.
+    const std::string where = renameFile.empty() ? std::string("rename table") : renameFile;
     for (int k = 0; k < lines.Count(); ++k) {
         const std::string_view line = lines[k];
         if (text::IsBlankLine(line) || line.front() == '#')
@@ -239,14 +245,14 @@ ChromosomeMatcher::ChromosomeMatcher(genome::ChromosomeNames names, const std::s
         Fields f;
         f.SplitWhitespace(line);
         if (f.count < 2 || f.at[0].empty() || f.at[1].empty()) {
-            throw Error(renameFile + ":" + std::to_string(k + 1) +
+            throw Error(where + ":" + std::to_string(k + 1) +
                         ": a rename line needs two columns: the name in the file, then the "
                         "chromosome's name");
         }
         const int index = names_.Find(f.at[1]);
         if (index < 0) {
-            throw Error(renameFile + ":" + std::to_string(k + 1) + ": " +
-                        text::QuotedWord(f.at[1]) + " is not a chromosome of _data/chromosomes");
+            throw Error(where + ":" + std::to_string(k + 1) + ": " + text::QuotedWord(f.at[1]) +
+                        " is not a chromosome of _data/chromosomes");
         }
         renamed_.emplace(std::string(f.at[0]), index);
     }

@@ -72,6 +72,7 @@ struct TrackOptions {
     Format format = Format::Unknown;  // Unknown: from the source's name, then its content
     std::string colour;               // header colour text; empty: the track line's, else black
     std::string renameFile;           // two columns: name in the file, chromosome name
+    std::string renameText;           // the same lines as text, used when renameFile is empty
     std::string type;                 // GFF3/GTF feature type; empty: the gene types
     std::string idAttribute;          // GFF3/GTF attribute for the name; empty: ID / gene_id
     std::string valueKey;             // VCF INFO key of a freq track's value

@@ -252,8 +252,10 @@ class ChromosomeMatcher {
   public:
     // names: the chromosomes in order, with their aliases. renameFile: empty, or two columns per
     // line (TAB or blanks), name in the files then a chromosome's name; throws corvane::Error
-    // for a line whose second column is no chromosome.
-    explicit ChromosomeMatcher(genome::ChromosomeNames names, const std::string& renameFile = {});
+    // for a line whose second column is no chromosome. renameText: the same lines as text, used
+    // when renameFile is empty (the import dialog's rename field).
+    explicit ChromosomeMatcher(genome::ChromosomeNames names, const std::string& renameFile = {},
+                               std::string_view renameText = {});
     explicit ChromosomeMatcher(std::vector<std::string> names)
         : ChromosomeMatcher(genome::ChromosomeNames(std::move(names))) {}
     // The chromosome's index in names, or -1.

@@ -119,7 +119,8 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
         throw Error("\"" + dest + "\" exists already; it is replaced only when forced");
 
     const detail::ChromosomeList chromosomes = detail::ReadChromosomeList(program);
-    detail::ChromosomeMatcher matcher(ChromosomeNamesOf(program, observer), options.renameFile);
+    detail::ChromosomeMatcher matcher(ChromosomeNamesOf(program, observer), options.renameFile,
+                                      options.renameText);
     // Opens the input before anything is made, so a missing file makes nothing. A pipe is
     // opened once, by the reader.
     if (!detail::IsStream(source))

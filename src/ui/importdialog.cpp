@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -97,6 +98,17 @@ QString ImportTrackDialog::MenuForKind(const std::string& programFolder,
     return usual;
 }
 
+namespace {
+
+// An observer for reading the genome's names again after an import: a damaged aliases file was
+// reported by the import itself.
+class QuietObserver : public import::Observer {
+  public:
+    void Problem(const import::LineProblem&) override {}
+};
+
+}  // namespace
+
 // Reports the worker's progress to the dialog and answers its Cancel.
 class ImportTrackDialog::Reporter : public import::Observer {
   public:
@@ -157,6 +169,13 @@ ImportTrackDialog::ImportTrackDialog(std::string programFolder,
     }
     valueKey_ = new QLineEdit(QStringLiteral("AF"), this);
     valueKey_->setObjectName(QStringLiteral("edValueKey"));
+    rename_ = new QPlainTextEdit(this);
+    rename_->setObjectName(QStringLiteral("edRename"));
+    rename_->setAccessibleName(QStringLiteral("Rename chromosomes"));
+    rename_->setPlaceholderText(
+        QStringLiteral("name in the file, then the chromosome it stands for; one pair a line"));
+    rename_->setTabChangesFocus(true);
+    rename_->setFixedHeight(rename_->fontMetrics().lineSpacing() * 4 + 12);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("File:"), sourceRow);
@@ -166,6 +185,7 @@ ImportTrackDialog::ImportTrackDialog(std::string programFolder,
     form->addRow(QStringLiteral("Name:"), name_);
     form->addRow(QStringLiteral("Colour:"), colour_);
     form->addRow(QStringLiteral("Value (INFO key):"), valueKey_);
+    form->addRow(QStringLiteral("Rename:"), rename_);
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("ProgressBar1"));
@@ -288,7 +308,7 @@ void ImportTrackDialog::FollowKindWithMenu() {
 
 void ImportTrackDialog::SetRunning(bool running) {
     for (QWidget* w : std::initializer_list<QWidget*>{source_, format_, kind_, menu_, name_,
-                                                      colour_, valueKey_, import_})
+                                                      colour_, valueKey_, rename_, import_})
         w->setEnabled(!running);
     if (!running)
         valueKey_->setEnabled(kind_->currentText() == QStringLiteral("freq"));
@@ -328,8 +348,12 @@ void ImportTrackDialog::StartImport() {
     options.format = static_cast<import::Format>(format_->currentData().toInt());
     options.colour = colour_->SelectedText();
     options.valueKey = valueKey_->text().trimmed().toStdString();
+    options.renameText = rename_->toPlainText().toStdString();
+    // The track this dialog has just written is replaced without asking.
+    const bool ownTrack = writtenWithUnmatched_ && parents_ == std::vector<std::string>{menu} &&
+                          caption_ == name && hint_ == kind;
     if (platform::FileExists(destination)) {
-        if (!confirmReplace(QString::fromStdString(destination)))
+        if (!ownTrack && !confirmReplace(QString::fromStdString(destination)))
             return;
         options.force = true;
     }
@@ -402,14 +426,43 @@ void ImportTrackDialog::Finish() {
     }
     progress_->setValue(1000);
     summary_ = result_.Summary();
-    status_->setText(QString::fromStdString(summary_));
-    accept();
+    // Rows on chromosomes the genome does not have: say which, and how to match them, in the
+    // dialog, with the likely renames filled in for another import.
+    std::string advice;
+    if (result_.unknownRows > 0) {
+        try {
+            QuietObserver quiet;
+            const import::NameAdvice names =
+                import::AdviseOnNames(result_, import::ChromosomeNamesOf(programFolder_, quiet));
+            advice = names.Message();
+            if (rename_->toPlainText().trimmed().isEmpty())
+                rename_->setPlainText(QString::fromStdString(names.RenameText()));
+        } catch (const std::exception&) {
+            // The advice is a help only: the summary still says how many rows were skipped.
+        }
+    }
+    if (advice.empty()) {
+        status_->setText(QString::fromStdString(summary_));
+        accept();
+        return;
+    }
+    writtenWithUnmatched_ = true;
+    status_->setText(QString::fromStdString(
+        summary_ + "\n\n" + advice +
+        "\nPress Import to convert again with the names under Rename, or Done to keep the "
+        "track as it is."));
+    cancel_->setText(QStringLiteral("Done"));
 }
 
 void ImportTrackDialog::reject() {
     // While converting, Cancel stops the conversion; the dialog stays to say so.
     if (Running()) {
         cancelled_ = true;
+        return;
+    }
+    // The track was written: closing keeps it, as an import without unmatched rows would.
+    if (writtenWithUnmatched_) {
+        accept();
         return;
     }
     QDialog::reject();

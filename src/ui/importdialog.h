@@ -16,6 +16,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -58,6 +59,13 @@ class ImportTrackDialog : public QDialog {
     QLineEdit* NameEdit() const { return name_; }
     ColourPicker* ColourBox() const { return colour_; }
     QLineEdit* ValueKeyEdit() const { return valueKey_; }
+    // Names in the file and the chromosomes they stand for, one pair a line (as --rename takes
+    // them). After an import whose rows named chromosomes the genome does not have, the dialog
+    // stays open with the track written: the status says what did not match and the likely
+    // chromosomes, this field is filled with them, Import converts again with them, and the
+    // Cancel button, now "Done", closes the dialog with the track as written.
+    QPlainTextEdit* RenameEdit() const { return rename_; }
+    QLabel* StatusLabel() const { return status_; }
     QProgressBar* ProgressBar() const { return progress_; }
     QPushButton* ImportButton() const { return import_; }
     QPushButton* CancelButton() const { return cancel_; }
@@ -92,12 +100,16 @@ class ImportTrackDialog : public QDialog {
     QLineEdit* name_ = nullptr;
     ColourPicker* colour_ = nullptr;
     QLineEdit* valueKey_ = nullptr;
+    QPlainTextEdit* rename_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* import_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QTimer* poll_ = nullptr;
     bool menuChosen_ = false;  // the user picked or typed the menu
+    // The track was written, but rows named chromosomes the genome does not have: Cancel is
+    // "Done" and accepts, Import replaces the track without asking.
+    bool writtenWithUnmatched_ = false;
 
     // Shared with the worker thread.
     std::thread worker_;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -233,6 +234,44 @@ void ImportDialogTest::failureShowsTheReason() {
     d.StartImport();
     QVERIFY(!d.Running());
     QCOMPARE(recorder_->messages.size(), std::size_t{2});
+}
+
+// Rows on names the genome does not have: the dialog says which and the likely chromosome, fills
+// the rename field, converts again with it without asking to replace its own track, and Done
+// keeps the track as written.
+void ImportDialogTest::unmatchedNamesAreSaidAndRenamedInTheDialog() {
+    ProgramDir dir;
+    dir.WriteGenome({5000, 3000});
+    const std::string source =
+        dir.Write("cov.bedgraph", "chr1\t0\t100\t2\nChromosome02\t10\t20\t5\nscaffold9\t1\t5\t1\n");
+    ImportTrackDialog d(dir.Path(), {"Coverage"});
+    d.confirmReplace = [](const QString&) {
+        QTest::qFail("the dialog's own track is replaced without asking", __FILE__, __LINE__);
+        return false;
+    };
+    d.SetSource(QString::fromStdString(source));
+    d.NameEdit()->setText(QStringLiteral("cov"));
+    d.StartImport();
+    QTRY_VERIFY(!d.Running());
+    const std::string track = dir.Path() + "Coverage/cov.graph";
+    QVERIFY(ReadBytes(track).ends_with("\nchr1\t1\t100\t2\n"));
+    QVERIFY(d.result() != QDialog::Accepted);
+    const std::string status = d.StatusLabel()->text().toStdString();
+    QVERIFY2(status.find("Chromosome02") != std::string::npos, status.c_str());
+    QVERIFY2(status.find("scaffold9") != std::string::npos, status.c_str());
+    QCOMPARE(d.CancelButton()->text(), QStringLiteral("Done"));
+    QCOMPARE(d.RenameEdit()->toPlainText(), QStringLiteral("Chromosome02\tchr2\n"));
+    QVERIFY(!d.RenameEdit()->accessibleName().isEmpty());
+
+    // Again with the rename filled in: the row of Chromosome02 lands on chr2; scaffold9 is still
+    // unknown, so the dialog stays, and Done accepts with the track written.
+    d.StartImport();
+    QTRY_VERIFY(!d.Running());
+    QVERIFY(ReadBytes(track).ends_with("\nchr1\t1\t100\t2\nchr2\t11\t20\t5\n"));
+    QVERIFY(d.result() != QDialog::Accepted);
+    QTest::mouseClick(d.CancelButton(), Qt::LeftButton);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(recorder_->messages.empty());
 }
 
 }  // namespace corvane::ui::testing

@@ -121,6 +121,7 @@ class ImportDialogTest : public RecordingTest {
     void importPutsTheTrackInItsMenuAndOnDisplay();
     void cancelWritesNothing();
     void failureShowsTheReason();
+    void unmatchedNamesAreSaidAndRenamedInTheDialog();
 };
 
 class TrackSettingsTest : public RecordingTest {
