@@ -20,17 +20,15 @@
 
 namespace corvane::genome {
 
-namespace {
-
-// The name of a chromosome line: the text before its first '='; empty when it has none (such a
-// chromosome can only be found under the empty name).
-std::string_view LineName(std::string_view line) {
+std::string_view ChromosomeLineName(std::string_view line) {
     return text::HasName(line) ? text::NamePart(line) : std::string_view();
 }
 
-std::int32_t LineLength(std::string_view line) {
+std::int32_t ChromosomeLineLength(std::string_view line) {
     return text::IntegerOr(text::ValuePart(line), 0);
 }
+
+namespace {
 
 // Number part of a ChromosomeIndex line.
 int IndexNumber(std::string_view line) {
@@ -90,14 +88,14 @@ std::optional<std::string> LoadAliases(Genome& genome, const Folders& folders) {
 std::string_view Genome::ChromosomeName(int n) const {
     if (n < 1 || n >= chromosomeTable.Count())
         return {};
-    return LineName(chromosomeTable[n]);
+    return ChromosomeLineName(chromosomeTable[n]);
 }
 
 std::int32_t Genome::ChromosomeLength(int n) const {
     if (n < 1 || n >= chromosomeTable.Count())
         return 0;
     const int i = chromosomeTable.IndexOfName(ChromosomeName(n));
-    return i < 0 ? 0 : LineLength(chromosomeTable[i]);
+    return i < 0 ? 0 : ChromosomeLineLength(chromosomeTable[i]);
 }
 
 namespace {
@@ -205,12 +203,14 @@ ChromosomeLookup::ChromosomeLookup(const Genome& genome) {
     for (int n = 1; n < lines; ++n) {
         const std::string& line = genome.chromosomeTable[n];
         if (text::HasName(line)) {
-            firstLength.emplace(platform::LowerCase(text::NamePart(line)), LineLength(line));
+            firstLength.emplace(platform::LowerCase(text::NamePart(line)),
+                                ChromosomeLineLength(line));
         }
     }
     lengths_.assign(static_cast<std::size_t>(lines > 0 ? lines : 1), 0);
     for (int n = 1; n < lines; ++n) {
-        auto it = firstLength.find(platform::LowerCase(LineName(genome.chromosomeTable[n])));
+        auto it =
+            firstLength.find(platform::LowerCase(ChromosomeLineName(genome.chromosomeTable[n])));
         if (it != firstLength.end())
             lengths_[static_cast<std::size_t>(n)] = it->second;
     }
@@ -286,17 +286,9 @@ void LoadColours(Genome& genome, const Folders& folders) {
     genome.colourTable.LoadFromFile(folders.data + "colors");
 }
 
-std::int32_t LoadChromosomes(Genome& genome, const Folders& folders) {
-    genome.chromosomeNames = ChromosomeNames();  // built again by LoadAliases
+text::TextList ReadChromosomeTable(const Folders& folders) {
     text::TextList file;
-    const std::string path = folders.data + "chromosomes";
-    try {
-        file.LoadFromFile(path);
-    } catch (const Error& e) {
-        if (platform::FileExists(path))
-            throw;
-        throw WithImportHint(e, folders);
-    }
+    file.LoadFromFile(folders.data + "chromosomes");
 
     // Blank lines are dropped; every other line is kept exactly as read, in file order.
     std::vector<std::string> kept;
@@ -306,7 +298,21 @@ std::int32_t LoadChromosomes(Genome& genome, const Folders& folders) {
         if (!text::IsBlankLine(line))
             kept.push_back(line);
     }
-    genome.chromosomeTable.Assign(std::move(kept));
+    text::TextList table;
+    table.Assign(std::move(kept));
+    return table;
+}
+
+std::int32_t LoadChromosomes(Genome& genome, const Folders& folders) {
+    genome.chromosomeNames = ChromosomeNames();  // built again by LoadAliases
+    const std::string path = folders.data + "chromosomes";
+    try {
+        genome.chromosomeTable = ReadChromosomeTable(folders);
+    } catch (const Error& e) {
+        if (platform::FileExists(path))
+            throw;
+        throw WithImportHint(e, folders);
+    }
     const int count = genome.chromosomeTable.Count() - 1;
     genome.chromosomeCount = count;
 
@@ -319,10 +325,10 @@ std::int32_t LoadChromosomes(Genome& genome, const Folders& folders) {
     std::int32_t longest = 0;
     for (int n = 1; n <= count; ++n) {
         const std::string& line = genome.chromosomeTable[n];
-        const std::string_view name = LineName(line);
+        const std::string_view name = ChromosomeLineName(line);
         index.push_back(std::string(name) + "=" + std::to_string(n));
         if (text::HasName(line))
-            firstLength.emplace(platform::LowerCase(name), LineLength(line));
+            firstLength.emplace(platform::LowerCase(name), ChromosomeLineLength(line));
         auto it = firstLength.find(platform::LowerCase(name));
         const std::int32_t length = it == firstLength.end() ? 0 : it->second;
         if (length > longest)
@@ -358,7 +364,8 @@ std::optional<std::string> UnusableLengthsMessage(const Genome& genome) {
     std::unordered_map<std::string, bool> seen;
     for (int n = 1; n <= genome.chromosomeCount; ++n) {
         const std::string& line = genome.chromosomeTable[n];
-        if (!text::HasName(line) || !seen.emplace(platform::LowerCase(LineName(line)), true).second)
+        if (!text::HasName(line) ||
+            !seen.emplace(platform::LowerCase(ChromosomeLineName(line)), true).second)
             continue;
         const std::string_view length = text::ValuePart(line);
         if (!IsTooLongLength(length))
@@ -367,7 +374,7 @@ std::optional<std::string> UnusableLengthsMessage(const Genome& genome) {
             continue;
         if (count > 1)
             names += ", ";
-        names += MessageText(LineName(line)) + " (" + MessageText(length) + ")";
+        names += MessageText(ChromosomeLineName(line)) + " (" + MessageText(length) + ")";
     }
     if (count == 0)
         return std::nullopt;

@@ -112,10 +112,20 @@ void RequireGenomeFolder(const Folders& folders);
 
 // Start-up's colour table: ColourTable := the lines of data + "colors", as read.
 void LoadColours(Genome& genome, const Folders& folders);
-// Reads data + "chromosomes" and fills chromosomeTable, chromosomeCount, chromosomeIndex and
-// genomeSpan. Blank lines (empty after trimming codes 0..32) are dropped, the others kept as
-// read; genomeSpan is the next multiple of 1000 above the longest length (1000 when there is
-// none), held at INT32_MAX when that multiple would not fit. Returns genomeSpan.
+// The chromosome table of data + "chromosomes": the placeholder "#" as line 0, then every line
+// that is not blank (empty after trimming codes 0..32) as read, in file order, so that chromosome
+// n is line n. Throws the file's own error ("Cannot open file ..."), without LoadChromosomes' hint.
+text::TextList ReadChromosomeTable(const Folders& folders);
+// The name of a chromosome line: the text before its first '='; empty when it has none (such a
+// chromosome can only be found under the empty name).
+std::string_view ChromosomeLineName(std::string_view line);
+// The length of a chromosome line: the text after its first '=' by the integer rule; 0 when it is
+// no integer or the line has no '='.
+std::int32_t ChromosomeLineLength(std::string_view line);
+// Reads the chromosome table (ReadChromosomeTable) and fills chromosomeTable, chromosomeCount,
+// chromosomeIndex and genomeSpan. Blank lines (empty after trimming codes 0..32) are dropped, the
+// others kept as read; genomeSpan is the next multiple of 1000 above the longest length (1000 when
+// there is none), held at INT32_MAX when that multiple would not fit. Returns genomeSpan.
 std::int32_t LoadChromosomes(Genome& genome, const Folders& folders);
 // Whether a length text is a whole decimal number (blanks before it, an optional '+') that the
 // integer rule refuses only because it is above 2147483647: a real length the map cannot use.

@@ -4,7 +4,11 @@
 #include <array>
 #include <unordered_map>
 
-#include "import/internal.h"
+#include "import/annotation.h"
+#include "import/attributes.h"
+#include "import/input.h"
+#include "import/row_fields.h"
+#include "import/row_numbers.h"
 #include "text/quoted.h"
 
 namespace corvane::import::detail {
@@ -28,6 +32,17 @@ struct GeneSpan {
 };
 
 }  // namespace
+
+void AnnotationCounts::Unknown(std::string_view name) {
+    ++unknownRows;
+    const auto it = unknownIndex.find(std::string(name));
+    if (it != unknownIndex.end()) {
+        ++unknownNames[it->second].second;
+    } else if (unknownNames.size() < 1000) {
+        unknownIndex.emplace(std::string(name), unknownNames.size());
+        unknownNames.emplace_back(std::string(name), 1);
+    }
+}
 
 void ReadAnnotation(const std::string& path, Format format, const std::vector<std::string>& types,
                     const std::string& idAttribute, ChromosomeMatcher& matcher, Observer& observer,

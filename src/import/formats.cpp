@@ -3,7 +3,9 @@
 #include <array>
 #include <string>
 
-#include "import/internal.h"
+#include "import/input.h"
+#include "import/row_fields.h"
+#include "import/row_numbers.h"
 #include "platform/error.h"
 #include "platform/locale.h"
 #include "text/fields.h"

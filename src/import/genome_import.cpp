@@ -13,7 +13,9 @@
 #include <memory>
 #include <unordered_set>
 
-#include "import/internal.h"
+#include "import/annotation.h"
+#include "import/input.h"
+#include "import/row_buffer.h"
 #include "platform/byte_order_mark.h"
 #include "platform/error.h"
 #include "platform/locale.h"

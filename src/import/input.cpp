@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "import/internal.h"
+#include "import/input.h"
 #include "platform/byte_order_mark.h"
 #include "platform/error.h"
 

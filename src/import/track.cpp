@@ -39,14 +39,6 @@ bool HoldsChromosomes(const std::string& folder) {
 
 }  // namespace
 
-genome::ChromosomeNames ChromosomeNamesOf(const std::string& programFolder, Observer& observer) {
-    genome::ChromosomeNames names(detail::ReadChromosomeList(programFolder).names);
-    const std::string path = programFolder + "_data/aliases";
-    if (const auto problem = genome::LoadAliasesFile(names, path))
-        observer.Problem({path, problem->line, problem->reason});
-    return names;
-}
-
 std::string ProgramFolderOfTrack(const std::string& destination) {
     const std::string dest = Absolute(destination);
     std::string folder = ParentOf(dest);
@@ -118,8 +110,8 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
     if (platform::FileExists(dest) && !options.force)
         throw Error("\"" + dest + "\" exists already; it is replaced only when forced");
 
-    const detail::ChromosomeList chromosomes = detail::ReadChromosomeList(program);
-    detail::ChromosomeMatcher matcher(ChromosomeNamesOf(program, observer), options.renameFile,
+    detail::ProgramChromosomes chromosomes = detail::ReadProgramChromosomes(program, observer);
+    detail::ChromosomeMatcher matcher(std::move(chromosomes.names), options.renameFile,
                                       options.renameText);
     // Opens the input before anything is made, so a missing file makes nothing. A pipe is
     // opened once, by the reader.

@@ -27,38 +27,6 @@ constexpr std::string_view kPosnColumns = "# chromosome\tstart\tend\tstrand\tnam
 constexpr std::string_view kFreqClasses =
     "\t0.05\tclBlue\t0.25\tclGreen\t0.5\tclFuchsia\t0.75\tclRed";
 
-// key=value and key="value with blanks" words of a "track" line.
-std::string TrackLineValue(std::string_view line, std::string_view key) {
-    std::size_t i = 0;
-    const std::size_t n = line.size();
-    while (i < n) {
-        while (i < n && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        const std::size_t keyStart = i;
-        while (i < n && line[i] != '=' && line[i] != ' ' && line[i] != '\t')
-            ++i;
-        const std::string_view name = line.substr(keyStart, i - keyStart);
-        if (i >= n || line[i] != '=')
-            continue;
-        ++i;
-        std::string_view value;
-        if (i < n && line[i] == '"') {
-            const std::size_t close = line.find('"', i + 1);
-            const std::size_t stop = close == std::string_view::npos ? n : close;
-            value = line.substr(i + 1, stop - i - 1);
-            i = stop == n ? n : stop + 1;
-        } else {
-            const std::size_t start = i;
-            while (i < n && line[i] != ' ' && line[i] != '\t')
-                ++i;
-            value = line.substr(start, i - start);
-        }
-        if (name == key)
-            return std::string(value);
-    }
-    return {};
-}
-
 // "r,g,b" (each 0..255) as the program's colour text $00BBGGRR; nothing when it is not one.
 std::optional<std::string> RgbColour(std::string_view text) {
     unsigned parts[3] = {0, 0, 0};

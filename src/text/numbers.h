@@ -30,21 +30,28 @@ int HexValue(char c);
 
 namespace detail {
 
-// The shapes that fill large track files, read inline: up to 9 plain digits for an integer; an
-// optional '-', at most 18 digits and an optional fraction for a decimal. Anything else returns
-// false and goes to the full parser, which gives the same value for these shapes.
-inline bool QuickInteger(std::string_view text, std::int32_t& out) {
-    if (text.empty() || text.size() > 9)
+// The value of text when it is 1 to maxDigits plain decimal digits and nothing else; false
+// otherwise. maxDigits keeps the value inside Int (9 for 32 bits, 18 for 64).
+template <typename Int>
+inline bool PlainDigits(std::string_view text, std::size_t maxDigits, Int& out) {
+    if (text.empty() || text.size() > maxDigits)
         return false;
-    std::int32_t v = 0;
+    Int v = 0;
     for (const char c : text) {
         const auto d = static_cast<unsigned>(c - '0');
         if (d > 9)
             return false;
-        v = v * 10 + static_cast<std::int32_t>(d);
+        v = v * 10 + static_cast<Int>(d);
     }
     out = v;
     return true;
+}
+
+// The shapes that fill large track files, read inline: up to 9 plain digits for an integer; an
+// optional '-', at most 18 digits and an optional fraction for a decimal. Anything else returns
+// false and goes to the full parser, which gives the same value for these shapes.
+inline bool QuickInteger(std::string_view text, std::int32_t& out) {
+    return PlainDigits(text, 9, out);
 }
 
 // A decimal of the quick shape taken apart: the value is (negative ? -1 : 1) * mantissa /
@@ -204,6 +211,15 @@ inline std::int32_t IntegerOr(std::string_view text, std::int32_t fallback) {
         return quick;
     auto v = ParseInteger(text);
     return v ? *v : fallback;
+}
+
+// Whole numbers as other tools write positions and counts, read as 64 bits: an optional '+',
+// then 1 to 18 decimal digits and nothing else (no blanks, no '-', no hexadecimal, unlike the
+// integer rule). False for any other text, the value left as it was.
+inline bool ParseWholeNumber(std::string_view text, std::int64_t& out) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    return detail::PlainDigits(text, 18, out);
 }
 
 std::optional<long double> ParseDecimal(std::string_view text, char separator);

@@ -191,6 +191,36 @@ TEST(LoadChromosomesTest, DuplicateNamesYieldTheFirstNumberAndLength) {
     EXPECT_EQ(g.ChromosomeNumber("chr1 "), 0);
 }
 
+TEST(ReadChromosomeTableTest, GivesTheLinesLoadChromosomesKeepsAndEachLinesParts) {
+    GenomeFolder folder;
+    folder.WriteData("chromosomes", "chr1=100\r\n\r\nCHR1=9000\nscaffold\n=12\n");
+    const text::TextList table = ReadChromosomeTable(folder.folders());
+    EXPECT_THAT(table.Lines(), ElementsAre("#", "chr1=100", "CHR1=9000", "scaffold", "=12"));
+    Genome g;
+    LoadChromosomes(g, folder.folders());
+    EXPECT_EQ(table.Lines(), g.chromosomeTable.Lines());
+    // A line's own parts, not the first line of its name as ChromosomeLength takes.
+    EXPECT_EQ(ChromosomeLineName(table[2]), "CHR1");
+    EXPECT_EQ(ChromosomeLineLength(table[2]), 9000);
+    EXPECT_EQ(g.ChromosomeLength(2), 100);
+    EXPECT_EQ(ChromosomeLineName(table[3]), "");
+    EXPECT_EQ(ChromosomeLineLength(table[3]), 0);
+    EXPECT_EQ(ChromosomeLineName(table[4]), "");
+    EXPECT_EQ(ChromosomeLineLength(table[4]), 12);
+}
+
+TEST(ReadChromosomeTableTest, MissingFileFailsWithoutTheImportHint) {
+    GenomeFolder folder;
+    const std::string read = ErrorOf([&] { ReadChromosomeTable(folder.folders()); });
+    Genome g;
+    const std::string loaded = ErrorOf([&] { LoadChromosomes(g, folder.folders()); });
+    EXPECT_THAT(read,
+                StartsWith("Cannot open file \"" + folder.folders().data + "chromosomes\". "));
+    EXPECT_THAT(read, ::testing::Not(HasSubstr("import")));
+    EXPECT_THAT(loaded, StartsWith(read));
+    EXPECT_THAT(loaded, HasSubstr("To import a genome"));
+}
+
 TEST(LoadChromosomesTest, MissingFileFailsWithCannotOpen) {
     GenomeFolder folder;
     Genome g;

@@ -337,6 +337,32 @@ TEST(Fields, SplitAtEveryTabAsAModelSplitDoes) {
     }
 }
 
+TEST(Attributes, OneScannerReadsGtfWordsAndTrackLineWords) {
+    struct WordCase {
+        std::string_view text;
+        std::string_view key;
+        std::string_view gtf;    // GtfAttribute
+        std::string_view track;  // TrackLineValue
+    };
+    const WordCase cases[] = {
+        {R"(gene_id "g1"; gene_name "A B";)", "gene_name", "A B", ""},
+        {"gene_id g1 ; gene_name  x y ;", "gene_name", "x y", ""},
+        {R"(gene_id "g1" junk; x "2";)", "x", "2", ""},
+        {R"(gene_id "open; x "2";)", "x", "", ""},  // an unclosed quote takes the rest
+        {R"(track name="a b" color=1,2,3 )", "color", "", "1,2,3"},
+        {R"(track name="a b" color=1,2,3 )", "name", "", "a b"},
+        {"fixedStep chrom=chr1 start=10 step=5", "start", "", "10"},
+        {"variableStep chrom chr1 span=3", "chrom", "", ""},  // a word without '='
+        {"a=1\tb=2", "b", "", "2"},
+        {"=5 k=6", "k", "", "6"},
+        {"k=;k=7", "k", "", ";k=7"},
+    };
+    for (const WordCase& c : cases) {
+        EXPECT_EQ(detail::GtfAttribute(c.text, c.key), c.gtf) << c.text;
+        EXPECT_EQ(detail::TrackLineValue(c.text, c.key), c.track) << c.text;
+    }
+}
+
 TEST(TrackImport, FormatFromNameAndContent) {
     corvane::testing::TempDir dir;
     struct Sniff {

@@ -59,6 +59,35 @@ struct DecCase {
     std::optional<long double> value;
 };
 
+TEST(ParseWholeNumber, TakesAPlusAndUpTo18DigitsAs64Bits) {
+    struct Case {
+        std::string text;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"+7", 7},
+        {"007", 7},
+        {"2147483648", 2147483648LL},
+        {"999999999999999999", 999999999999999999LL},
+        {"1000000000000000000", std::nullopt},  // 19 digits
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"++1", std::nullopt},
+        {"$10", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1.0", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::int64_t v = -5;
+        EXPECT_EQ(ParseWholeNumber(c.text, v), c.value.has_value()) << c.text;
+        EXPECT_EQ(v, c.value.value_or(-5)) << c.text;  // left as it was when refused
+    }
+}
+
 TEST(ParseDecimal, ReadsLocaleSeparatorAndExponent) {
     const DecCase cases[] = {
         {"0.5", '.', 0.5L},         {"0,5", ',', 0.5L},           {"0,5", '.', std::nullopt},

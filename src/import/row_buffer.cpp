@@ -1,0 +1,26 @@
+// The output buffer of the rows.
+
+#include "import/row_buffer.h"
+
+namespace corvane::import::detail {
+
+RowBuffer::RowBuffer(platform::WriteBehind& behind, platform::WriteBehind::File file)
+    : behind_(behind), file_(std::move(file)) {
+    buffer_.resize(kPiece + kPiece / 8);
+}
+
+void RowBuffer::MakeRoom(std::size_t n) {
+    if (used_ > 0)
+        Hand();
+    if (buffer_.size() < n)
+        buffer_.resize(n);
+}
+
+void RowBuffer::Hand() {
+    buffer_.resize(used_);
+    buffer_ = behind_.Write(file_, std::move(buffer_));
+    buffer_.resize(kPiece + kPiece / 8);
+    used_ = 0;
+}
+
+}  // namespace corvane::import::detail
