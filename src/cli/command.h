@@ -71,10 +71,12 @@ void RequireFolder(const std::string& folder);
 
 // --- pictures ----------------------------------------------------------------------------------
 
-enum class ImageFormat { Png, Bmp };
-// The image format an output file's extension names (letter case ignored).
-ImageFormat ImageFormatOf(const std::string& output);
-map::PictureFormat PictureFormatFor(ImageFormat format);
+// The picture format an output file's extension names (letter case ignored): .png, .bmp, .svg,
+// .svgz or .pdf; a usage error otherwise.
+map::PictureFormat ImageFormatOf(const std::string& output);
+// --page-width: the print width of an SVG or PDF figure in millimetres (a usage error for
+// another format, or a width outside 1 to 10000 mm); one point per pixel without it.
+map::FigureOptions FigureOptionsOf(const ParsedOptions& p, map::PictureFormat format);
 // --annotate: the names column and the ruler beside the map.
 map::Annotation AnnotationOption(const ParsedOptions& p);
 

@@ -9,7 +9,8 @@ namespace corvane::cli {
 int GenomeMap(const ParsedOptions& p, Io io) {
     const std::string folder = FolderOperand(p);
     const std::string output = Required(p, "output");
-    const ImageFormat format = ImageFormatOf(output);
+    const map::PictureFormat format = ImageFormatOf(output);
+    const map::FigureOptions figure = FigureOptionsOf(p, format);
     const std::vector<TrackItem> tracks = TrackItems(p);
 
     RequireFolder(folder);
@@ -21,7 +22,7 @@ int GenomeMap(const ParsedOptions& p, Io io) {
     for (const TrackItem& t : tracks)
         v->TrackMenuClick(t.parents, t.caption, t.hint);
     // "Save Genome Map": the whole genome at the fixed width, with one lane per track.
-    map::PictureFileWriter out(output, PictureFormatFor(format));
+    map::PictureFileWriter out(output, format, figure);
     if (!v->RenderGenomeMap(viewer::Viewer::kGenomeMapWidth, out, map::kBandBytes,
                             AnnotationOption(p)))
         throw Error("The map could not be drawn");

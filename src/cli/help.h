@@ -159,7 +159,8 @@ inline constexpr std::string_view kDemoHelp =
 
 inline constexpr std::array<OptionInfo, 0> kDemoOptions = {};
 inline constexpr std::array<OptionInfo, 1> kToolOptions = {{{"version", '\0', false, false}}};
-inline constexpr std::array<OptionInfo, 7> kRenderOptions = {{{"output", 'o', true, false},
+inline constexpr std::array<OptionInfo, 8> kRenderOptions = {{{"output", 'o', true, false},
+                                                              {"page-width", '\0', true, false},
                                                               {"width", '\0', true, false},
                                                               {"first", '\0', true, false},
                                                               {"last", '\0', true, false},
@@ -176,7 +177,8 @@ inline constexpr std::array<OptionInfo, 8> kListOptions = {{{"chromosomes", '\0'
                                                             {"last", '\0', true, false},
                                                             {"track", '\0', true, true}}};
 inline constexpr std::array<OptionInfo, 0> kFragmentOptions = {};
-inline constexpr std::array<OptionInfo, 4> kGenomeMapOptions = {{{"output", 'o', true, false},
+inline constexpr std::array<OptionInfo, 5> kGenomeMapOptions = {{{"output", 'o', true, false},
+                                                                 {"page-width", '\0', true, false},
                                                                  {"track", '\0', true, true},
                                                                  {"exaggerate", '\0', false, false},
                                                                  {"annotate", '\0', false, false}}};
