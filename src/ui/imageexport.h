@@ -13,6 +13,7 @@
 class QCheckBox;
 class QRadioButton;
 class QSpinBox;
+class QDoubleSpinBox;
 class QDialogButtonBox;
 
 namespace corvane::ui {
@@ -25,6 +26,8 @@ struct ExportChoice {
     int width = 10000;  // of the whole-genome picture
     // The chromosome names at the map's left and a ruler above it; the map stays exact.
     bool annotate = false;
+    // The print width of an SVG or PDF figure in millimetres; 0: one point per pixel.
+    double pageWidthMm = 0;
 };
 
 // Asks which picture to export: the shown one, or the whole genome with its width; and whether
@@ -39,6 +42,7 @@ class ExportImageDialog : public QDialog {
     QRadioButton* WholeButton() const { return whole_; }
     QSpinBox* WidthBox() const { return width_; }
     QCheckBox* AnnotateBox() const { return annotate_; }
+    QDoubleSpinBox* PageWidthBox() const { return pageWidth_; }
     QDialogButtonBox* Buttons() const { return buttons_; }
 
   private:
@@ -46,11 +50,12 @@ class ExportImageDialog : public QDialog {
     QRadioButton* whole_;
     QSpinBox* width_;
     QCheckBox* annotate_;
+    QDoubleSpinBox* pageWidth_;
     QDialogButtonBox* buttons_;
 };
 
 // The image format of a file name by its extension, ignoring letter case: "PNG" for .png, "BMP"
-// for .bmp, empty otherwise.
+// for .bmp, "SVG" for .svg, "SVGZ" for .svgz, "PDF" for .pdf, empty otherwise.
 QByteArray ImageFormatFor(const QString& path);
 
 // A file name as the system spells it (Qt's encoding of file names).
