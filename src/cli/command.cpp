@@ -3,6 +3,7 @@
 
 #include "cli/command.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -130,8 +131,8 @@ map::PictureFormat ImageFormatOf(const std::string& output) {
                      "': the file name must end in .png, .bmp, .svg, .svgz or .pdf");
 }
 
-map::FigureOptions FigureOptionsOf(const ParsedOptions& p, map::PictureFormat format) {
-    map::FigureOptions o;
+map::PictureOptions PictureOptionsOf(const ParsedOptions& p, map::PictureFormat format) {
+    map::PictureOptions o;
     if (!p.Has("page-width"))
         return o;
     if (!map::IsVectorFormat(format))
@@ -206,6 +207,26 @@ int ChromosomeNamed(const genome::Genome& g, const std::string& name) {
     if (n < 1 || n > g.chromosomeIndex.Count())
         throw Error("Chromosome not found: \"" + MessageText(name) + "\"");
     return n;
+}
+
+std::vector<int> ChromosomesOption(const ParsedOptions& p, const genome::Genome& g) {
+    std::vector<int> numbers;
+    if (!p.Has("chromosomes"))
+        return numbers;
+    const std::string list = p.Last("chromosomes").value_or("");
+    for (std::size_t from = 0; from <= list.size();) {
+        std::size_t comma = list.find(',', from);
+        if (comma == std::string::npos)
+            comma = list.size();
+        const std::string name = list.substr(from, comma - from);
+        if (name.empty())
+            throw UsageError("--chromosomes '" + list + "': a chromosome name is missing");
+        numbers.push_back(ChromosomeNamed(g, name));
+        from = comma + 1;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
 }
 
 std::string ChromosomeName(const genome::Genome& g, int n) {

@@ -10,13 +10,14 @@ int GenomeMap(const ParsedOptions& p, Io io) {
     const std::string folder = FolderOperand(p);
     const std::string output = Required(p, "output");
     const map::PictureFormat format = ImageFormatOf(output);
-    const map::FigureOptions figure = FigureOptionsOf(p, format);
+    map::PictureOptions figure = PictureOptionsOf(p, format);
     const std::vector<TrackItem> tracks = TrackItems(p);
 
     RequireFolder(folder);
     StartedViewer started(folder, kNoDrawingWidth, io.err);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
+    figure.chromosomes = ChromosomesOption(p, v->Genome());
     if (p.Has("exaggerate"))
         v->Exagerate1Click();
     for (const TrackItem& t : tracks)

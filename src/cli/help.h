@@ -159,7 +159,8 @@ inline constexpr std::string_view kDemoHelp =
 
 inline constexpr std::array<OptionInfo, 0> kDemoOptions = {};
 inline constexpr std::array<OptionInfo, 1> kToolOptions = {{{"version", '\0', false, false}}};
-inline constexpr std::array<OptionInfo, 8> kRenderOptions = {{{"output", 'o', true, false},
+inline constexpr std::array<OptionInfo, 9> kRenderOptions = {{{"output", 'o', true, false},
+                                                              {"chromosomes", '\0', true, false},
                                                               {"page-width", '\0', true, false},
                                                               {"width", '\0', true, false},
                                                               {"first", '\0', true, false},
@@ -177,7 +178,8 @@ inline constexpr std::array<OptionInfo, 8> kListOptions = {{{"chromosomes", '\0'
                                                             {"last", '\0', true, false},
                                                             {"track", '\0', true, true}}};
 inline constexpr std::array<OptionInfo, 0> kFragmentOptions = {};
-inline constexpr std::array<OptionInfo, 5> kGenomeMapOptions = {{{"output", 'o', true, false},
+inline constexpr std::array<OptionInfo, 6> kGenomeMapOptions = {{{"output", 'o', true, false},
+                                                                 {"chromosomes", '\0', true, false},
                                                                  {"page-width", '\0', true, false},
                                                                  {"track", '\0', true, true},
                                                                  {"exaggerate", '\0', false, false},

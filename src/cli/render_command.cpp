@@ -11,12 +11,13 @@ int Render(const ParsedOptions& p, Io io) {
     const std::string output = Required(p, "output");
     const ViewOptions view = ReadViewOptions(p);
     const map::PictureFormat format = ImageFormatOf(output);
-    const map::FigureOptions figure = FigureOptionsOf(p, format);
+    map::PictureOptions figure = PictureOptionsOf(p, format);
 
     RequireFolder(folder);
     StartedViewer started(folder, view.width, io.err);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
+    figure.chromosomes = ChromosomesOption(p, v->Genome());
     ShowView(*v, view, Picture::InBands);
     // The picture the start-up timer's redraw would show, as "Save Screen Map" writes it, drawn
     // band by band: its memory does not grow with the number of chromosomes.

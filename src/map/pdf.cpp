@@ -43,7 +43,7 @@ std::string SourceDate() {
 
 class PdfEncoder : public FigureEncoder {
   public:
-    PdfEncoder(FigureOutput out, const FigureOptions& options)
+    PdfEncoder(FigureOutput out, const PictureOptions& options)
         : out_(std::move(out)), options_(options) {}
     ~PdfEncoder() override { Destroy(); }
     PdfEncoder(const PdfEncoder&) = delete;
@@ -171,7 +171,7 @@ class PdfEncoder : public FigureEncoder {
     }
 
     FigureOutput out_;
-    FigureOptions options_;
+    PictureOptions options_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     std::exception_ptr error_;
@@ -179,7 +179,7 @@ class PdfEncoder : public FigureEncoder {
 
 }  // namespace
 
-std::unique_ptr<FigureEncoder> MakePdfEncoder(FigureOutput out, const FigureOptions& options) {
+std::unique_ptr<FigureEncoder> MakePdfEncoder(FigureOutput out, const PictureOptions& options) {
     return std::make_unique<PdfEncoder>(std::move(out), options);
 }
 

@@ -58,7 +58,7 @@ void DrawInBands(int width, int height, std::uint64_t bandBytes, const Palette& 
 // each band, and the encoder's bytes written to the file atomically.
 class PictureFileWriter::Figure {
   public:
-    Figure(const std::string& path, PictureFormat format, const FigureOptions& options)
+    Figure(const std::string& path, PictureFormat format, const PictureOptions& options)
         : file_(path), merger_(kWhite, [this](const ColourRect& r) { closed_.push_back(r); }) {
         auto out = [this](std::string_view bytes) { file_.Write(bytes); };
         encoder_ = format == PictureFormat::Pdf
@@ -95,7 +95,7 @@ class PictureFileWriter::Encoder {
     std::variant<std::monostate, PngFileWriter, BmpFileWriter, std::unique_ptr<Figure>> file;
 };
 
-PictureFileWriter::PictureFileWriter(std::string path, PictureFormat format, FigureOptions options)
+PictureFileWriter::PictureFileWriter(std::string path, PictureFormat format, PictureOptions options)
     : path_(std::move(path)),
       format_(format),
       options_(options),

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "map/canvas.h"
 #include "map/palette.h"
@@ -47,6 +48,9 @@ class BandSink {
     virtual bool TakesText() const { return false; }
     // A line of text at a place in the picture, at any time between Begin and End.
     virtual void Text(const FigureText& /*text*/) {}
+    // The chromosomes the picture is to show (ascending numbers); empty: all. The drawing
+    // leaves the others out (map::ChromosomeSubsetSink).
+    virtual std::vector<int> Chromosomes() const { return {}; }
 };
 
 // True for the formats whose pictures are vector figures (map/vector.h).
@@ -69,7 +73,7 @@ void DrawInBands(int width, int height, std::uint64_t bandBytes, const Palette& 
 // a writer destroyed without End leaves path as it was.
 class PictureFileWriter : public BandSink {
   public:
-    PictureFileWriter(std::string path, PictureFormat format, FigureOptions options = {});
+    PictureFileWriter(std::string path, PictureFormat format, PictureOptions options = {});
     ~PictureFileWriter() override;
     PictureFileWriter(const PictureFileWriter&) = delete;
     PictureFileWriter& operator=(const PictureFileWriter&) = delete;
@@ -80,13 +84,14 @@ class PictureFileWriter : public BandSink {
     void End() override;
     bool TakesText() const override { return IsVectorFormat(format_); }
     void Text(const FigureText& text) override;
+    std::vector<int> Chromosomes() const override { return options_.chromosomes; }
 
   private:
     class Encoder;
     class Figure;
     std::string path_;
     PictureFormat format_;
-    FigureOptions options_;
+    PictureOptions options_;
     std::unique_ptr<Encoder> encoder_;
 };
 

@@ -196,7 +196,7 @@ class ByteSink {
 
 class SvgEncoder : public FigureEncoder {
   public:
-    SvgEncoder(FigureOutput out, const FigureOptions& options, bool compressed)
+    SvgEncoder(FigureOutput out, const PictureOptions& options, bool compressed)
         : bytes_(std::move(out), compressed), options_(options) {}
 
     void Begin(int width, int height) override {
@@ -275,12 +275,12 @@ class SvgEncoder : public FigureEncoder {
 
   private:
     ByteSink bytes_;
-    FigureOptions options_;
+    PictureOptions options_;
 };
 
 }  // namespace
 
-std::unique_ptr<FigureEncoder> MakeSvgEncoder(FigureOutput out, const FigureOptions& options,
+std::unique_ptr<FigureEncoder> MakeSvgEncoder(FigureOutput out, const PictureOptions& options,
                                               bool compressed) {
     return std::make_unique<SvgEncoder>(std::move(out), options, compressed);
 }

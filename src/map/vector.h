@@ -57,10 +57,13 @@ class RectangleMerger {
     int nextRow_ = 0;
 };
 
-// A figure's print size: 0 keeps one point (SVG: one user unit) per pixel; otherwise the
-// figure is scaled to this width in millimetres, its height in proportion.
-struct FigureOptions {
+// What a picture file is asked for besides its format. A figure's print size: 0 keeps one point
+// (SVG: one user unit) per pixel; otherwise the figure is scaled to this width in millimetres, its
+// height in proportion. chromosomes: the chromosomes a picture of any format is restricted to
+// (numbers 1 to C, ascending, see map/subset.h); empty: all.
+struct PictureOptions {
     double pageWidthMm = 0;
+    std::vector<int> chromosomes;
 };
 
 // One line of text of a figure: its left edge at x, the top of its capitals at y, of the height
@@ -97,8 +100,8 @@ class FigureEncoder {
 
 // The bytes of a figure go to write (which may throw).
 using FigureOutput = std::function<void(std::string_view bytes)>;
-std::unique_ptr<FigureEncoder> MakeSvgEncoder(FigureOutput out, const FigureOptions& options,
+std::unique_ptr<FigureEncoder> MakeSvgEncoder(FigureOutput out, const PictureOptions& options,
                                               bool compressed);
-std::unique_ptr<FigureEncoder> MakePdfEncoder(FigureOutput out, const FigureOptions& options);
+std::unique_ptr<FigureEncoder> MakePdfEncoder(FigureOutput out, const PictureOptions& options);
 
 }  // namespace corvane::map

@@ -91,7 +91,7 @@ bool TForm1::ExportMapImage(const QString& path, const ExportChoice& choice) {
         // shown picture is drawn again from what it was drawn from, so with names and ruler it
         // is the file the tool writes for the same view.
         const std::string name = NativePath(path);
-        map::FigureOptions figure;
+        map::PictureOptions figure;
         figure.pageWidthMm = choice.pageWidthMm;
         map::PictureFileWriter out(
             name, map::PictureFormatOf(name).value_or(map::PictureFormat::Png), figure);

@@ -89,6 +89,10 @@ TEST_F(CliFigureTest, RasterisedFiguresEqualThePng) {
         {"genome map",
          {"genome-map", "--track", "tracks/levels.expr", "--track", "tracks/gc.graph"}},
         {"genome map annotated", {"genome-map", "--track", "tracks/face.posn", "--annotate"}, true},
+        {"a subset, names and ruler",
+         {"render", "--width", "120", "--chromosomes", "chr3,chr1", "--track", "tracks/gc.graph",
+          "--annotate"},
+         true},
     };
     for (const View& view : views) {
         SCOPED_TRACE(view.name);
@@ -114,6 +118,46 @@ TEST_F(CliFigureTest, RasterisedFiguresEqualThePng) {
             ExpectSameMap(png, Rasterised(figure, dir.Path() + "drawn.png"), left, top);
         }
     }
+}
+
+// A picture of some chromosomes is the whole picture without the other chromosomes' blocks,
+// in every format; an unknown name is refused with its name.
+TEST_F(CliFigureTest, ChromosomeSubsets) {
+    const std::vector<std::string> tracks = {"--track", "tracks/gc.graph", "--track",
+                                             "tracks/genes.posn"};
+    auto draw = [&](const std::string& file, std::vector<std::string> more) {
+        std::vector<std::string> args = {"render", dir.Path(), "-o", file, "--width", "100"};
+        args.insert(args.end(), tracks.begin(), tracks.end());
+        args.insert(args.end(), more.begin(), more.end());
+        const Result r = Cli(args);
+        EXPECT_EQ(r.status, kOk) << r.err;
+    };
+    draw(out, {});
+    const Png whole = DecodePng(out);
+    // Blocks of 2 lanes x 20 rows: chr1 at rows 20-59, chr2 60-99, chr3 100-139, then 20 rows.
+    ASSERT_EQ(whole.height, 160);
+    const std::string part = dir.Path() + "part.png";
+    draw(part, {"--chromosomes", "chr3,chr1,chr3"});
+    const Png png = DecodePng(part);
+    ASSERT_EQ(png.height, 120);
+    for (int y = 0; y < png.height; ++y) {
+        const int from = y < 60 ? y : y + 40;  // chr2's block left out
+        EXPECT_EQ(Runs(png, y), Runs(whole, from)) << "row " << y;
+    }
+    const std::string bmp = dir.Path() + "part.bmp";
+    draw(bmp, {"--chromosomes", "chr1,chr3"});
+    EXPECT_EQ(ReadBytes(bmp).size(), std::size_t{54 + 300 * 120});
+    for (const char* ext : {".svg", ".pdf"}) {
+        const std::string figure = dir.Path() + "part" + ext;
+        draw(figure, {"--chromosomes", "chr1,chr3"});
+        ExpectSameMap(png, Rasterised(figure, dir.Path() + "drawn.png"), 0, 0);
+    }
+    dir.Write("old.svg", "the old figure");
+    const Result r =
+        Cli({"genome-map", dir.Path(), "-o", dir.Path() + "old.svg", "--chromosomes", "chr1,chrX"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.err, "Chromosome not found: \"chrX\"\n");
+    EXPECT_EQ(ReadBytes(dir.Path() + "old.svg"), "the old figure");
 }
 
 TEST_F(CliFigureTest, TextIsTextAndEscaped) {
