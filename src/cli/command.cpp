@@ -3,6 +3,8 @@
 
 #include "cli/command.h"
 
+#include "map/subset.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -210,23 +212,13 @@ int ChromosomeNamed(const genome::Genome& g, const std::string& name) {
 }
 
 std::vector<int> ChromosomesOption(const ParsedOptions& p, const genome::Genome& g) {
-    std::vector<int> numbers;
     if (!p.Has("chromosomes"))
-        return numbers;
+        return {};
     const std::string list = p.Last("chromosomes").value_or("");
-    for (std::size_t from = 0; from <= list.size();) {
-        std::size_t comma = list.find(',', from);
-        if (comma == std::string::npos)
-            comma = list.size();
-        const std::string name = list.substr(from, comma - from);
-        if (name.empty())
-            throw UsageError("--chromosomes '" + list + "': a chromosome name is missing");
-        numbers.push_back(ChromosomeNamed(g, name));
-        from = comma + 1;
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
+    if (list.empty() || list.front() == ',' || list.back() == ',' ||
+        list.find(",,") != std::string::npos)
+        throw UsageError("--chromosomes '" + list + "': a chromosome name is missing");
+    return map::ChromosomeNumbers(g, list);
 }
 
 std::string ChromosomeName(const genome::Genome& g, int n) {

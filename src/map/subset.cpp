@@ -1,9 +1,36 @@
 #include "map/subset.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
+#include "platform/error.h"
+
 namespace corvane::map {
+
+std::vector<int> ChromosomeNumbers(const genome::Genome& g, std::string_view names) {
+    std::vector<int> numbers;
+    for (std::size_t from = 0; from <= names.size();) {
+        std::size_t comma = names.find(',', from);
+        if (comma == std::string_view::npos)
+            comma = names.size();
+        std::string_view name = names.substr(from, comma - from);
+        from = comma + 1;
+        while (!name.empty() && name.front() == ' ')
+            name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ')
+            name.remove_suffix(1);
+        if (name.empty())
+            continue;
+        const int n = g.FindChromosome(name);
+        if (n < 1 || n > g.chromosomeIndex.Count())
+            throw Error("Chromosome not found: \"" + MessageText(name) + "\"");
+        numbers.push_back(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
 
 ChromosomeSubsetSink::ChromosomeSubsetSink(BandSink& out, const Geometry& geometry,
                                            std::vector<int> chromosomes)

@@ -3,12 +3,19 @@
 // the rest keep their rows, in genome order, with the empty bands above and below the blocks,
 // so the picture is the one the map would draw of those chromosomes alone.
 
+#include <string_view>
 #include <vector>
 
+#include "genome/genome.h"
 #include "map/layout.h"
 #include "map/picture.h"
 
 namespace corvane::map {
+
+// The chromosomes a list of names separated by ',' names (each found as Genome::FindChromosome
+// finds it, spaces around it ignored), ascending, each once; empty names are skipped.
+// corvane::Error "Chromosome not found: "<name>"" for a name of no chromosome.
+std::vector<int> ChromosomeNumbers(const genome::Genome& g, std::string_view names);
 
 class ChromosomeSubsetSink : public BandSink {
   public:

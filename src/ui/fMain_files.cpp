@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "map/picture.h"
+#include "map/subset.h"
 #include "platform/error.h"
 #include "ui/errorguard.h"
 #include "ui/fMain.h"
@@ -93,6 +94,7 @@ bool TForm1::ExportMapImage(const QString& path, const ExportChoice& choice) {
         const std::string name = NativePath(path);
         map::PictureOptions figure;
         figure.pageWidthMm = choice.pageWidthMm;
+        figure.chromosomes = map::ChromosomeNumbers(viewer_->Genome(), choice.chromosomes);
         map::PictureFileWriter out(
             name, map::PictureFormatOf(name).value_or(map::PictureFormat::Png), figure);
         const map::Annotation annotation =

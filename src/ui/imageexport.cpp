@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -55,6 +56,14 @@ ExportImageDialog::ExportImageDialog(int shownWidth, int shownHeight, QWidget* p
     pageWidth_->setValue(0);
     print->addWidget(pageWidth_);
     column->addLayout(print);
+    auto* only = new QHBoxLayout;
+    only->addWidget(
+        new QLabel(QStringLiteral("Only the chromosomes (names separated by commas):"), this));
+    chromosomes_ = new QLineEdit(this);
+    chromosomes_->setObjectName(QStringLiteral("OnlyChromosomes"));
+    chromosomes_->setPlaceholderText(QStringLiteral("all"));
+    only->addWidget(chromosomes_);
+    column->addLayout(only);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     column->addWidget(buttons_);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -64,7 +73,8 @@ ExportImageDialog::ExportImageDialog(int shownWidth, int shownHeight, QWidget* p
 ExportChoice ExportImageDialog::Choice() const {
     // Widths below the least print width count as none.
     const double mm = pageWidth_->value() >= map::kMinPageWidthMm ? pageWidth_->value() : 0;
-    return {whole_->isChecked(), width_->value(), annotate_->isChecked(), mm};
+    return {whole_->isChecked(), width_->value(), annotate_->isChecked(), mm,
+            chromosomes_->text().trimmed().toStdString()};
 }
 
 QByteArray ImageFormatFor(const QString& path) {

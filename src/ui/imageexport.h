@@ -14,6 +14,7 @@ class QCheckBox;
 class QRadioButton;
 class QSpinBox;
 class QDoubleSpinBox;
+class QLineEdit;
 class QDialogButtonBox;
 
 namespace corvane::ui {
@@ -28,6 +29,8 @@ struct ExportChoice {
     bool annotate = false;
     // The print width of an SVG or PDF figure in millimetres; 0: one point per pixel.
     double pageWidthMm = 0;
+    // Only the chromosomes named here (names separated by ','); empty: all.
+    std::string chromosomes = {};
 };
 
 // Asks which picture to export: the shown one, or the whole genome with its width; and whether
@@ -43,6 +46,7 @@ class ExportImageDialog : public QDialog {
     QSpinBox* WidthBox() const { return width_; }
     QCheckBox* AnnotateBox() const { return annotate_; }
     QDoubleSpinBox* PageWidthBox() const { return pageWidth_; }
+    QLineEdit* ChromosomesBox() const { return chromosomes_; }
     QDialogButtonBox* Buttons() const { return buttons_; }
 
   private:
@@ -51,6 +55,7 @@ class ExportImageDialog : public QDialog {
     QSpinBox* width_;
     QCheckBox* annotate_;
     QDoubleSpinBox* pageWidth_;
+    QLineEdit* chromosomes_;
     QDialogButtonBox* buttons_;
 };
 

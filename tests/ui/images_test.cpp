@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -146,6 +147,25 @@ void ImagesTest::exportWritesExactFigures() {
     const std::string svg = dir.Path() + "printed.svg";
     QVERIFY(form->ExportMapImage(QString::fromStdString(svg), printed));
     QVERIFY(corvane::testing::ReadBytes(svg).find("width=\"80mm\"") != std::string::npos);
+    // Some chromosomes: the picture of the others left out is shorter by their blocks; an
+    // unknown name is said and nothing is written.
+    ExportChoice some{true, 1500};
+    some.chromosomes = " chr2 ,";
+    const std::string part = dir.Path() + "part.png";
+    QVERIFY(form->ExportMapImage(QString::fromStdString(part), some));
+    QImage read;
+    QVERIFY(read.load(QString::fromStdString(part), "PNG"));
+    const int block = 20 * 2;  // two lanes on display
+    QCOMPARE(read.height(),
+             expected.height() - (form->Model().Genome().chromosomeCount - 1) * block);
+    QVERIFY(SamePixels(read.copy(0, 20, 1500, block).convertToFormat(expected.format()),
+                       expected.copy(0, 20 + block, 1500, block)));
+    some.chromosomes = "chr2,nowhere";
+    QVERIFY(!form->ExportMapImage(QString::fromStdString(dir.Path() + "none.pdf"), some));
+    QCOMPARE(recorder_->messages.size(), std::size_t{1});
+    QCOMPARE(recorder_->messages[0].second, std::string("Chromosome not found: \"nowhere\""));
+    QVERIFY(!platform::FileExists(dir.Path() + "none.pdf"));
+    recorder_->messages.clear();
     QVERIFY(recorder_->messages.empty());
 }
 
@@ -238,6 +258,9 @@ void ImagesTest::exportDialogChoices() {
         QCOMPARE(dialog.WidthBox()->maximum(), kMaxExportWidth);
         dialog.PageWidthBox()->setValue(85);
         QCOMPARE(dialog.Choice().pageWidthMm, 85.0);
+        QVERIFY(dialog.Choice().chromosomes.empty());
+        dialog.ChromosomesBox()->setText(QStringLiteral(" chr1,chr3 "));
+        QCOMPARE(dialog.Choice().chromosomes, std::string("chr1,chr3"));
     }
     QCOMPARE(ImageFormatFor(QStringLiteral("/x/a.Png")), QByteArray("PNG"));
     QCOMPARE(ImageFormatFor(QStringLiteral("/x/a.bmp")), QByteArray("BMP"));
