@@ -20,8 +20,10 @@ namespace {
 // Rectangles end this fraction of a pixel short of their right and bottom edges. A renderer
 // that anti-aliases by sampling the pixel area (poppler's, at its default) counts a sample on
 // an edge as inside, so a rectangle ending exactly on a pixel boundary tints the pixel past it;
-// a rectangle this much shorter still covers all its own pixels' samples and no others.
-constexpr double kInset = 1.0 / 64;
+// a rectangle this much shorter still covers all its own pixels' samples and no others. 1/256
+// is the finest step cairo writes coordinates in; a renderer that weighs exact coverage
+// (cairo's own) loses at most one level of colour on those edges.
+constexpr double kInset = 1.0 / 256;
 
 // A PDF date for SOURCE_DATE_EPOCH (seconds since 1970, UTC), or empty when it is unset or not
 // a number.
