@@ -3,7 +3,11 @@
 
 #include "cli/command.h"
 
+#include "map/subset.h"
+
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <utility>
 
 #include "platform/error.h"
@@ -118,17 +122,30 @@ void RequireFolder(const std::string& folder) {
         throw Error("Folder not found: \"" + folder + "\"");
 }
 // The image format an output file's extension names (letter case ignored).
-ImageFormat ImageFormatOf(const std::string& output) {
+map::PictureFormat ImageFormatOf(const std::string& output) {
     const std::string ext = platform::LowerCase(text::PathExtension(output));
-    if (ext == "png")
-        return ImageFormat::Png;
-    if (ext == "bmp")
-        return ImageFormat::Bmp;
-    throw UsageError("-o '" + output + "': the file name must end in .png or .bmp");
+    if (!text::PathExtension(output).empty())
+        if (const auto format = map::PictureFormatOf("." + ext))
+            return *format;
+    throw UsageError("-o '" + output +
+                     "': the file name must end in .png, .bmp, .svg, .svgz or .pdf");
 }
 
-map::PictureFormat PictureFormatFor(ImageFormat format) {
-    return format == ImageFormat::Png ? map::PictureFormat::Png : map::PictureFormat::Bmp;
+map::PictureOptions PictureOptionsOf(const ParsedOptions& p, map::PictureFormat format) {
+    map::PictureOptions o;
+    if (!p.Has("page-width"))
+        return o;
+    if (!map::IsVectorFormat(format))
+        throw UsageError("--page-width: only an .svg, .svgz or .pdf figure has a print size");
+    const std::string text = p.Last("page-width").value_or("");
+    double mm = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), mm);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+        !(mm >= map::kMinPageWidthMm && mm <= map::kMaxPageWidthMm))
+        throw UsageError("--page-width '" + text +
+                         "': a width in millimetres from 1 to 10000 is needed");
+    o.pageWidthMm = mm;
+    return o;
 }
 
 // --annotate: the names column and the ruler beside the map.
@@ -190,6 +207,16 @@ int ChromosomeNamed(const genome::Genome& g, const std::string& name) {
     if (n < 1 || n > g.chromosomeIndex.Count())
         throw Error("Chromosome not found: \"" + MessageText(name) + "\"");
     return n;
+}
+
+std::vector<int> ChromosomesOption(const ParsedOptions& p, const genome::Genome& g) {
+    if (!p.Has("chromosomes"))
+        return {};
+    const std::string list = p.Last("chromosomes").value_or("");
+    if (list.empty() || list.front() == ',' || list.back() == ',' ||
+        list.find(",,") != std::string::npos)
+        throw UsageError("--chromosomes '" + list + "': a chromosome name is missing");
+    return map::ChromosomeNumbers(g, list);
 }
 
 std::string ChromosomeName(const genome::Genome& g, int n) {

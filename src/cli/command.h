@@ -66,10 +66,12 @@ void RequireFolder(const std::string& folder);
 
 // --- pictures ----------------------------------------------------------------------------------
 
-enum class ImageFormat { Png, Bmp };
-// The image format an output file's extension names (letter case ignored).
-ImageFormat ImageFormatOf(const std::string& output);
-map::PictureFormat PictureFormatFor(ImageFormat format);
+// The picture format an output file's extension names (letter case ignored): .png, .bmp, .svg,
+// .svgz or .pdf; a usage error otherwise.
+map::PictureFormat ImageFormatOf(const std::string& output);
+// --page-width: the print width of an SVG or PDF figure in millimetres (a usage error for
+// another format, or a width outside 1 to 10000 mm); one point per pixel without it.
+map::PictureOptions PictureOptionsOf(const ParsedOptions& p, map::PictureFormat format);
 // --annotate: the names column and the ruler beside the map.
 map::Annotation AnnotationOption(const ParsedOptions& p);
 
@@ -90,6 +92,10 @@ enum class Picture { Drawn, InBands, NotNeeded };
 // Brings a started viewer to the view the options describe, as the window's events would, and
 // shows it once, or prepares it as picture says.
 void ShowView(viewer::Viewer& v, const ViewOptions& o, Picture picture = Picture::Drawn);
+
+// --chromosomes a,b,c: the chromosomes named (as ChromosomeNamed finds them), ascending, each
+// once; empty without the option. corvane::Error naming an unknown name.
+std::vector<int> ChromosomesOption(const ParsedOptions& p, const genome::Genome& g);
 
 // --- chromosomes and ranges --------------------------------------------------------------------
 

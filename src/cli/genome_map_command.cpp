@@ -9,19 +9,21 @@ namespace corvane::cli {
 int GenomeMap(const ParsedOptions& p, Io io) {
     const std::string folder = FolderOperand(p);
     const std::string output = Required(p, "output");
-    const ImageFormat format = ImageFormatOf(output);
+    const map::PictureFormat format = ImageFormatOf(output);
+    map::PictureOptions figure = PictureOptionsOf(p, format);
     const std::vector<map::TrackEntry> tracks = TrackEntries(p);
 
     RequireFolder(folder);
     StartedViewer started(folder, kNoDrawingWidth, io.err);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
+    figure.chromosomes = ChromosomesOption(p, v->Genome());
     if (p.Has("exaggerate"))
         v->Exagerate1Click();
     for (const map::TrackEntry& t : tracks)
         v->ShowTrack(t);
     // "Save Genome Map": the whole genome at the fixed width, with one lane per track.
-    map::PictureFileWriter out(output, PictureFormatFor(format));
+    map::PictureFileWriter out(output, format, figure);
     if (!v->RenderGenomeMap(viewer::Viewer::kGenomeMapWidth, out, map::kBandBytes,
                             AnnotationOption(p)))
         throw Error("The map could not be drawn");

@@ -41,7 +41,10 @@ inline constexpr std::string_view kRenderHelp =
     "and tracks, and writes it to OUT (replacing it only once the new file is complete).\n"
     "\n"
     "  -o, --output OUT  the image file; its extension chooses the format: .png (8-bit RGB,\n"
-    "                    no alpha) or .bmp (24-bit, as 'Save Screen Map' writes it)\n"
+    "                    no alpha), .bmp (24-bit, as 'Save Screen Map' writes it), or a\n"
+    "                    vector figure: .svg, .svgz (SVG compressed with gzip) or .pdf, the\n"
+    "                    map as rectangles exact at one unit per pixel, names and ruler\n"
+    "                    labels as text\n"
     "      --width W     the map width in pixels (the panel's width without a scroll bar),\n"
     "                    1 to 65535\n"
     "      --first F     typed into the 'firstnt' range control, then the field left; the\n"
@@ -53,6 +56,12 @@ inline constexpr std::string_view kRenderHelp =
     "      --exaggerate  markers 10 pixels wider on the right, as File > exagerate\n"
     "      --annotate    the chromosome names in a column at the map's left and a ruler of\n"
     "                    the range above it; the map itself stays as without them\n"
+    "      --chromosomes NAMES\n"
+    "                    only these chromosomes (names separated by ',', drawn in genome\n"
+    "                    order); an unknown name: 'Chromosome not found', exit status 2\n"
+    "      --page-width MM\n"
+    "                    the print width of an .svg, .svgz or .pdf figure in millimetres\n"
+    "                    (1 to 10000); without it one point per pixel\n"
     "  -h, --help        show this help and exit\n"
     "\n"
     "A missing track file is reported on standard error ('File not found: ...') and the map\n"
@@ -81,16 +90,22 @@ inline constexpr std::string_view kCheckHelp =
 
 inline constexpr std::string_view kGenomeMapHelp =
     "Usage: corvane-cli genome-map FOLDER -o OUT [--track P]... [--exaggerate] [--annotate]\n"
+    "                              [--chromosomes NAMES] [--page-width MM]\n"
     "Draws the whole genome 10000 pixels wide with one lane per track, as the window's 'Save\n"
     "Genome Map' does, and writes it to OUT (replacing it only once the new file is\n"
     "complete).\n"
     "\n"
-    "  -o, --output OUT  the image file: .png (8-bit RGB, no alpha) or .bmp (24-bit, as 'Save\n"
-    "                    Genome Map' writes genome_map.bmp)\n"
+    "  -o, --output OUT  the image file: .png (8-bit RGB, no alpha), .bmp (24-bit, as 'Save\n"
+    "                    Genome Map' writes genome_map.bmp), .svg, .svgz or .pdf (as for\n"
+    "                    'render')\n"
     "      --track P     a track file, P relative to FOLDER with '/' (repeatable)\n"
     "      --exaggerate  markers 10 pixels wider on the right, as File > exagerate\n"
     "      --annotate    the chromosome names in a column at the map's left and a ruler\n"
     "                    above it; the map itself stays as without them\n"
+    "      --chromosomes NAMES\n"
+    "                    only these chromosomes, as for 'render'\n"
+    "      --page-width MM\n"
+    "                    the print width of a figure, as for 'render'\n"
     "  -h, --help        show this help and exit\n";
 
 inline constexpr std::string_view kSearchHelp =
@@ -160,7 +175,9 @@ inline constexpr std::string_view kDemoHelp =
 
 inline constexpr std::array<OptionInfo, 0> kDemoOptions = {};
 inline constexpr std::array<OptionInfo, 1> kToolOptions = {{{"version", '\0', false, false}}};
-inline constexpr std::array<OptionInfo, 7> kRenderOptions = {{{"output", 'o', true, false},
+inline constexpr std::array<OptionInfo, 9> kRenderOptions = {{{"output", 'o', true, false},
+                                                              {"chromosomes", '\0', true, false},
+                                                              {"page-width", '\0', true, false},
                                                               {"width", '\0', true, false},
                                                               {"first", '\0', true, false},
                                                               {"last", '\0', true, false},
@@ -177,7 +194,9 @@ inline constexpr std::array<OptionInfo, 8> kListOptions = {{{"chromosomes", '\0'
                                                             {"last", '\0', true, false},
                                                             {"track", '\0', true, true}}};
 inline constexpr std::array<OptionInfo, 0> kFragmentOptions = {};
-inline constexpr std::array<OptionInfo, 4> kGenomeMapOptions = {{{"output", 'o', true, false},
+inline constexpr std::array<OptionInfo, 6> kGenomeMapOptions = {{{"output", 'o', true, false},
+                                                                 {"chromosomes", '\0', true, false},
+                                                                 {"page-width", '\0', true, false},
                                                                  {"track", '\0', true, true},
                                                                  {"exaggerate", '\0', false, false},
                                                                  {"annotate", '\0', false, false}}};

@@ -10,16 +10,18 @@ int Render(const ParsedOptions& p, Io io) {
     const std::string folder = FolderOperand(p);
     const std::string output = Required(p, "output");
     const ViewOptions view = ReadViewOptions(p);
-    const ImageFormat format = ImageFormatOf(output);
+    const map::PictureFormat format = ImageFormatOf(output);
+    map::PictureOptions figure = PictureOptionsOf(p, format);
 
     RequireFolder(folder);
     StartedViewer started(folder, view.width, io.err);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
+    figure.chromosomes = ChromosomesOption(p, v->Genome());
     ShowView(*v, view, Picture::InBands);
     // The picture the start-up timer's redraw would show, as "Save Screen Map" writes it, drawn
     // band by band: its memory does not grow with the number of chromosomes.
-    map::PictureFileWriter out(output, PictureFormatFor(format));
+    map::PictureFileWriter out(output, format, figure);
     if (!v->RenderView(out, map::kBandBytes, AnnotationOption(p)))
         throw Error("The map could not be drawn");
     return host.Errors() > 0 ? kFailure : kOk;

@@ -54,6 +54,13 @@ void AnnotatedPictureSink::End() {
     out_.End();
 }
 
+void AnnotatedPictureSink::Label(int x, int y, const std::string& text) {
+    if (out_.TakesText())
+        out_.Text(FigureText{x, y, text, kAnnotationInk});
+    else
+        DrawText(band_, x, y, text, kAnnotationInk);
+}
+
 void AnnotatedPictureSink::RulerBand() {
     band_.SetPalette(palette_);
     band_.SetBand(width_, 0, kPictureRulerHeight);
@@ -71,7 +78,7 @@ void AnnotatedPictureSink::RulerBand() {
         band_.SetBrush(kAnnotationInk);
         band_.FillRect(x, kPictureRulerHeight - 6, x + 1, kPictureRulerHeight - 1);
         if (lefts[t] >= 0)
-            DrawText(band_, namesWidth_ + lefts[t], 4, ticks[t].label, kAnnotationInk);
+            Label(namesWidth_ + lefts[t], 4, ticks[t].label);
     }
     out_.Band(band_);
 }
@@ -99,8 +106,7 @@ void AnnotatedPictureSink::Band(const MapCanvas& band) {
         const std::int64_t row = y + kPictureRulerHeight;
         if (row + kGlyphHeight <= band_.Top() || row >= band_.Top() + band_.Height())
             continue;
-        DrawText(band_, kPictureMargin, static_cast<int>(row),
-                 FitText(names_(static_cast<int>(i)), room), kAnnotationInk);
+        Label(kPictureMargin, static_cast<int>(row), FitText(names_(static_cast<int>(i)), room));
     }
     out_.Band(band_);
 }

@@ -3,12 +3,14 @@
 //
 // The map itself stays exactly as drawn: the annotated picture holds it pixel for pixel at
 // (NamesWidth, kPictureRulerHeight), with the names column and the ruler in white margins of
-// their own. The margins are drawn with the bitmap font (map/bitmapfont.h) by a sink that sits
+// their own. The margins are drawn with the bitmap font (map/bitmapfont.h), or handed on as
+// text to a sink that keeps text as text (a vector figure), by a sink that sits
 // between the map's band-by-band drawing and the picture file, so an annotated picture needs
 // the memory of one band more, however tall it is.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "map/layout.h"
@@ -44,11 +46,15 @@ class AnnotatedPictureSink : public BandSink {
     void Begin(int width, int height) override;
     void Band(const MapCanvas& band) override;
     void End() override;
+    bool TakesText() const override { return out_.TakesText(); }
+    void Text(const FigureText& text) override { out_.Text(text); }
 
     int NamesColumnWidth() const { return namesWidth_; }
 
   private:
     void RulerBand();
+    // Text at (x, y) of the annotated picture: drawn into the band, or handed to out as text.
+    void Label(int x, int y, const std::string& text);
 
     BandSink& out_;
     Geometry geometry_;

@@ -21,6 +21,12 @@ std::optional<PictureFormat> PictureFormatOf(std::string_view path) {
         return PictureFormat::Png;
     if (ext == "bmp")
         return PictureFormat::Bmp;
+    if (ext == "svg")
+        return PictureFormat::Svg;
+    if (ext == "svgz")
+        return PictureFormat::Svgz;
+    if (ext == "pdf")
+        return PictureFormat::Pdf;
     return std::nullopt;
 }
 
@@ -48,21 +54,65 @@ void DrawInBands(int width, int height, std::uint64_t bandBytes, const Palette& 
     sink.End();
 }
 
-class PictureFileWriter::Encoder {
+// A vector figure: the bands' rectangles, closed as the bands come, handed to the encoder after
+// each band, and the encoder's bytes written to the file atomically.
+class PictureFileWriter::Figure {
   public:
-    std::variant<std::monostate, PngFileWriter, BmpFileWriter> file;
+    Figure(const std::string& path, PictureFormat format, const PictureOptions& options)
+        : file_(path), merger_(kWhite, [this](const ColourRect& r) { closed_.push_back(r); }) {
+        auto out = [this](std::string_view bytes) { file_.Write(bytes); };
+        encoder_ = format == PictureFormat::Pdf
+                       ? MakePdfEncoder(out, options)
+                       : MakeSvgEncoder(out, options, format == PictureFormat::Svgz);
+    }
+    void Begin(int width, int height) { encoder_->Begin(width, height); }
+    void Band(const MapCanvas& band) {
+        merger_.Rows(band);
+        Flush();
+    }
+    void Text(const FigureText& text) { encoder_->Text(text); }
+    void Commit() {
+        merger_.Finish();
+        Flush();
+        encoder_->End();
+        file_.Commit();
+    }
+
+  private:
+    void Flush() {
+        if (!closed_.empty())
+            encoder_->Rectangles(closed_);
+        closed_.clear();
+    }
+    platform::AtomicFileWriter file_;
+    std::vector<ColourRect> closed_;
+    RectangleMerger merger_;
+    std::unique_ptr<FigureEncoder> encoder_;
 };
 
-PictureFileWriter::PictureFileWriter(std::string path, PictureFormat format)
-    : path_(std::move(path)), format_(format), encoder_(std::make_unique<Encoder>()) {}
+class PictureFileWriter::Encoder {
+  public:
+    std::variant<std::monostate, PngFileWriter, BmpFileWriter, std::unique_ptr<Figure>> file;
+};
+
+PictureFileWriter::PictureFileWriter(std::string path, PictureFormat format, PictureOptions options)
+    : path_(std::move(path)),
+      format_(format),
+      options_(options),
+      encoder_(std::make_unique<Encoder>()) {}
 
 PictureFileWriter::~PictureFileWriter() = default;
 
 void PictureFileWriter::Begin(int width, int height) {
-    if (format_ == PictureFormat::Png)
+    if (format_ == PictureFormat::Png) {
         encoder_->file.emplace<PngFileWriter>(path_, width, height);
-    else
+    } else if (format_ == PictureFormat::Bmp) {
         encoder_->file.emplace<BmpFileWriter>(path_, width, height);
+    } else {
+        auto figure = std::make_unique<Figure>(path_, format_, options_);
+        figure->Begin(width, height);
+        encoder_->file = std::move(figure);
+    }
 }
 
 void PictureFileWriter::Band(const MapCanvas& band) {
@@ -70,6 +120,13 @@ void PictureFileWriter::Band(const MapCanvas& band) {
         png->WriteRows(band);
     else if (auto* bmp = std::get_if<BmpFileWriter>(&encoder_->file))
         bmp->WriteRows(band);
+    else if (auto* figure = std::get_if<std::unique_ptr<Figure>>(&encoder_->file))
+        (*figure)->Band(band);
+}
+
+void PictureFileWriter::Text(const FigureText& text) {
+    if (auto* figure = std::get_if<std::unique_ptr<Figure>>(&encoder_->file))
+        (*figure)->Text(text);
 }
 
 void PictureFileWriter::End() {
@@ -77,15 +134,23 @@ void PictureFileWriter::End() {
         png->Commit();
     else if (auto* bmp = std::get_if<BmpFileWriter>(&encoder_->file))
         bmp->Commit();
+    else if (auto* figure = std::get_if<std::unique_ptr<Figure>>(&encoder_->file))
+        (*figure)->Commit();
     else
         throw CannotCreateFile(path_, "There is no picture to write.");
 }
 
 void WritePictureFile(const std::string& path, PictureFormat format, const MapCanvas& picture) {
-    if (format == PictureFormat::Png)
+    if (format == PictureFormat::Png) {
         WritePngFile(path, picture);
-    else
+    } else if (format == PictureFormat::Bmp) {
         WriteBmpFile(path, picture);
+    } else {
+        PictureFileWriter out(path, format);
+        out.Begin(picture.Width(), picture.Height());
+        out.Band(picture);
+        out.End();
+    }
 }
 
 void PictureCollector::Begin(int width, int height) {

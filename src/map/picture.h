@@ -13,9 +13,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "map/canvas.h"
 #include "map/palette.h"
+#include "map/vector.h"
 
 namespace corvane::map {
 
@@ -24,8 +26,9 @@ namespace corvane::map {
 // track files on display again.
 inline constexpr std::uint64_t kBandBytes = std::uint64_t{128} << 20;
 
-enum class PictureFormat { Png, Bmp };
-// The format an image file name's extension names, ignoring letter case: .png or .bmp.
+enum class PictureFormat { Png, Bmp, Svg, Svgz, Pdf };
+// The format an image file name's extension names, ignoring letter case: .png, .bmp, .svg,
+// .svgz (SVG compressed with gzip) or .pdf.
 std::optional<PictureFormat> PictureFormatOf(std::string_view path);
 
 // Receives a picture band by band.
@@ -40,7 +43,20 @@ class BandSink {
     virtual void Band(const MapCanvas& band) = 0;
     // After the last band.
     virtual void End() {}
+    // True when the sink keeps text as text (a vector figure): text laid over the picture then
+    // comes through Text instead of being drawn into the bands.
+    virtual bool TakesText() const { return false; }
+    // A line of text at a place in the picture, at any time between Begin and End.
+    virtual void Text(const FigureText& /*text*/) {}
+    // The chromosomes the picture is to show (ascending numbers); empty: all. The drawing
+    // leaves the others out (map::ChromosomeSubsetSink).
+    virtual std::vector<int> Chromosomes() const { return {}; }
 };
+
+// True for the formats whose pictures are vector figures (map/vector.h).
+inline bool IsVectorFormat(PictureFormat f) {
+    return f == PictureFormat::Svg || f == PictureFormat::Svgz || f == PictureFormat::Pdf;
+}
 
 // Draws a width x height picture band by band into sink: bands of at most bandBytes of pixels
 // (one row at least), each a white canvas with the palette, painted by draw and handed to sink,
@@ -49,14 +65,15 @@ class BandSink {
 void DrawInBands(int width, int height, std::uint64_t bandBytes, const Palette& palette,
                  const std::function<void(MapCanvas& band, bool first)>& draw, BandSink& sink);
 
-// A picture file of either format written band by band through platform::AtomicFileWriter:
+// A picture file of any format written band by band through platform::AtomicFileWriter:
 // path keeps its old file until End has written the new one whole. PNG: 8-bit RGB without
-// alpha, any height up to 2^31 - 1 rows; BMP: see map/bmp.h. Begin, Band and End throw
+// alpha, any height up to 2^31 - 1 rows; BMP: see map/bmp.h; SVG, SVGZ and PDF: vector figures
+// (map/vector.h) scaled as options say, with text kept as text. Begin, Band and End throw
 // corvane::Error ("Cannot create file "<path>". <reason>" when the file cannot be written);
 // a writer destroyed without End leaves path as it was.
 class PictureFileWriter : public BandSink {
   public:
-    PictureFileWriter(std::string path, PictureFormat format);
+    PictureFileWriter(std::string path, PictureFormat format, PictureOptions options = {});
     ~PictureFileWriter() override;
     PictureFileWriter(const PictureFileWriter&) = delete;
     PictureFileWriter& operator=(const PictureFileWriter&) = delete;
@@ -65,11 +82,16 @@ class PictureFileWriter : public BandSink {
     void Begin(int width, int height) override;
     void Band(const MapCanvas& band) override;
     void End() override;
+    bool TakesText() const override { return IsVectorFormat(format_); }
+    void Text(const FigureText& text) override;
+    std::vector<int> Chromosomes() const override { return options_.chromosomes; }
 
   private:
     class Encoder;
+    class Figure;
     std::string path_;
     PictureFormat format_;
+    PictureOptions options_;
     std::unique_ptr<Encoder> encoder_;
 };
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "map/picture.h"
+#include "map/subset.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "ui/colourpicker.h"
@@ -121,18 +122,26 @@ void TForm1::ExportMapImage1Click() {
     const ExportChoice choice = choose.Choice();
     const QString png = QStringLiteral("PNG image (*.png)");
     const QString bmp = QStringLiteral("BMP image (*.bmp)");
+    const QString svg = QStringLiteral("SVG figure (*.svg)");
+    const QString svgz = QStringLiteral("SVG figure, compressed (*.svgz)");
+    const QString pdf = QStringLiteral("PDF figure (*.pdf)");
     QString filter = png;
     const QString start =
         QString::fromStdString(viewer_->Folders().program) +
         (choice.wholeGenome ? QStringLiteral("genome_map.png") : QStringLiteral("screen_map.png"));
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Map Image"), start,
-                                                png + QStringLiteral(";;") + bmp, &filter);
+    QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export Map Image"), start,
+        QStringList{png, bmp, svg, svgz, pdf}.join(QStringLiteral(";;")), &filter);
     if (path.isEmpty()) {
         return;
     }
     // A name without an extension takes the one of the chosen file type.
     if (QFileInfo(path).suffix().isEmpty()) {
-        path += filter == bmp ? QStringLiteral(".bmp") : QStringLiteral(".png");
+        path += filter == bmp    ? QStringLiteral(".bmp")
+                : filter == svg  ? QStringLiteral(".svg")
+                : filter == svgz ? QStringLiteral(".svgz")
+                : filter == pdf  ? QStringLiteral(".pdf")
+                                 : QStringLiteral(".png");
     }
     ExportMapImage(path, choice);
 }
@@ -142,15 +151,18 @@ bool TForm1::ExportMapImage(const QString& path, const ExportChoice& choice) {
     Guarded([&] {
         if (ImageFormatFor(path).isEmpty()) {
             throw Error(
-                "The picture can be exported as PNG or BMP: please give the file name "
-                "the extension .png or .bmp.");
+                "The picture can be exported as PNG, BMP, SVG or PDF: please give the file "
+                "name the extension .png, .bmp, .svg, .svgz or .pdf.");
         }
         // Drawn and written band by band: a genome of many contigs needs no more memory. The
         // shown picture is drawn again from what it was drawn from, so with names and ruler it
         // is the file the tool writes for the same view.
         const std::string name = NativePath(path);
-        map::PictureFileWriter out(name,
-                                   map::PictureFormatOf(name).value_or(map::PictureFormat::Png));
+        map::PictureOptions figure;
+        figure.pageWidthMm = choice.pageWidthMm;
+        figure.chromosomes = map::ChromosomeNumbers(viewer_->Genome(), choice.chromosomes);
+        map::PictureFileWriter out(
+            name, map::PictureFormatOf(name).value_or(map::PictureFormat::Png), figure);
         const map::Annotation annotation =
             choice.annotate ? map::Annotation::NamesAndRuler : map::Annotation::None;
         if (choice.wholeGenome) {

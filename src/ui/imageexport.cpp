@@ -2,9 +2,11 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -43,6 +45,25 @@ ExportImageDialog::ExportImageDialog(int shownWidth, int shownHeight, QWidget* p
     annotate_->setObjectName(QStringLiteral("WithNamesAndRuler"));
     annotate_->setChecked(false);
     column->addWidget(annotate_);
+    // An SVG or PDF figure's print size: a journal's column width, or one point per pixel.
+    auto* print = new QHBoxLayout;
+    print->addWidget(
+        new QLabel(QStringLiteral("SVG or PDF print width (mm, 0: one point per pixel):"), this));
+    pageWidth_ = new QDoubleSpinBox(this);
+    pageWidth_->setObjectName(QStringLiteral("PageWidth"));
+    pageWidth_->setDecimals(1);
+    pageWidth_->setRange(0, map::kMaxPageWidthMm);
+    pageWidth_->setValue(0);
+    print->addWidget(pageWidth_);
+    column->addLayout(print);
+    auto* only = new QHBoxLayout;
+    only->addWidget(
+        new QLabel(QStringLiteral("Only the chromosomes (names separated by commas):"), this));
+    chromosomes_ = new QLineEdit(this);
+    chromosomes_->setObjectName(QStringLiteral("OnlyChromosomes"));
+    chromosomes_->setPlaceholderText(QStringLiteral("all"));
+    only->addWidget(chromosomes_);
+    column->addLayout(only);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     column->addWidget(buttons_);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -50,16 +71,18 @@ ExportImageDialog::ExportImageDialog(int shownWidth, int shownHeight, QWidget* p
 }
 
 ExportChoice ExportImageDialog::Choice() const {
-    return {whole_->isChecked(), width_->value(), annotate_->isChecked()};
+    // Widths below the least print width count as none.
+    const double mm = pageWidth_->value() >= map::kMinPageWidthMm ? pageWidth_->value() : 0;
+    return {whole_->isChecked(), width_->value(), annotate_->isChecked(), mm,
+            chromosomes_->text().trimmed().toStdString()};
 }
 
 QByteArray ImageFormatFor(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("png")) {
-        return "PNG";
-    }
-    if (suffix == QStringLiteral("bmp")) {
-        return "BMP";
+    for (const char* format : {"png", "bmp", "svg", "svgz", "pdf"}) {
+        if (suffix == QLatin1String(format)) {
+            return QByteArray(format).toUpper();
+        }
     }
     return {};
 }

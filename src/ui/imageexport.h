@@ -13,6 +13,8 @@
 class QCheckBox;
 class QRadioButton;
 class QSpinBox;
+class QDoubleSpinBox;
+class QLineEdit;
 class QDialogButtonBox;
 
 namespace corvane::ui {
@@ -25,6 +27,10 @@ struct ExportChoice {
     int width = 10000;  // of the whole-genome picture
     // The chromosome names at the map's left and a ruler above it; the map stays exact.
     bool annotate = false;
+    // The print width of an SVG or PDF figure in millimetres; 0: one point per pixel.
+    double pageWidthMm = 0;
+    // Only the chromosomes named here (names separated by ','); empty: all.
+    std::string chromosomes = {};
 };
 
 // Asks which picture to export: the shown one, or the whole genome with its width; and whether
@@ -39,6 +45,8 @@ class ExportImageDialog : public QDialog {
     QRadioButton* WholeButton() const { return whole_; }
     QSpinBox* WidthBox() const { return width_; }
     QCheckBox* AnnotateBox() const { return annotate_; }
+    QDoubleSpinBox* PageWidthBox() const { return pageWidth_; }
+    QLineEdit* ChromosomesBox() const { return chromosomes_; }
     QDialogButtonBox* Buttons() const { return buttons_; }
 
   private:
@@ -46,11 +54,13 @@ class ExportImageDialog : public QDialog {
     QRadioButton* whole_;
     QSpinBox* width_;
     QCheckBox* annotate_;
+    QDoubleSpinBox* pageWidth_;
+    QLineEdit* chromosomes_;
     QDialogButtonBox* buttons_;
 };
 
 // The image format of a file name by its extension, ignoring letter case: "PNG" for .png, "BMP"
-// for .bmp, empty otherwise.
+// for .bmp, "SVG" for .svg, "SVGZ" for .svgz, "PDF" for .pdf, empty otherwise.
 QByteArray ImageFormatFor(const QString& path);
 
 // A file name as the system spells it (Qt's encoding of file names).

@@ -7,6 +7,7 @@
 
 #include "map/bmp.h"
 #include "map/draw.h"
+#include "map/subset.h"
 #include "platform/error.h"
 #include "viewer/map_bands.h"
 
@@ -46,11 +47,20 @@ void MapBands::SaveScreenMap(const std::string& path) {
 
 void MapBands::DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
                            std::uint64_t bandBytes, bool warn, map::Annotation annotation) {
+    // The map's bands, restricted to the chromosomes sink asks for, then named and ruled.
+    const std::vector<int> only = sink.Chromosomes();
+    map::Geometry kept = state.geometry;
+    kept.chromosomeCount = only.empty() ? kept.chromosomeCount : static_cast<int>(only.size());
     std::optional<map::AnnotatedPictureSink> annotated;
     if (annotation == map::Annotation::NamesAndRuler)
-        annotated.emplace(sink, state.geometry,
-                          [this](int i) { return genome_.ChromosomeName(i); });
-    map::BandSink& out = annotated ? static_cast<map::BandSink&>(*annotated) : sink;
+        annotated.emplace(sink, kept, [this, only](int i) {
+            return genome_.ChromosomeName(only.empty() ? i : only[static_cast<std::size_t>(i - 1)]);
+        });
+    map::BandSink& named = annotated ? static_cast<map::BandSink&>(*annotated) : sink;
+    std::optional<map::ChromosomeSubsetSink> subset;
+    if (!only.empty())
+        subset.emplace(named, state.geometry, only);
+    map::BandSink& out = subset ? static_cast<map::BandSink&>(*subset) : named;
     QuietHost quiet;
     // The graph range of the last graph drawn is the screen's; a picture for a file keeps its
     // own.

@@ -68,8 +68,8 @@ TEST_F(CliTest, FailuresAndTheirStatuses) {
          false},
         {{"render", F, "-o", dir.Path() + "map.jpg", "--width", "100"},
          kUsage,
-         "corvane-cli: -o '" + dir.Path() + "map.jpg': the file name must end in .png or .bmp\n" +
-             tryRender,
+         "corvane-cli: -o '" + dir.Path() +
+             "map.jpg': the file name must end in .png, .bmp, .svg, .svgz or .pdf\n" + tryRender,
          false},
         {{"render", F, "-o", out, "--width", "100", "--track", "tracks/notes.txt"},
          kUsage,

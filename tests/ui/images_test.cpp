@@ -4,13 +4,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 #include "fixture.h"
@@ -114,6 +117,58 @@ void ImagesTest::exportWritesPngAndBmpThroughTheCore() {
     QCOMPARE(form->Model().Geometry().width, onScreen.width());
 }
 
+// SVG and PDF figures through the window's writer: rasterised at one unit per pixel by librsvg
+// and poppler, they are the whole-genome picture pixel for pixel; a print width scales them.
+void ImagesTest::exportWritesExactFigures() {
+    ProgramDir dir;
+    WriteTracks(dir);
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    form->Model().TrackMenuClick({"t"}, "hits", "posn");
+    form->Model().TrackMenuClick({"t"}, "reds", "expr");
+    map::PictureCollector genome;
+    QVERIFY(form->Model().RenderGenomeMap(1500, genome));
+    const QImage expected = ToImage(genome.Picture());
+    for (const char* ext : {"svg", "svgz", "pdf"}) {
+        const std::string figure = dir.Path() + "whole." + ext;
+        QVERIFY(form->ExportMapImage(QString::fromStdString(figure), ExportChoice{true, 1500}));
+        const std::string png = dir.Path() + "drawn.png";
+        const std::string command =
+            std::string(ext) == "pdf"
+                ? "pdftoppm -r 72 -png -singlefile '" + figure + "' '" + dir.Path() + "drawn'"
+                : "rsvg-convert -o '" + png + "' '" + figure + "'";
+        QVERIFY2(std::system(command.c_str()) == 0, command.c_str());
+        QImage read;
+        QVERIFY(read.load(QString::fromStdString(png), "PNG"));
+        QVERIFY2(SamePixels(read.convertToFormat(expected.format()), expected), ext);
+    }
+    ExportChoice printed{true, 1500};
+    printed.pageWidthMm = 80;
+    const std::string svg = dir.Path() + "printed.svg";
+    QVERIFY(form->ExportMapImage(QString::fromStdString(svg), printed));
+    QVERIFY(corvane::testing::ReadBytes(svg).find("width=\"80mm\"") != std::string::npos);
+    // Some chromosomes: the picture of the others left out is shorter by their blocks; an
+    // unknown name is said and nothing is written.
+    ExportChoice some{true, 1500};
+    some.chromosomes = " chr2 ,";
+    const std::string part = dir.Path() + "part.png";
+    QVERIFY(form->ExportMapImage(QString::fromStdString(part), some));
+    QImage read;
+    QVERIFY(read.load(QString::fromStdString(part), "PNG"));
+    const int block = 20 * 2;  // two lanes on display
+    QCOMPARE(read.height(),
+             expected.height() - (form->Model().Genome().chromosomeCount - 1) * block);
+    QVERIFY(SamePixels(read.copy(0, 20, 1500, block).convertToFormat(expected.format()),
+                       expected.copy(0, 20 + block, 1500, block)));
+    some.chromosomes = "chr2,nowhere";
+    QVERIFY(!form->ExportMapImage(QString::fromStdString(dir.Path() + "none.pdf"), some));
+    QCOMPARE(recorder_->messages.size(), std::size_t{1});
+    QCOMPARE(recorder_->messages[0].second, std::string("Chromosome not found: \"nowhere\""));
+    QVERIFY(!platform::FileExists(dir.Path() + "none.pdf"));
+    recorder_->messages.clear();
+    QVERIFY(recorder_->messages.empty());
+}
+
 void ImagesTest::exportRefusesOtherExtensionsAndKeepsOldFiles() {
     ProgramDir dir;
     dir.WriteGenome({50000});
@@ -191,6 +246,7 @@ void ImagesTest::exportDialogChoices() {
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QVERIFY(dialog.Choice().wholeGenome);
         QCOMPARE(dialog.Choice().width, 4000);
+        QCOMPARE(dialog.Choice().pageWidthMm, 0.0);
     }
     {
         // Nothing shown yet: only the whole genome can be chosen.
@@ -200,9 +256,17 @@ void ImagesTest::exportDialogChoices() {
         QCOMPARE(dialog.WidthBox()->value(), 10000);
         QCOMPARE(dialog.WidthBox()->minimum(), kMinExportWidth);
         QCOMPARE(dialog.WidthBox()->maximum(), kMaxExportWidth);
+        dialog.PageWidthBox()->setValue(85);
+        QCOMPARE(dialog.Choice().pageWidthMm, 85.0);
+        QVERIFY(dialog.Choice().chromosomes.empty());
+        dialog.ChromosomesBox()->setText(QStringLiteral(" chr1,chr3 "));
+        QCOMPARE(dialog.Choice().chromosomes, std::string("chr1,chr3"));
     }
     QCOMPARE(ImageFormatFor(QStringLiteral("/x/a.Png")), QByteArray("PNG"));
     QCOMPARE(ImageFormatFor(QStringLiteral("/x/a.bmp")), QByteArray("BMP"));
+    QCOMPARE(ImageFormatFor(QStringLiteral("/x/a.SVG")), QByteArray("SVG"));
+    QCOMPARE(ImageFormatFor(QStringLiteral("/x/a.svgz")), QByteArray("SVGZ"));
+    QCOMPARE(ImageFormatFor(QStringLiteral("/x/a.pdf")), QByteArray("PDF"));
     QVERIFY(ImageFormatFor(QStringLiteral("/x/a.jpg")).isEmpty());
     QVERIFY(ImageFormatFor(QStringLiteral("/x/png")).isEmpty());
 }

@@ -102,6 +102,7 @@ class ImagesTest : public RecordingTest {
   private slots:
     void saveMapsFromTheFileMenu();
     void exportWritesPngAndBmpThroughTheCore();
+    void exportWritesExactFigures();
     void exportRefusesOtherExtensionsAndKeepsOldFiles();
     void exportThatCannotBeWrittenKeepsTheOldFileAndSaysWhy();
     void exportDialogChoices();
