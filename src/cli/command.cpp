@@ -133,6 +133,7 @@ map::PictureFormat ImageFormatOf(const std::string& output) {
 
 map::PictureOptions PictureOptionsOf(const ParsedOptions& p, map::PictureFormat format) {
     map::PictureOptions o;
+    o.legend = p.Has("legend");
     if (!p.Has("page-width"))
         return o;
     if (!map::IsVectorFormat(format))

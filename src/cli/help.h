@@ -62,6 +62,8 @@ inline constexpr std::string_view kRenderHelp =
     "      --page-width MM\n"
     "                    the print width of an .svg, .svgz or .pdf figure in millimetres\n"
     "                    (1 to 10000); without it one point per pixel\n"
+    "      --legend      a legend under the map: each track on display, its colour and its\n"
+    "                    menu caption, then the scale (N nt/pixel); text in a figure\n"
     "  -h, --help        show this help and exit\n"
     "\n"
     "A missing track file is reported on standard error ('File not found: ...') and the map\n"
@@ -90,7 +92,7 @@ inline constexpr std::string_view kCheckHelp =
 
 inline constexpr std::string_view kGenomeMapHelp =
     "Usage: corvane-cli genome-map FOLDER -o OUT [--track P]... [--exaggerate] [--annotate]\n"
-    "                              [--chromosomes NAMES] [--page-width MM]\n"
+    "                              [--chromosomes NAMES] [--page-width MM] [--legend]\n"
     "Draws the whole genome 10000 pixels wide with one lane per track, as the window's 'Save\n"
     "Genome Map' does, and writes it to OUT (replacing it only once the new file is\n"
     "complete).\n"
@@ -106,6 +108,7 @@ inline constexpr std::string_view kGenomeMapHelp =
     "                    only these chromosomes, as for 'render'\n"
     "      --page-width MM\n"
     "                    the print width of a figure, as for 'render'\n"
+    "      --legend      a legend under the map, as for 'render'\n"
     "  -h, --help        show this help and exit\n";
 
 inline constexpr std::string_view kSearchHelp =
@@ -175,15 +178,16 @@ inline constexpr std::string_view kDemoHelp =
 
 inline constexpr std::array<OptionInfo, 0> kDemoOptions = {};
 inline constexpr std::array<OptionInfo, 1> kToolOptions = {{{"version", '\0', false, false}}};
-inline constexpr std::array<OptionInfo, 9> kRenderOptions = {{{"output", 'o', true, false},
-                                                              {"chromosomes", '\0', true, false},
-                                                              {"page-width", '\0', true, false},
-                                                              {"width", '\0', true, false},
-                                                              {"first", '\0', true, false},
-                                                              {"last", '\0', true, false},
-                                                              {"track", '\0', true, true},
-                                                              {"exaggerate", '\0', false, false},
-                                                              {"annotate", '\0', false, false}}};
+inline constexpr std::array<OptionInfo, 10> kRenderOptions = {{{"output", 'o', true, false},
+                                                               {"legend", '\0', false, false},
+                                                               {"chromosomes", '\0', true, false},
+                                                               {"page-width", '\0', true, false},
+                                                               {"width", '\0', true, false},
+                                                               {"first", '\0', true, false},
+                                                               {"last", '\0', true, false},
+                                                               {"track", '\0', true, true},
+                                                               {"exaggerate", '\0', false, false},
+                                                               {"annotate", '\0', false, false}}};
 inline constexpr std::array<OptionInfo, 1> kCheckOptions = {{{"track", '\0', true, true}}};
 inline constexpr std::array<OptionInfo, 8> kListOptions = {{{"chromosomes", '\0', true, false},
                                                             {"from", '\0', true, false},
@@ -194,7 +198,8 @@ inline constexpr std::array<OptionInfo, 8> kListOptions = {{{"chromosomes", '\0'
                                                             {"last", '\0', true, false},
                                                             {"track", '\0', true, true}}};
 inline constexpr std::array<OptionInfo, 0> kFragmentOptions = {};
-inline constexpr std::array<OptionInfo, 6> kGenomeMapOptions = {{{"output", 'o', true, false},
+inline constexpr std::array<OptionInfo, 7> kGenomeMapOptions = {{{"output", 'o', true, false},
+                                                                 {"legend", '\0', false, false},
                                                                  {"chromosomes", '\0', true, false},
                                                                  {"page-width", '\0', true, false},
                                                                  {"track", '\0', true, true},

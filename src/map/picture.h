@@ -51,6 +51,9 @@ class BandSink {
     // The chromosomes the picture is to show (ascending numbers); empty: all. The drawing
     // leaves the others out (map::ChromosomeSubsetSink).
     virtual std::vector<int> Chromosomes() const { return {}; }
+    // True when the picture is to carry a legend of the tracks on display under the map
+    // (map::LegendPictureSink).
+    virtual bool WantsLegend() const { return false; }
 };
 
 // True for the formats whose pictures are vector figures (map/vector.h).
@@ -85,6 +88,7 @@ class PictureFileWriter : public BandSink {
     bool TakesText() const override { return IsVectorFormat(format_); }
     void Text(const FigureText& text) override;
     std::vector<int> Chromosomes() const override { return options_.chromosomes; }
+    bool WantsLegend() const override { return options_.legend; }
 
   private:
     class Encoder;

@@ -64,6 +64,7 @@ class RectangleMerger {
 struct PictureOptions {
     double pageWidthMm = 0;
     std::vector<int> chromosomes;
+    bool legend = false;  // a legend under the map (map/legend.h)
 };
 
 // One line of text of a figure: its left edge at x, the top of its capitals at y, of the height

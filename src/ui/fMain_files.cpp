@@ -160,6 +160,7 @@ bool TForm1::ExportMapImage(const QString& path, const ExportChoice& choice) {
         const std::string name = NativePath(path);
         map::PictureOptions figure;
         figure.pageWidthMm = choice.pageWidthMm;
+        figure.legend = choice.legend;
         figure.chromosomes = map::ChromosomeNumbers(viewer_->Genome(), choice.chromosomes);
         map::PictureFileWriter out(
             name, map::PictureFormatOf(name).value_or(map::PictureFormat::Png), figure);

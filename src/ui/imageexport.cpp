@@ -45,6 +45,11 @@ ExportImageDialog::ExportImageDialog(int shownWidth, int shownHeight, QWidget* p
     annotate_->setObjectName(QStringLiteral("WithNamesAndRuler"));
     annotate_->setChecked(false);
     column->addWidget(annotate_);
+    legend_ = new QCheckBox(QStringLiteral("with a legend (tracks, colours and scale)"), this);
+    legend_->setObjectName(QStringLiteral("WithLegend"));
+    legend_->setAccessibleName(QStringLiteral("With a legend"));
+    legend_->setChecked(false);
+    column->addWidget(legend_);
     // An SVG or PDF figure's print size: a journal's column width, or one point per pixel.
     auto* print = new QHBoxLayout;
     print->addWidget(
@@ -73,8 +78,12 @@ ExportImageDialog::ExportImageDialog(int shownWidth, int shownHeight, QWidget* p
 ExportChoice ExportImageDialog::Choice() const {
     // Widths below the least print width count as none.
     const double mm = pageWidth_->value() >= map::kMinPageWidthMm ? pageWidth_->value() : 0;
-    return {whole_->isChecked(), width_->value(), annotate_->isChecked(), mm,
-            chromosomes_->text().trimmed().toStdString()};
+    return {whole_->isChecked(),
+            width_->value(),
+            annotate_->isChecked(),
+            mm,
+            chromosomes_->text().trimmed().toStdString(),
+            legend_->isChecked()};
 }
 
 QByteArray ImageFormatFor(const QString& path) {

@@ -31,6 +31,8 @@ struct ExportChoice {
     double pageWidthMm = 0;
     // Only the chromosomes named here (names separated by ','); empty: all.
     std::string chromosomes = {};
+    // A legend under the map: each track on display, its colour and caption, then the scale.
+    bool legend = false;
 };
 
 // Asks which picture to export: the shown one, or the whole genome with its width; and whether
@@ -45,6 +47,7 @@ class ExportImageDialog : public QDialog {
     QRadioButton* WholeButton() const { return whole_; }
     QSpinBox* WidthBox() const { return width_; }
     QCheckBox* AnnotateBox() const { return annotate_; }
+    QCheckBox* LegendBox() const { return legend_; }
     QDoubleSpinBox* PageWidthBox() const { return pageWidth_; }
     QLineEdit* ChromosomesBox() const { return chromosomes_; }
     QDialogButtonBox* Buttons() const { return buttons_; }
@@ -54,6 +57,7 @@ class ExportImageDialog : public QDialog {
     QRadioButton* whole_;
     QSpinBox* width_;
     QCheckBox* annotate_;
+    QCheckBox* legend_;
     QDoubleSpinBox* pageWidth_;
     QLineEdit* chromosomes_;
     QDialogButtonBox* buttons_;

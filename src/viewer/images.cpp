@@ -7,8 +7,12 @@
 
 #include "map/bmp.h"
 #include "map/draw.h"
+#include "map/legend.h"
 #include "map/subset.h"
 #include "platform/error.h"
+#include "platform/fs.h"
+#include "platform/locale.h"
+#include "tracks/track_look.h"
 #include "viewer/map_bands.h"
 
 namespace corvane::viewer {
@@ -45,18 +49,49 @@ void MapBands::SaveScreenMap(const std::string& path) {
     RenderShown(out, map::kBandBytes, map::Annotation::None);
 }
 
+map::Legend MapBands::LegendOf(const MapState& state, const map::Palette& palette) const {
+    map::Legend legend;
+    legend.scale = state.geometry.scale;
+    legend.palette = palette;
+    const char separator = platform::DecimalSeparator();
+    for (const std::string& entry : state.displayList) {
+        map::LegendEntry line;
+        // The menu caption: the file's name without its extension.
+        const std::size_t slash = entry.rfind('\\');
+        const std::string file = slash == std::string::npos ? entry : entry.substr(slash + 1);
+        line.caption = file.substr(0, file.rfind('.'));
+        // The colour of header 1; a track without one, whose colour cannot be read or whose
+        // rows carry their own colours (expr) has no swatch.
+        try {
+            if (const auto path = platform::ResolveEntry(folders_.program, entry)) {
+                const tracks::TrackLook look = tracks::ReadTrackLook(*path, separator);
+                if (tracks::KindHasColour(look.kind) && !look.colour.empty())
+                    line.colour = genome::ResolveColour(genome_.colourTable, look.colour);
+            }
+        } catch (const std::exception&) {
+        }
+        legend.entries.push_back(std::move(line));
+    }
+    return legend;
+}
+
 void MapBands::DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
                            std::uint64_t bandBytes, bool warn, map::Annotation annotation) {
+    // The legend under everything, when sink asks for one.
+    std::optional<map::LegendPictureSink> legend;
+    if (sink.WantsLegend())
+        legend.emplace(sink, LegendOf(state, palette));
+    map::BandSink& withLegend = legend ? static_cast<map::BandSink&>(*legend) : sink;
     // The map's bands, restricted to the chromosomes sink asks for, then named and ruled.
     const std::vector<int> only = sink.Chromosomes();
     map::Geometry kept = state.geometry;
     kept.chromosomeCount = only.empty() ? kept.chromosomeCount : static_cast<int>(only.size());
     std::optional<map::AnnotatedPictureSink> annotated;
     if (annotation == map::Annotation::NamesAndRuler)
-        annotated.emplace(sink, kept, [this, only](int i) {
+        annotated.emplace(withLegend, kept, [this, only](int i) {
             return genome_.ChromosomeName(only.empty() ? i : only[static_cast<std::size_t>(i - 1)]);
         });
-    map::BandSink& named = annotated ? static_cast<map::BandSink&>(*annotated) : sink;
+    map::BandSink& named = annotated ? static_cast<map::BandSink&>(*annotated) : withLegend;
     std::optional<map::ChromosomeSubsetSink> subset;
     if (!only.empty())
         subset.emplace(named, state.geometry, only);

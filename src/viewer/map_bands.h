@@ -22,6 +22,7 @@
 #include "map/annotate.h"
 #include "map/canvas.h"
 #include "map/layout.h"
+#include "map/legend.h"
 #include "map/picture.h"
 #include "tracks/tracks.h"
 #include "viewer/host.h"
@@ -166,9 +167,13 @@ class MapBands {
     // screen, or of a picture for a file), warnings of the tracks shown through host.
     void DrawMapContent(map::MapCanvas& canvas, const MapState& state, tracks::TrackHost& host,
                         long double& graphMin, long double& graphMax) const;
+    // The legend of a picture of state: each track on display with its menu caption and the
+    // colour of its header 1, then the scale.
+    map::Legend LegendOf(const MapState& state, const map::Palette& palette) const;
     // Draws the picture state describes band by band into sink (see RenderGenomeMap); warn:
     // a warning of a track is shown (once), else none; annotation: names and
-    // ruler around the map (map::AnnotatedPictureSink).
+    // ruler around the map (map::AnnotatedPictureSink); a legend under it all when sink asks
+    // for one (map::LegendPictureSink).
     void DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
                      std::uint64_t bandBytes, bool warn, map::Annotation annotation);
     // When the rows in view are not all in the band shown, draws them from what the shown

@@ -181,6 +181,65 @@ TEST_F(CliFigureTest, TextIsTextAndEscaped) {
     EXPECT_NE(extracted.find("chr3"), std::string::npos);
 }
 
+// A legend under the map: the map stays as without it; each track's swatch in its colour (none
+// for expr, whose rows carry their own), its caption and the scale, as text in a figure (escaped)
+// and drawn in a PNG; off unless asked for.
+TEST_F(CliFigureTest, LegendUnderTheMap) {
+    dir.Write("tracks/a&b.posn", "#clLime\nchr1\t1\t100\n");
+    const std::vector<std::string> view = {"--width", "150",
+                                           "--track", "tracks/gc.graph",
+                                           "--track", "tracks/levels.expr",
+                                           "--track", "tracks/a&b.posn"};
+    const auto draw = [&](const std::string& file, bool legend) {
+        std::vector<std::string> args = {"render", dir.Path(), "-o", file};
+        args.insert(args.end(), view.begin(), view.end());
+        if (legend)
+            args.push_back("--legend");
+        const Result r = Cli(args);
+        EXPECT_EQ(r.status, kOk) << r.err;
+    };
+    const std::string plain = dir.Path() + "plain.png";
+    draw(plain, false);
+    draw(out, true);
+    const Png without = DecodePng(plain);
+    const Png with = DecodePng(out);
+    ASSERT_TRUE(without.ok && with.ok);
+    // Three tracks and the scale: four lines of 12 rows and a margin of 4 above and below.
+    ASSERT_EQ(with.width, without.width);
+    ASSERT_EQ(with.height, without.height + 4 * 12 + 8);
+    for (int y = 0; y < without.height; ++y)
+        for (int x = 0; x < without.width; ++x)
+            ASSERT_EQ(with.At(x, y), without.At(x, y)) << x << ", " << y;
+    // Swatches: 8 x 8 pixels at column 4, one line of 12 rows each, starting 4 rows below.
+    const int top = without.height + 4;
+    EXPECT_EQ(with.At(4, top + 1), std::uint32_t{0x800080});  // clPurple, the graph
+    EXPECT_EQ(with.At(11, top + 8), std::uint32_t{0x800080});
+    EXPECT_EQ(with.At(4, top + 12 + 1), kWhite);                   // expr: no swatch
+    EXPECT_EQ(with.At(4, top + 24 + 1), std::uint32_t{0x00FF00});  // clLime
+    // Text drawn beside the swatches in the PNG.
+    bool inked = false;
+    for (int x = 16; x < with.width; ++x)
+        inked = inked || with.At(x, top + 4) == 0;
+    EXPECT_TRUE(inked);
+
+    const std::string svg = dir.Path() + "legend.svg";
+    draw(svg, true);
+    const std::string text = ReadBytes(svg);
+    EXPECT_NE(text.find(">gc</text>"), std::string::npos) << text;
+    EXPECT_NE(text.find(">levels</text>"), std::string::npos);
+    EXPECT_NE(text.find(">a&amp;b</text>"), std::string::npos);
+    EXPECT_NE(text.find(" nt/pixel</text>"), std::string::npos);
+    // The figure's map and swatches are the PNG's pixels.
+    const Png drawn = Rasterised(svg, dir.Path() + "drawn.png");
+    ASSERT_TRUE(drawn.ok);
+    EXPECT_EQ(drawn.height, with.height);
+    EXPECT_EQ(drawn.At(4, top + 1), std::uint32_t{0x800080});
+    EXPECT_EQ(drawn.At(4, top + 24 + 1), std::uint32_t{0x00FF00});
+    // Without --legend, no legend.
+    draw(svg, false);
+    EXPECT_EQ(ReadBytes(svg).find("nt/pixel"), std::string::npos);
+}
+
 TEST_F(CliFigureTest, SameInputsGiveTheSameBytes) {
     for (const char* ext : {".svg", ".svgz", ".pdf"}) {
         SCOPED_TRACE(ext);
