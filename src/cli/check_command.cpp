@@ -40,7 +40,8 @@ int Check(const ParsedOptions& p, Io io) {
 
     // Start-up messages become report lines.
     std::ostringstream startupMessages;
-    StartedViewer started(folder, kNoDrawingWidth, startupMessages, StartedViewer::Start::Later);
+    StartedViewer started(folder, kNoDrawingWidth, startupMessages, io.records,
+                          StartedViewer::Start::Later);
     viewer::Viewer* v = started.viewer.get();
     std::size_t startupProblems = 0;
     auto startupLines = [&] {

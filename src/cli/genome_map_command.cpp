@@ -13,7 +13,7 @@ int GenomeMap(const ParsedOptions& p, Io io) {
     const std::vector<map::TrackEntry> tracks = TrackEntries(p);
 
     RequireFolder(folder);
-    StartedViewer started(folder, kNoDrawingWidth, io.err);
+    StartedViewer started(folder, kNoDrawingWidth, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
     if (p.Has("exaggerate"))

@@ -13,7 +13,7 @@ int Render(const ParsedOptions& p, Io io) {
     const ImageFormat format = ImageFormatOf(output);
 
     RequireFolder(folder);
-    StartedViewer started(folder, view.width, io.err);
+    StartedViewer started(folder, view.width, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
     ShowView(*v, view, Picture::InBands);
