@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "genome/check.h"
@@ -120,6 +121,9 @@ class Checker {
         }
         return true;
     }
+
+    void Posn(const platform::ByteSource& text) { Markers(text, false); }
+    void Blast(const platform::ByteSource& text) { Markers(text, true); }
 
     void Markers(const platform::ByteSource& text, bool blast) {
         int headers = 0;
@@ -285,6 +289,17 @@ class Checker {
     std::vector<RowProblem>& out_;
 };
 
+// The checker of each kind, indexed by map::TrackKind (Unknown has none: nothing to check).
+using CheckOf = void (Checker::*)(const platform::ByteSource&);
+constexpr CheckOf kCheckers[] = {nullptr,        &Checker::Posn, &Checker::Blast,
+                                 &Checker::Freq, &Checker::Expr, &Checker::Graph};
+static_assert(static_cast<int>(map::TrackKind::Unknown) == 0 &&
+              static_cast<int>(map::TrackKind::Posn) == 1 &&
+              static_cast<int>(map::TrackKind::Blast) == 2 &&
+              static_cast<int>(map::TrackKind::Freq) == 3 &&
+              static_cast<int>(map::TrackKind::Expr) == 4 &&
+              static_cast<int>(map::TrackKind::Graph) == 5 && std::size(kCheckers) == 6);
+
 // The one place where the checker opens files: the entry resolved as the readers resolve it.
 std::optional<platform::ByteSource> OpenEntry(const std::string& programFolder,
                                               const std::string& entry, TrackCheck& result) {
@@ -313,25 +328,9 @@ std::vector<RowProblem> CheckTrackSource(map::TrackKind kind, const platform::By
                                          const CheckContext& ctx) {
     std::vector<RowProblem> out;
     Checker checker(ctx, out);
-    switch (kind) {
-        case map::TrackKind::Posn:
-            checker.Markers(text, false);
-            break;
-        case map::TrackKind::Blast:
-            checker.Markers(text, true);
-            break;
-        case map::TrackKind::Expr:
-            checker.Expr(text);
-            break;
-        case map::TrackKind::Freq:
-            checker.Freq(text);
-            break;
-        case map::TrackKind::Graph:
-            checker.Graph(text);
-            break;
-        case map::TrackKind::Unknown:
-            break;
-    }
+    const auto k = static_cast<std::size_t>(kind);
+    if (k < std::size(kCheckers) && kCheckers[k] != nullptr)
+        (checker.*kCheckers[k])(text);
     return out;
 }
 
