@@ -33,6 +33,10 @@ class TrackEntry {
     // accelerator marks, so an '&' belongs to the name.
     static TrackEntry FromMenu(const std::vector<std::string>& parentCaptions,
                                std::string_view caption, std::string_view extension);
+    // The entry of a text form as it is written ("expression\leaf\day3.expr"): the parts before
+    // the last '\' are its folders, the last part the file name, whose last '.' ends the caption;
+    // the text is kept as it is.
+    static TrackEntry FromText(std::string_view text);
 
     // The folder entries from the top-level one down to the file's folder.
     const std::vector<std::string>& Folders() const { return folders_; }
@@ -43,6 +47,11 @@ class TrackEntry {
     TrackKind Kind() const { return kind_; }
     // The '\'-joined text form.
     const std::string& Text() const { return text_; }
+    // The parts the path resolver matches, outermost first: the folders, then the file name.
+    std::vector<std::string> PathParts() const;
+
+    // Entries are the same track when their texts are equal, exactly.
+    bool operator==(const TrackEntry& other) const { return text_ == other.text_; }
 
   private:
     std::vector<std::string> folders_;
@@ -51,5 +60,9 @@ class TrackEntry {
     std::string text_;
     TrackKind kind_ = TrackKind::Unknown;
 };
+
+// The entries of text forms, in order (TrackEntry::FromText), and the text forms of entries.
+std::vector<TrackEntry> TrackEntriesOf(const std::vector<std::string>& texts);
+std::vector<std::string> TextsOf(const std::vector<TrackEntry>& entries);
 
 }  // namespace corvane::map

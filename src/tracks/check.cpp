@@ -302,9 +302,9 @@ static_assert(static_cast<int>(map::TrackKind::Unknown) == 0 &&
 
 // The one place where the checker opens files: the entry resolved as the readers resolve it.
 std::optional<platform::ByteSource> OpenEntry(const std::string& programFolder,
-                                              const std::string& entry, TrackCheck& result) {
-    auto path = platform::ResolveEntry(programFolder, entry);
-    result.path = MessagePath(path ? *path : platform::EntryPath(programFolder, entry));
+                                              const map::TrackEntry& entry, TrackCheck& result) {
+    auto path = platform::ResolveParts(programFolder, entry.PathParts());
+    result.path = MessagePath(path ? *path : platform::EntryPath(programFolder, entry.Text()));
     if (!path) {
         result.problems.push_back({0, "File not found: \"" + result.path + "\""});
         return std::nullopt;
@@ -336,10 +336,15 @@ std::vector<RowProblem> CheckTrackSource(map::TrackKind kind, const platform::By
 
 TrackCheck CheckTrack(const CheckContext& ctx, const std::string& programFolder,
                       const std::string& entry) {
+    return CheckTrack(ctx, programFolder, map::TrackEntry::FromText(entry));
+}
+
+TrackCheck CheckTrack(const CheckContext& ctx, const std::string& programFolder,
+                      const map::TrackEntry& entry) {
     TrackCheck result;
     if (auto file = OpenEntry(programFolder, entry, result)) {
         try {
-            result.problems = CheckTrackSource(map::TrackKindOf(entry), *file, ctx);
+            result.problems = CheckTrackSource(entry.Kind(), *file, ctx);
         } catch (const Error& e) {
             // A file that fails while it is read (a device error, a file cut short) ends the
             // check of that file like one that cannot be opened.
