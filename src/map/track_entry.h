@@ -4,9 +4,10 @@
 // the listing and the path resolver.
 //
 // Its text form is the path relative to the program folder with '\' between its parts,
-// e.g. "expression\leaf\day3.expr": the display list keeps it, the read-out and the listings
-// show it, and platform::ResolveEntry finds the file it names. Its kind is decided once, from
-// the extension of that text, by the one table of kinds (TrackKindNamed).
+// e.g. "expression\leaf\day3.expr": the messages, the read-out and the listings show it. The
+// display list keeps the entries; platform::ResolveParts finds the file from its folders and file
+// name (PathParts). Its kind is decided once, from the extension of that text, by the one table
+// of kinds (TrackKindNamed).
 
 #include <string>
 #include <string_view>

@@ -102,10 +102,10 @@ struct TrackContext {
     RecordStore* records = nullptr;
 };
 
-// Each reader: resolve the entry below ctx.programFolder with platform::ResolveEntry; when no
-// file matches, ctx.host.ShowWarning("File not found: \"<folder + entry, '/' for '\'>\"") and
-// return without drawing. A file that exists but cannot be read (or is no regular file) throws
-// corvane::Error "Cannot open file "<path>". <reason>".
+// Each reader: resolve the entry's parts below ctx.programFolder with platform::ResolveParts;
+// when no file matches, ctx.host.ShowWarning("File not found: \"<folder + entry, '/' for
+// '\'>\"") and return without drawing. A file that exists but cannot be read (or is no regular
+// file) throws corvane::Error "Cannot open file "<path>". <reason>".
 //
 // posn: header 1 is the colour (black without it); every data row is a marker, coloured by
 // the header 1 above it.
