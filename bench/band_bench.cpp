@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,14 @@ namespace {
 
 using namespace corvane;
 using Clock = std::chrono::steady_clock;
+
+// The track records of this benchmark's viewers, made from the environment as the programs make
+// them.
+tracks::RecordStore* BenchRecords() {
+    static const std::unique_ptr<tracks::RecordStore> records =
+        tracks::RecordStore::FromEnvironment({});
+    return records.get();
+}
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -131,7 +140,7 @@ int RunAssembly(int contigs) {
     const long baseKb = bench::StatusKb("VmRSS");
 
     auto start = Clock::now();
-    ui::TForm1 form(folder, folder + "corvane");
+    ui::TForm1 form(folder, folder + "corvane", BenchRecords());
     form.resize(1920, 1080);
     form.show();
     if (!QTest::qWaitFor([&] { return form.Model().ShownPicture().Width() > 0; }, 120000))
@@ -151,7 +160,7 @@ int RunAssembly(int contigs) {
     const long firstPeakKb = bench::StatusKb("VmHWM");
     // A record of the genes file may be in the making on a worker thread: it is waited for, so
     // that the scroll steps and the band redraws below run alike, neither beside its making.
-    tracks::RecordStore* records = tracks::RecordStore::Shared();
+    tracks::RecordStore* records = BenchRecords();
     if (records != nullptr)
         records->Drain();
     std::printf("%d contigs, genes on display: map %d x %d (%.0f MB drawn whole), band %d rows\n",
@@ -215,7 +224,7 @@ int RunAssembly(int contigs) {
 
     // The band alone, in the viewer without a window.
     BandHost host(form.PanelClientSize());
-    viewer::Viewer alone(host, folder, folder + "corvane", tracks::RecordStore::Shared());
+    viewer::Viewer alone(host, folder, folder + "corvane", BenchRecords());
     alone.FormCreate();
     alone.Timer1Timer();
     alone.TrackMenuClick({"Genes"}, "genes", "posn");

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
@@ -44,6 +45,14 @@ namespace {
 
 using namespace corvane;
 using Clock = std::chrono::steady_clock;
+
+// The track records of this benchmark's viewers, made from the environment as the programs make
+// them.
+tracks::RecordStore* BenchRecords() {
+    static const std::unique_ptr<tracks::RecordStore> records =
+        tracks::RecordStore::FromEnvironment({});
+    return records.get();
+}
 
 constexpr int kWidth = 1920;
 constexpr int kRuns = 8;
@@ -129,7 +138,7 @@ int main() {
     NullBuffer nothing;
     std::ostream quiet(&nothing);
     cli::HeadlessHost host(kWidth, quiet);
-    viewer::Viewer viewer(host, folder, "/opt/corvane/corvane", tracks::RecordStore::Shared());
+    viewer::Viewer viewer(host, folder, "/opt/corvane/corvane", BenchRecords());
     viewer.FormCreate();
     viewer.Timer1Timer();
     for (const std::string& entry : files.entries) {
@@ -149,7 +158,7 @@ int main() {
     const long redrawPeak = bench::StatusKb("VmHWM");
     // The window's records of the files, made after its first redraw (the tool waits for the
     // records it makes only a fifth of its run, which the large files' records need more than).
-    if (tracks::RecordStore* records = tracks::RecordStore::Shared())
+    if (tracks::RecordStore* records = BenchRecords())
         records->Drain();
 
     // One untimed run of the tool warms the page cache as the redraws above did.

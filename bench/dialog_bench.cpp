@@ -25,11 +25,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench_tracks.h"
+#include "tracks/records/record_store.h"
 #include "ui/GeneList.h"
 #include "ui/fMain.h"
 #include "ui/mapwidgets.h"
@@ -40,6 +42,14 @@ namespace {
 
 using namespace corvane;
 using Clock = std::chrono::steady_clock;
+
+// The track records of this benchmark's viewers, made from the environment as the programs make
+// them.
+tracks::RecordStore* BenchRecords() {
+    static const std::unique_ptr<tracks::RecordStore> records =
+        tracks::RecordStore::FromEnvironment({});
+    return records.get();
+}
 
 constexpr int kRows = 1000000;
 constexpr int kRuns = 5;
@@ -245,7 +255,7 @@ int main(int argc, char** argv) {
 
     std::printf("Writing a %d-row posn track...\n", kRows);
     Folder folder;
-    ui::TForm1 form(folder.path, folder.path + "corvane");
+    ui::TForm1 form(folder.path, folder.path + "corvane", BenchRecords());
     form.resize(1920, 1080);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form) ||

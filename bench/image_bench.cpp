@@ -36,6 +36,14 @@ namespace {
 
 using namespace corvane;
 
+// The track records of this benchmark's viewers, made from the environment as the programs make
+// them.
+tracks::RecordStore* BenchRecords() {
+    static const std::unique_ptr<tracks::RecordStore> records =
+        tracks::RecordStore::FromEnvironment({});
+    return records.get();
+}
+
 class BenchHost : public viewer::ViewerHost {
   public:
     void ShowWarning(const std::string& text) override {
@@ -92,7 +100,7 @@ void DemoGenomeWithBigTracks() {
         std::exit(1);
     }
     BenchHost host;
-    viewer::Viewer v(host, folder, folder + "corvane", tracks::RecordStore::Shared());
+    viewer::Viewer v(host, folder, folder + "corvane", BenchRecords());
     v.FormCreate();
     v.Timer1Timer();
     v.TrackMenuClick({"big"}, "coverage", "graph");
@@ -139,7 +147,7 @@ void TwoHundredChromosomes() {
     std::filesystem::copy_file(folder + "t/a.posn", folder + "t/b.posn");
     std::filesystem::copy_file(folder + "t/a.posn", folder + "t/c.posn");
     BenchHost host;
-    viewer::Viewer v(host, folder, folder + "corvane", tracks::RecordStore::Shared());
+    viewer::Viewer v(host, folder, folder + "corvane", BenchRecords());
     v.FormCreate();
     v.Timer1Timer();
     for (const char* t : {"a", "b", "c"})
@@ -184,7 +192,7 @@ std::string ContigFolder(int contigs) {
 void FragmentedAssembly(int contigs, bool keep) {
     const std::string folder = ContigFolder(contigs);
     BenchHost host;
-    viewer::Viewer v(host, folder, folder + "corvane", tracks::RecordStore::Shared());
+    viewer::Viewer v(host, folder, folder + "corvane", BenchRecords());
     v.FormCreate();
     v.TrackMenuClick({"t"}, "features", "posn");
     const int height = map::MapHeight(contigs, 1);

@@ -64,7 +64,7 @@ void Redraw(map::MapCanvas& canvas, tracks::RecordStore* records) {
     bench::TrackFiles& f = *g_fixture;
     const map::Geometry g = WholeGenome();
     NoHost host;
-    const std::vector<std::string> shown = {kEntry};
+    const std::vector<map::TrackEntry> shown = {map::TrackEntry::FromText(kEntry)};
     canvas.SetSize(g.width, g.height);
     canvas.SetBrush(map::kWhite);
     canvas.FillRect(0, 0, g.width, g.height);
@@ -96,9 +96,10 @@ void Lookup(benchmark::State& state, std::int64_t x, const std::string& names,
     const auto a = static_cast<std::int32_t>(g.first + x * g.scale);
     const auto b = static_cast<std::int32_t>(a + g.scale);
     std::uint64_t rows = 0;
+    const map::TrackEntry track = map::TrackEntry::FromText(kEntry);
     for (auto _ : state) {
         const viewer::PointerRows found =
-            viewer::ListPointerRows(g_fixture->folder, kEntry, names, a, b, '.', records);
+            viewer::ListPointerRows(g_fixture->folder, track, names, a, b, '.', records);
         rows = found.rows.size() + found.more;
         benchmark::DoNotOptimize(rows);
     }

@@ -73,7 +73,7 @@ std::uint64_t Redraw(const bench::TrackFiles& f, const std::vector<std::string>&
     tracks::TrackReaders readers(ctx);
     fromRecords = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        readers.DrawTrack(map::TrackKindOf(entries[i]), entries[i], static_cast<int>(i));
+        readers.DrawTrack(map::TrackEntry::FromText(entries[i]), static_cast<int>(i));
         if (records != nullptr && records->LastDraw() == tracks::RecordStore::Last::Record)
             ++fromRecords;
     }

@@ -55,8 +55,9 @@ std::string AllChromosomes() {
 // The listing of the whole genome, built afresh as every selection builds it.
 std::size_t ListAll() {
     static const std::string names = AllChromosomes();
-    const std::string listing = selection::ListTracks(g_tracks->folder, g_tracks->entries, names, 1,
-                                                      g_tracks->genome.genomeSpan, '.');
+    const std::string listing =
+        selection::ListTracks(g_tracks->folder, map::TrackEntriesOf(g_tracks->entries), names, 1,
+                              g_tracks->genome.genomeSpan, '.');
     benchmark::DoNotOptimize(listing.data());
     return listing.size();
 }
@@ -68,16 +69,18 @@ constexpr std::int32_t kRegionLast = 6000000;
 // The listing of the whole genome through the record store.
 std::size_t ListAllFromRecords() {
     static const std::string names = AllChromosomes();
-    const std::string listing = selection::ListTracks(g_tracks->folder, g_tracks->entries, names, 1,
-                                                      g_tracks->genome.genomeSpan, '.', g_records);
+    const std::string listing =
+        selection::ListTracks(g_tracks->folder, map::TrackEntriesOf(g_tracks->entries), names, 1,
+                              g_tracks->genome.genomeSpan, '.', g_records);
     benchmark::DoNotOptimize(listing.data());
     return listing.size();
 }
 
 // The listing of 1 Mb of chr1, from the text or through the record store.
 std::size_t ListRegion(tracks::RecordStore* records) {
-    const std::string listing = selection::ListTracks(g_tracks->folder, g_tracks->entries, " chr1 ",
-                                                      kRegionFirst, kRegionLast, '.', records);
+    const std::string listing =
+        selection::ListTracks(g_tracks->folder, map::TrackEntriesOf(g_tracks->entries), " chr1 ",
+                              kRegionFirst, kRegionLast, '.', records);
     benchmark::DoNotOptimize(listing.data());
     return listing.size();
 }
@@ -114,7 +117,7 @@ void MakeRecords(tracks::RecordStore& store) {
     tracks::TrackReaders readers(ctx);
     // A file changed within the stamps' granularity gets no record: the files were just written.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    map::DrawTracks(f.entries, readers);
+    map::DrawTracks(map::TrackEntriesOf(f.entries), readers);
     store.Drain();
 }
 

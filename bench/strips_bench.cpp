@@ -18,6 +18,7 @@
 #include "demo/demo_genome.h"
 #include "map/annotate.h"
 #include "map/picture.h"
+#include "tracks/records/record_store.h"
 #include "ui/fMain.h"
 #include "ui/mapstrips.h"
 
@@ -25,6 +26,14 @@ namespace {
 
 using namespace corvane;
 namespace fs = std::filesystem;
+
+// The track records of this benchmark's viewers, made from the environment as the programs make
+// them.
+tracks::RecordStore* BenchRecords() {
+    static const std::unique_ptr<tracks::RecordStore> records =
+        tracks::RecordStore::FromEnvironment({});
+    return records.get();
+}
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -58,7 +67,8 @@ const DemoFolder& Demo() {
 
 // The window on the demo genome with three tracks, its picture on screen.
 std::unique_ptr<ui::TForm1> Window(bool strips) {
-    auto form = std::make_unique<ui::TForm1>(Demo().Path(), Demo().Path() + "corvane");
+    auto form =
+        std::make_unique<ui::TForm1>(Demo().Path(), Demo().Path() + "corvane", BenchRecords());
     form->resize(kWidth, kHeight);
     form->show();
     if (!QTest::qWaitFor([&] { return form->Model().ShownPicture().Width() > 0; }, 60000)) {

@@ -96,10 +96,10 @@ std::uint64_t Redraw(map::MapCanvas& canvas, int only = -1, bool oneThread = fal
         ctx.read.chunkBytes = std::strtoull(chunk, nullptr, 10);
     tracks::TrackReaders readers(ctx);
     if (only < 0) {
-        map::DrawTracks(entries, readers);
+        map::DrawTracks(map::TrackEntriesOf(entries), readers);
     } else {
         const std::string& entry = entries[static_cast<std::size_t>(only)];
-        readers.DrawTrack(map::TrackKindOf(entry), entry, only);
+        readers.DrawTrack(map::TrackEntry::FromText(entry), only);
     }
     map::DrawSeparators(canvas, g);
     std::uint64_t sum = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "demo/demo_genome.h"
@@ -15,6 +16,14 @@
 namespace {
 
 using namespace corvane;
+
+// The track records of this benchmark's viewers, made from the environment as the programs make
+// them.
+tracks::RecordStore* BenchRecords() {
+    static const std::unique_ptr<tracks::RecordStore> records =
+        tracks::RecordStore::FromEnvironment({});
+    return records.get();
+}
 
 // A window that draws nothing: what remains is the viewer's own work.
 class BenchHost : public viewer::ViewerHost {
@@ -48,7 +57,7 @@ const std::string& DemoFolder() {
 
 void BM_RedrawAndShowMap(benchmark::State& state) {
     BenchHost host;
-    viewer::Viewer v(host, DemoFolder(), "/opt/corvane/corvane", tracks::RecordStore::Shared());
+    viewer::Viewer v(host, DemoFolder(), "/opt/corvane/corvane", BenchRecords());
     v.FormCreate();
     v.Timer1Timer();
     for (auto _ : state) {
@@ -63,7 +72,7 @@ BENCHMARK(BM_RedrawAndShowMap)->Unit(benchmark::kMicrosecond);
 void BM_StartupToFirstPicture(benchmark::State& state) {
     for (auto _ : state) {
         BenchHost host;
-        viewer::Viewer v(host, DemoFolder(), "/opt/corvane/corvane", tracks::RecordStore::Shared());
+        viewer::Viewer v(host, DemoFolder(), "/opt/corvane/corvane", BenchRecords());
         v.FormCreate();
         v.Timer1Timer();
         benchmark::DoNotOptimize(v.ShownPicture().Pixels().data());

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "demo/demo_genome.h"
+#include "tracks/records/record_store.h"
 #include "ui/fMain.h"
 #include "ui/menus.h"
 
@@ -32,6 +33,14 @@ namespace {
 
 using namespace corvane;
 namespace fs = std::filesystem;
+
+// The track records of this benchmark's viewers, made from the environment as the programs make
+// them.
+tracks::RecordStore* BenchRecords() {
+    static const std::unique_ptr<tracks::RecordStore> records =
+        tracks::RecordStore::FromEnvironment({});
+    return records.get();
+}
 
 constexpr int kManyFiles = 100000;
 constexpr int kFewFiles = 3;
@@ -80,7 +89,8 @@ const ProgramFolder& Folder(int files) {
 
 // A shown main window over the folder whose first picture is on screen.
 std::unique_ptr<ui::TForm1> StartedWindow(const ProgramFolder& folder) {
-    auto form = std::make_unique<ui::TForm1>(folder.Path(), folder.Path() + "corvane");
+    auto form =
+        std::make_unique<ui::TForm1>(folder.Path(), folder.Path() + "corvane", BenchRecords());
     form->resize(1280, 900);
     form->show();
     if (!QTest::qWaitFor([&] { return form->Model().ShownPicture().Width() > 0; }, 60000)) {

@@ -102,7 +102,7 @@ void Draw(const Setup& s, const View& view, const std::string& entry, bool exagg
                              exaggerate, separator, host,     out.min,   out.max};
     ctx.records = records;
     try {
-        tracks::TrackReaders(ctx).DrawTrack(map::TrackKindOf(entry), entry, 1);
+        tracks::TrackReaders(ctx).DrawTrack(map::TrackEntry::FromText(entry), 1);
     } catch (const Error& e) {
         out.result = e.what();
         if (!out.result.ends_with("' is not a valid integer value"))

@@ -15,10 +15,10 @@ namespace corvane::cli {
 namespace {
 
 void CollectTrackEntries(const viewer::MenuNode& node, std::vector<std::string>& parents,
-                         std::vector<std::string>& entries) {
+                         tracks::DisplayList& entries) {
     for (const viewer::MenuNode& child : node.children) {
         if (child.isTrack) {
-            entries.push_back(map::TrackEntry::FromMenu(parents, child.caption, child.hint).Text());
+            entries.push_back(map::TrackEntry::FromMenu(parents, child.caption, child.hint));
         } else {
             parents.push_back(child.caption);
             CollectTrackEntries(child, parents, entries);
@@ -40,7 +40,8 @@ int Check(const ParsedOptions& p, Io io) {
 
     // Start-up messages become report lines.
     std::ostringstream startupMessages;
-    StartedViewer started(folder, kNoDrawingWidth, startupMessages, StartedViewer::Start::Later);
+    StartedViewer started(folder, kNoDrawingWidth, startupMessages, io.records,
+                          StartedViewer::Start::Later);
     viewer::Viewer* v = started.viewer.get();
     std::size_t startupProblems = 0;
     auto startupLines = [&] {
@@ -74,10 +75,10 @@ int Check(const ParsedOptions& p, Io io) {
         ++startupProblems;
     }
 
-    std::vector<std::string> entries;
+    tracks::DisplayList entries;
     if (p.Has("track")) {
         for (const map::TrackEntry& t : items) {
-            tracks::AddToDisplayList(entries, t.Text());
+            tracks::AddToDisplayList(entries, t);
         }
     } else {
         for (const viewer::MenuNode& top : v->FolderMenus()) {
@@ -90,7 +91,7 @@ int Check(const ParsedOptions& p, Io io) {
     const tracks::CheckContext ctx{v->Genome(), chromosomes, platform::DecimalSeparator()};
     std::size_t badFiles = 0;
     std::size_t trackProblems = 0;
-    for (const std::string& entry : entries) {
+    for (const map::TrackEntry& entry : entries) {
         const tracks::TrackCheck result = tracks::CheckTrack(ctx, v->Folders().program, entry);
         if (!result.problems.empty())
             ++badFiles;

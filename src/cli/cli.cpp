@@ -10,6 +10,7 @@
 #include "cli/import_command.h"
 #include "cli/options.h"
 #include "platform/error.h"
+#include "tracks/records/record_store.h"
 
 namespace corvane::cli {
 
@@ -49,7 +50,13 @@ int UsageFailure(Io io, const std::string& message, std::string_view subcommand)
 }  // namespace
 
 int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    Io io{out, err};
+    tracks::RecordStoreOnDemand records;
+    return Run(args, out, err, records);
+}
+
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+        tracks::RecordStoreOnDemand& records) {
+    Io io{out, err, records};
     std::string_view subcommand;
     try {
         if (args.empty() || args[0].starts_with("-")) {

@@ -13,6 +13,10 @@
 #include <span>
 #include <string>
 
+namespace corvane::tracks {
+class RecordStoreOnDemand;
+}  // namespace corvane::tracks
+
 namespace corvane::cli {
 
 inline constexpr int kOk = 0;
@@ -20,7 +24,11 @@ inline constexpr int kUsage = 1;
 inline constexpr int kFailure = 2;
 
 // Runs the tool with args (the words after the program name). Subcommand output goes to out,
-// messages to err. Never throws.
+// messages to err. The track records are those of records, made when a subcommand first starts
+// a viewer. Never throws.
+int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+        tracks::RecordStoreOnDemand& records);
+// Runs the tool as above with a record store of this run alone, made from the environment.
 int Run(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace corvane::cli

@@ -225,10 +225,10 @@ std::string ChromosomeName(const genome::Genome& g, int n) {
 }
 
 StartedViewer::StartedViewer(const std::string& folder, int panelWidth, std::ostream& messages,
-                             Start start)
+                             tracks::RecordStoreOnDemand& records, Start start)
     : host(panelWidth, messages),
       viewer(std::make_unique<viewer::Viewer>(host, folder, platform::ExecutablePath(),
-                                              tracks::RecordStore::Shared())) {
+                                              records.Get())) {
     if (start == Start::Create)
         viewer->FormCreate();
 }

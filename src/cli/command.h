@@ -20,6 +20,7 @@
 #include "genome/genome.h"
 #include "map/picture.h"
 #include "map/track_entry.h"
+#include "tracks/records/record_store.h"
 #include "viewer/viewer.h"
 
 namespace corvane::cli {
@@ -33,6 +34,8 @@ inline constexpr int kNoDrawingWidth = 1000;
 struct Io {
     std::ostream& out;
     std::ostream& err;
+    // The run's track records, handed to the viewers its subcommand starts.
+    tracks::RecordStoreOnDemand& records;
 };
 
 // --- operands and options ----------------------------------------------------------------------
@@ -110,13 +113,14 @@ std::string ChromosomeName(const genome::Genome& g, int n);
 // --- start-up ----------------------------------------------------------------------------------
 
 // A viewer on a genome folder with a window-less host of a panel width whose messages go to
-// messages, started as the window starts (its creation handler run) unless start says the
-// caller runs that itself.
+// messages, keeping its track records in those of the run (made now when they were not yet),
+// started as the window starts (its creation handler run) unless start says the caller runs that
+// itself.
 class StartedViewer {
   public:
     enum class Start { Create, Later };
     StartedViewer(const std::string& folder, int panelWidth, std::ostream& messages,
-                  Start start = Start::Create);
+                  tracks::RecordStoreOnDemand& records, Start start = Start::Create);
     StartedViewer(const StartedViewer&) = delete;
     StartedViewer& operator=(const StartedViewer&) = delete;
 

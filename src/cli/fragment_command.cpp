@@ -12,7 +12,7 @@ int Fragment(const ParsedOptions& p, Io io) {
     const auto [a, b] =
         SelectionRange(IntegerValue("A", operands[2]), IntegerValue("B", operands[3]));
     RequireFolder(folder);
-    StartedViewer started(folder, kNoDrawingWidth, io.err);
+    StartedViewer started(folder, kNoDrawingWidth, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
     const int startupWarnings = host.Warnings();

@@ -14,7 +14,7 @@ int GenomeMap(const ParsedOptions& p, Io io) {
     const std::vector<map::TrackEntry> tracks = TrackEntries(p);
 
     RequireFolder(folder);
-    StartedViewer started(folder, kNoDrawingWidth, io.err);
+    StartedViewer started(folder, kNoDrawingWidth, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
     figure.chromosomes = ChromosomesOption(p, v->Genome());

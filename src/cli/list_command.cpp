@@ -81,7 +81,7 @@ int List(const ParsedOptions& p, Io io) {
             throw UsageError("--chromosomes names no chromosome");
         const std::vector<map::TrackEntry> tracks = TrackEntries(p);
         RequireFolder(folder);
-        StartedViewer started(folder, kNoDrawingWidth, io.err);
+        StartedViewer started(folder, kNoDrawingWidth, io.err, io.records);
         HeadlessHost& host = started.host;
         viewer::Viewer* v = started.viewer.get();
         for (const map::TrackEntry& t : tracks)
@@ -92,7 +92,7 @@ int List(const ParsedOptions& p, Io io) {
     const std::array<int, 4> corners = SelectCorners(Required(p, "select"));
     const ViewOptions view = ReadViewOptions(p);
     RequireFolder(folder);
-    StartedViewer started(folder, view.width, io.err);
+    StartedViewer started(folder, view.width, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
     // A drag needs the map's layout, not its picture: a track that cannot be drawn (its colour

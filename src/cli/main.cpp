@@ -18,17 +18,17 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     std::ios::sync_with_stdio(false);
     // Records are made after the command's work, within the wait below, never competing with it.
-    corvane::tracks::RecordStore::SetSharedOptions({.deferred = true});
+    corvane::tracks::RecordStoreOnDemand records({.deferred = true});
     std::vector<std::string> args(argv + 1, argv + argc);
-    const int status = corvane::cli::Run(args, std::cout, std::cerr);
+    const int status = corvane::cli::Run(args, std::cout, std::cerr, records);
     std::cout.flush();
     // The records of the track files read afresh are made before the process ends, so that the
     // next run draws from them; but a run in a pipeline spends on them at most a fifth of what
     // it took (20 ms at least), so that it costs at most a fifth more than without records. A
     // record that cannot be made in that time (that of a large file) is not set about.
-    if (corvane::tracks::RecordStore* records = corvane::tracks::RecordStore::SharedIfMade()) {
+    if (corvane::tracks::RecordStore* store = records.IfMade()) {
         const auto spent = std::chrono::steady_clock::now() - started;
-        records->DrainFor(std::max<std::chrono::steady_clock::duration>(
+        store->DrainFor(std::max<std::chrono::steady_clock::duration>(
             spent / 5, std::chrono::milliseconds(20)));
     }
     if (!std::cout && status == corvane::cli::kOk) {

@@ -14,7 +14,7 @@ int Render(const ParsedOptions& p, Io io) {
     map::PictureOptions figure = PictureOptionsOf(p, format);
 
     RequireFolder(folder);
-    StartedViewer started(folder, view.width, io.err);
+    StartedViewer started(folder, view.width, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
     figure.chromosomes = ChromosomesOption(p, v->Genome());

@@ -38,7 +38,7 @@ int Search(const ParsedOptions& p, Io io) {
     // The pasted text of the list dialog: the file's bytes, read before anything is written.
     const std::string pasted = quick ? std::string() : platform::ReadTextFile(Required(p, "ids"));
 
-    StartedViewer started(folder, kNoDrawingWidth, io.err);
+    StartedViewer started(folder, kNoDrawingWidth, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
     // Start-up's warnings (a chromosome the map cannot use) do not fail the search.

@@ -38,14 +38,13 @@ void DrawBackbones(MapCanvas& canvas, const Geometry& geometry,
     }
 }
 
-void DrawTracks(const std::vector<std::string>& displayList, TrackDrawer& drawer) {
+void DrawTracks(const std::vector<TrackEntry>& displayList, TrackDrawer& drawer) {
     // The drawers may change the list (none does today); walking a copy keeps the lanes stable.
-    const std::vector<std::string> entries = displayList;
+    const std::vector<TrackEntry> entries = displayList;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        const TrackKind kind = TrackKindOf(entries[k]);
-        if (kind == TrackKind::Unknown)
+        if (entries[k].Kind() == TrackKind::Unknown)
             continue;
-        drawer.DrawTrack(kind, entries[k], static_cast<int>(k));
+        drawer.DrawTrack(entries[k], static_cast<int>(k));
     }
 }
 

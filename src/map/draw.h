@@ -18,7 +18,7 @@ namespace corvane::map {
 class TrackDrawer {
   public:
     virtual ~TrackDrawer() = default;
-    virtual void DrawTrack(TrackKind kind, const std::string& entry, int lane) = 0;
+    virtual void DrawTrack(const TrackEntry& entry, int lane) = 0;
 };
 
 // Paints the backbone of chromosomes 1..C (geometry.chromosomeCount), after the caller has cleared
@@ -31,7 +31,7 @@ void DrawBackbones(MapCanvas& canvas, const Geometry& geometry,
 // Dispatches every entry of a copy of displayList, in order, with its 0-based position.
 // Entries of an unknown kind are skipped; their lanes keep the backbone. An exception from the
 // drawer ends the walk.
-void DrawTracks(const std::vector<std::string>& displayList, TrackDrawer& drawer);
+void DrawTracks(const std::vector<TrackEntry>& displayList, TrackDrawer& drawer);
 // White 2-row separator at the top of every block, across the full bitmap width.
 void DrawSeparators(MapCanvas& canvas, const Geometry& geometry);
 

@@ -59,4 +59,48 @@ TrackEntry TrackEntry::FromMenu(const std::vector<std::string>& parentCaptions,
     return e;
 }
 
+TrackEntry TrackEntry::FromText(std::string_view text) {
+    TrackEntry e;
+    e.text_ = std::string(text);
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\\'); at != std::string_view::npos;
+         at = text.find('\\', from)) {
+        e.folders_.emplace_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    const std::string_view name = text.substr(from);
+    const std::size_t dot = name.rfind('.');
+    e.caption_ = std::string(name.substr(0, dot));
+    if (dot != std::string_view::npos)
+        e.extension_ = std::string(name.substr(dot + 1));
+    e.kind_ = TrackKindOf(e.text_);
+    return e;
+}
+
+std::vector<std::string> TrackEntry::PathParts() const {
+    // The text is the folders, each followed by a backslash, then the file name.
+    std::vector<std::string> parts = folders_;
+    std::size_t skip = 0;
+    for (const std::string& folder : folders_)
+        skip += folder.size() + 1;
+    parts.push_back(text_.substr(skip));
+    return parts;
+}
+
+std::vector<TrackEntry> TrackEntriesOf(const std::vector<std::string>& texts) {
+    std::vector<TrackEntry> entries;
+    entries.reserve(texts.size());
+    for (const std::string& t : texts)
+        entries.push_back(TrackEntry::FromText(t));
+    return entries;
+}
+
+std::vector<std::string> TextsOf(const std::vector<TrackEntry>& entries) {
+    std::vector<std::string> texts;
+    texts.reserve(entries.size());
+    for (const TrackEntry& e : entries)
+        texts.push_back(e.Text());
+    return texts;
+}
+
 }  // namespace corvane::map

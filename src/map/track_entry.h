@@ -4,9 +4,10 @@
 // the listing and the path resolver.
 //
 // Its text form is the path relative to the program folder with '\' between its parts,
-// e.g. "expression\leaf\day3.expr": the display list keeps it, the read-out and the listings
-// show it, and platform::ResolveEntry finds the file it names. Its kind is decided once, from
-// the extension of that text, by the one table of kinds (TrackKindNamed).
+// e.g. "expression\leaf\day3.expr": the messages, the read-out and the listings show it. The
+// display list keeps the entries; platform::ResolveParts finds the file from its folders and file
+// name (PathParts). Its kind is decided once, from the extension of that text, by the one table
+// of kinds (TrackKindNamed).
 
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ class TrackEntry {
     // accelerator marks, so an '&' belongs to the name.
     static TrackEntry FromMenu(const std::vector<std::string>& parentCaptions,
                                std::string_view caption, std::string_view extension);
+    // The entry of a text form as it is written ("expression\leaf\day3.expr"): the parts before
+    // the last '\' are its folders, the last part the file name, whose last '.' ends the caption;
+    // the text is kept as it is.
+    static TrackEntry FromText(std::string_view text);
 
     // The folder entries from the top-level one down to the file's folder.
     const std::vector<std::string>& Folders() const { return folders_; }
@@ -43,6 +48,11 @@ class TrackEntry {
     TrackKind Kind() const { return kind_; }
     // The '\'-joined text form.
     const std::string& Text() const { return text_; }
+    // The parts the path resolver matches, outermost first: the folders, then the file name.
+    std::vector<std::string> PathParts() const;
+
+    // Entries are the same track when their texts are equal, exactly.
+    bool operator==(const TrackEntry& other) const { return text_ == other.text_; }
 
   private:
     std::vector<std::string> folders_;
@@ -51,5 +61,9 @@ class TrackEntry {
     std::string text_;
     TrackKind kind_ = TrackKind::Unknown;
 };
+
+// The entries of text forms, in order (TrackEntry::FromText), and the text forms of entries.
+std::vector<TrackEntry> TrackEntriesOf(const std::vector<std::string>& texts);
+std::vector<std::string> TextsOf(const std::vector<TrackEntry>& entries);
 
 }  // namespace corvane::map

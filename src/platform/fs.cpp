@@ -183,6 +183,17 @@ std::optional<std::string> ResolveEntry(const std::string& base, std::string_vie
     return ResolveBelow(folder, entry);
 }
 
+std::optional<std::string> ResolveParts(const std::string& base,
+                                        const std::vector<std::string>& parts) {
+    std::string entry;
+    for (const std::string& part : parts) {
+        if (&part != &parts.front())
+            entry.push_back('\\');
+        entry += part;
+    }
+    return ResolveEntry(base, entry);
+}
+
 std::string EntryPath(const std::string& base, std::string_view entry) {
     std::string out = base;
     for (char c : entry)

@@ -55,6 +55,12 @@ std::optional<std::pair<unsigned long long, unsigned long long>> FolderIdentity(
 // when both spellings exist. Parts that are empty, "." or ".." or hold '/' never match. nullopt
 // when nothing matches.
 std::optional<std::string> ResolveEntry(const std::string& base, std::string_view entry);
+// The same for an entry given as its parts, outermost first (folders, then the file name). A
+// part may hold '\' itself, and a name holding '\' cannot be told from a folder level by its
+// spelling, so a '\' inside a part is tried as a folder level too, as ResolveEntry tries it:
+// the parts resolve to the file their joined entry resolves to.
+std::optional<std::string> ResolveParts(const std::string& base,
+                                        const std::vector<std::string>& parts);
 // base + entry with '\' turned into '/': how an entry's path is named in messages.
 std::string EntryPath(const std::string& base, std::string_view entry);
 

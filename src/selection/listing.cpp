@@ -126,10 +126,16 @@ ListedFrom LastListedFrom() {
 }
 
 platform::ByteSource OpenTrackSource(const std::string& programFolder, const std::string& entry) {
-    auto path = platform::ResolveEntry(programFolder, entry);
+    return OpenTrackSource(programFolder, map::TrackEntry::FromText(entry));
+}
+
+platform::ByteSource OpenTrackSource(const std::string& programFolder,
+                                     const map::TrackEntry& entry) {
+    auto path = platform::ResolveParts(programFolder, entry.PathParts());
     if (!path) {
         // Deleted or renamed since it was put on display.
-        throw CannotOpenFile(platform::EntryPath(programFolder, entry), SystemReason(ENOENT));
+        throw CannotOpenFile(platform::EntryPath(programFolder, entry.Text()),
+                             SystemReason(ENOENT));
     }
     return platform::ByteSource::OpenFile(*path);
 }
@@ -152,12 +158,14 @@ void ListTrackRegion(const std::string& programFolder, const std::string& entry,
 void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      std::string& out, tracks::RecordStore* records) {
-    ListTrackSource(source, entry, names, a, b, decimalSeparator, AppendTo(out), records);
+    ListTrackSource(source, map::TrackEntry::FromText(entry), names, a, b, decimalSeparator,
+                    AppendTo(out), records);
 }
 
-void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
+void ListTrackSource(const platform::ByteSource& source, const map::TrackEntry& track,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      const ListingWriter& write, tracks::RecordStore* records) {
+    const std::string& entry = track.Text();
     const std::string kind = platform::LowerCase(text::PathExtension(entry));
     lastListedFrom = ListedFrom::Text;
 
@@ -215,8 +223,7 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
     const detail::ListRule rule{names, a, b, isBlast, threshold, decimalSeparator};
     // An unchanged file with a valid record lists from it: the same lines, read from the file
     // where the record places them.
-    if (records != nullptr &&
-        detail::ListFromRecord(source, *records, map::TrackKindOf(entry), rule, write)) {
+    if (records != nullptr && detail::ListFromRecord(source, *records, track.Kind(), rule, write)) {
         lastListedFrom = ListedFrom::Record;
         write("\n");
         return;
@@ -295,15 +302,16 @@ void ListTrackSource(const platform::ByteSource& source, const std::string& entr
     write("\n");
 }
 
-std::string ListTracks(const std::string& programFolder, const std::vector<std::string>& entries,
-                       std::string_view names, std::int32_t a, std::int32_t b,
-                       char decimalSeparator, tracks::RecordStore* records) {
+std::string ListTracks(const std::string& programFolder,
+                       const std::vector<map::TrackEntry>& entries, std::string_view names,
+                       std::int32_t a, std::int32_t b, char decimalSeparator,
+                       tracks::RecordStore* records) {
     // Room for every file with a length column in each line, taken at once: growing a text of
     // many megabytes step by step copies it again and again. Room never written costs address
     // space only.
     std::size_t room = 4096;
     for (const auto& entry : entries) {
-        const auto path = platform::ResolveEntry(programFolder, entry);
+        const auto path = platform::ResolveParts(programFolder, entry.PathParts());
         struct stat st {};
         if (path && ::stat(path->c_str(), &st) == 0 && st.st_size > 0)
             room += static_cast<std::size_t>(st.st_size) / 2 * 3;
@@ -312,11 +320,12 @@ std::string ListTracks(const std::string& programFolder, const std::vector<std::
     listing.reserve(room);
     platform::PreferHugePages(listing.data(), room);
     for (const auto& entry : entries)
-        ListTrackRegion(programFolder, entry, names, a, b, decimalSeparator, listing, records);
+        ListTrackSource(OpenTrackSource(programFolder, entry), entry, names, a, b, decimalSeparator,
+                        AppendTo(listing), records);
     return listing;
 }
 
-void WriteListing(const std::string& programFolder, const std::vector<std::string>& entries,
+void WriteListing(const std::string& programFolder, const std::vector<map::TrackEntry>& entries,
                   std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                   const ListingWriter& write, tracks::RecordStore* records) {
     // Every file is opened before anything is written: a missing or unreadable track fails the

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "map/track_entry.h"
 #include "platform/byte_source.h"
 
 namespace corvane::tracks {
@@ -62,6 +63,8 @@ void ListTrackRegion(const std::string& programFolder, const std::string& entry,
 // missing (deleted or renamed since it was put on display) or cannot be read throws
 // corvane::Error "Cannot open file "<path>". <reason>".
 platform::ByteSource OpenTrackSource(const std::string& programFolder, const std::string& entry);
+platform::ByteSource OpenTrackSource(const std::string& programFolder,
+                                     const map::TrackEntry& entry);
 
 // The same for the bytes of source, whose kind and title come from entry.
 void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
@@ -78,21 +81,22 @@ using ListingWriter = std::function<void(std::string_view)>;
 
 // The same, handing the block to write in pieces as it is made; the memory it takes does not
 // grow with the file or the listing.
-void ListTrackSource(const platform::ByteSource& source, const std::string& entry,
+void ListTrackSource(const platform::ByteSource& source, const map::TrackEntry& entry,
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      const ListingWriter& write, tracks::RecordStore* records = nullptr);
 
 // The listing of every entry in order: ListTrackRegion for each, into one text whose room is
 // taken at once.
-std::string ListTracks(const std::string& programFolder, const std::vector<std::string>& entries,
-                       std::string_view names, std::int32_t a, std::int32_t b,
-                       char decimalSeparator, tracks::RecordStore* records = nullptr);
+std::string ListTracks(const std::string& programFolder,
+                       const std::vector<map::TrackEntry>& entries, std::string_view names,
+                       std::int32_t a, std::int32_t b, char decimalSeparator,
+                       tracks::RecordStore* records = nullptr);
 
 // The same listing handed to write as it is made, for a caller that passes it on (standard
 // output) instead of holding it. Every file is opened first: a track that is missing or cannot
 // be opened throws corvane::Error before anything is written; one that fails while it is read
 // throws after the lines listed so far.
-void WriteListing(const std::string& programFolder, const std::vector<std::string>& entries,
+void WriteListing(const std::string& programFolder, const std::vector<map::TrackEntry>& entries,
                   std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                   const ListingWriter& write, tracks::RecordStore* records = nullptr);
 

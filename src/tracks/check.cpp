@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "genome/check.h"
@@ -120,6 +121,9 @@ class Checker {
         }
         return true;
     }
+
+    void Posn(const platform::ByteSource& text) { Markers(text, false); }
+    void Blast(const platform::ByteSource& text) { Markers(text, true); }
 
     void Markers(const platform::ByteSource& text, bool blast) {
         int headers = 0;
@@ -285,11 +289,22 @@ class Checker {
     std::vector<RowProblem>& out_;
 };
 
+// The checker of each kind, indexed by map::TrackKind (Unknown has none: nothing to check).
+using CheckOf = void (Checker::*)(const platform::ByteSource&);
+constexpr CheckOf kCheckers[] = {nullptr,        &Checker::Posn, &Checker::Blast,
+                                 &Checker::Freq, &Checker::Expr, &Checker::Graph};
+static_assert(static_cast<int>(map::TrackKind::Unknown) == 0 &&
+              static_cast<int>(map::TrackKind::Posn) == 1 &&
+              static_cast<int>(map::TrackKind::Blast) == 2 &&
+              static_cast<int>(map::TrackKind::Freq) == 3 &&
+              static_cast<int>(map::TrackKind::Expr) == 4 &&
+              static_cast<int>(map::TrackKind::Graph) == 5 && std::size(kCheckers) == 6);
+
 // The one place where the checker opens files: the entry resolved as the readers resolve it.
 std::optional<platform::ByteSource> OpenEntry(const std::string& programFolder,
-                                              const std::string& entry, TrackCheck& result) {
-    auto path = platform::ResolveEntry(programFolder, entry);
-    result.path = MessagePath(path ? *path : platform::EntryPath(programFolder, entry));
+                                              const map::TrackEntry& entry, TrackCheck& result) {
+    auto path = platform::ResolveParts(programFolder, entry.PathParts());
+    result.path = MessagePath(path ? *path : platform::EntryPath(programFolder, entry.Text()));
     if (!path) {
         result.problems.push_back({0, "File not found: \"" + result.path + "\""});
         return std::nullopt;
@@ -313,34 +328,23 @@ std::vector<RowProblem> CheckTrackSource(map::TrackKind kind, const platform::By
                                          const CheckContext& ctx) {
     std::vector<RowProblem> out;
     Checker checker(ctx, out);
-    switch (kind) {
-        case map::TrackKind::Posn:
-            checker.Markers(text, false);
-            break;
-        case map::TrackKind::Blast:
-            checker.Markers(text, true);
-            break;
-        case map::TrackKind::Expr:
-            checker.Expr(text);
-            break;
-        case map::TrackKind::Freq:
-            checker.Freq(text);
-            break;
-        case map::TrackKind::Graph:
-            checker.Graph(text);
-            break;
-        case map::TrackKind::Unknown:
-            break;
-    }
+    const auto k = static_cast<std::size_t>(kind);
+    if (k < std::size(kCheckers) && kCheckers[k] != nullptr)
+        (checker.*kCheckers[k])(text);
     return out;
 }
 
 TrackCheck CheckTrack(const CheckContext& ctx, const std::string& programFolder,
                       const std::string& entry) {
+    return CheckTrack(ctx, programFolder, map::TrackEntry::FromText(entry));
+}
+
+TrackCheck CheckTrack(const CheckContext& ctx, const std::string& programFolder,
+                      const map::TrackEntry& entry) {
     TrackCheck result;
     if (auto file = OpenEntry(programFolder, entry, result)) {
         try {
-            result.problems = CheckTrackSource(map::TrackKindOf(entry), *file, ctx);
+            result.problems = CheckTrackSource(entry.Kind(), *file, ctx);
         } catch (const Error& e) {
             // A file that fails while it is read (a device error, a file cut short) ends the
             // check of that file like one that cannot be opened.

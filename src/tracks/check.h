@@ -19,6 +19,7 @@
 
 #include "genome/genome.h"
 #include "map/draw.h"
+#include "map/track_entry.h"
 #include "platform/byte_source.h"
 
 namespace corvane::tracks {
@@ -49,6 +50,9 @@ struct TrackCheck {
 // Resolves a display-list entry below programFolder (native, ending in '/') as the readers do
 // and checks the file. A missing file gives one problem, "File not found: "<path>"", a file that
 // cannot be read one with the "Cannot open file" text; both at line 0.
+TrackCheck CheckTrack(const CheckContext& ctx, const std::string& programFolder,
+                      const map::TrackEntry& entry);
+// The same for an entry's text form.
 TrackCheck CheckTrack(const CheckContext& ctx, const std::string& programFolder,
                       const std::string& entry);
 

@@ -7,11 +7,12 @@ namespace corvane::tracks::detail {
 
 // The file of an entry, opened for reading, or nothing when it does not exist (after the
 // warning).
-std::optional<platform::ByteSource> OpenTrack(TrackContext& ctx, const std::string& entry) {
-    auto path = platform::ResolveEntry(ctx.programFolder, entry);
+std::optional<platform::ByteSource> OpenTrack(TrackContext& ctx, const map::TrackEntry& entry) {
+    auto path = platform::ResolveParts(ctx.programFolder, entry.PathParts());
     if (!path) {
         ctx.host.ShowWarning("File not found: \"" +
-                             MessagePath(platform::EntryPath(ctx.programFolder, entry)) + "\"");
+                             MessagePath(platform::EntryPath(ctx.programFolder, entry.Text())) +
+                             "\"");
         return std::nullopt;
     }
     return platform::ByteSource::OpenFile(*path);

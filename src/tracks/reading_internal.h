@@ -27,7 +27,7 @@ namespace corvane::tracks::detail {
 
 // The file of an entry, opened for reading, or nothing when it does not exist (after the
 // warning).
-std::optional<platform::ByteSource> OpenTrack(TrackContext& ctx, const std::string& entry);
+std::optional<platform::ByteSource> OpenTrack(TrackContext& ctx, const map::TrackEntry& entry);
 
 // What every pass over a file's lines offers to ReadLines:
 //   void HeadLine(std::string_view line)    a header line among the leading lines of the file

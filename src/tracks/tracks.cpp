@@ -13,9 +13,9 @@
 
 namespace corvane::tracks {
 
-void AddToDisplayList(DisplayList& list, std::string_view entry) {
-    std::erase_if(list, [&](const std::string& e) { return e == entry; });
-    list.emplace_back(entry);
+void AddToDisplayList(DisplayList& list, const map::TrackEntry& entry) {
+    std::erase_if(list, [&](const map::TrackEntry& e) { return e == entry; });
+    list.push_back(entry);
 }
 
 std::string TrackEntryFor(const std::vector<std::string>& parentCaptions, std::string_view caption,
@@ -69,7 +69,7 @@ void DrawTrackFrom(TrackContext& ctx, map::TrackKind kind, const platform::ByteS
 
 namespace {
 
-void ReadTrack(TrackContext& ctx, map::TrackKind kind, const std::string& entry, int lane) {
+void ReadTrack(TrackContext& ctx, map::TrackKind kind, const map::TrackEntry& entry, int lane) {
     auto source = OpenTrack(ctx, entry);
     if (!source)
         return;
@@ -82,29 +82,29 @@ void ReadTrack(TrackContext& ctx, map::TrackKind kind, const std::string& entry,
 }  // namespace
 
 void ReadPosnTrack(TrackContext& ctx, const std::string& entry, int lane) {
-    ReadTrack(ctx, map::TrackKind::Posn, entry, lane);
+    ReadTrack(ctx, map::TrackKind::Posn, map::TrackEntry::FromText(entry), lane);
 }
 
 void ReadBlastTrack(TrackContext& ctx, const std::string& entry, int lane) {
-    ReadTrack(ctx, map::TrackKind::Blast, entry, lane);
+    ReadTrack(ctx, map::TrackKind::Blast, map::TrackEntry::FromText(entry), lane);
 }
 
 void ReadExprTrack(TrackContext& ctx, const std::string& entry, int lane) {
-    ReadTrack(ctx, map::TrackKind::Expr, entry, lane);
+    ReadTrack(ctx, map::TrackKind::Expr, map::TrackEntry::FromText(entry), lane);
 }
 
 void ReadFreqTrack(TrackContext& ctx, const std::string& entry, int lane) {
-    ReadTrack(ctx, map::TrackKind::Freq, entry, lane);
+    ReadTrack(ctx, map::TrackKind::Freq, map::TrackEntry::FromText(entry), lane);
 }
 
 void ReadGraphTrack(TrackContext& ctx, const std::string& entry, int lane) {
-    ReadTrack(ctx, map::TrackKind::Graph, entry, lane);
+    ReadTrack(ctx, map::TrackKind::Graph, map::TrackEntry::FromText(entry), lane);
 }
 
-void TrackReaders::DrawTrack(map::TrackKind kind, const std::string& entry, int lane) {
+void TrackReaders::DrawTrack(const map::TrackEntry& entry, int lane) {
     // An entry of no known kind names no track file: nothing is read.
-    if (kind != map::TrackKind::Unknown)
-        ReadTrack(ctx_, kind, entry, lane);
+    if (entry.Kind() != map::TrackKind::Unknown)
+        ReadTrack(ctx_, entry.Kind(), entry, lane);
 }
 
 }  // namespace corvane::tracks

@@ -3,9 +3,9 @@
 // (posn, blast, expr, freq, graph) into its lane.
 //
 // A track entry (map/track_entry.h) names a track file by its path relative to the program folder
-// with '\' between its parts, e.g. "expression\leaf\day3.expr"; the display list keeps that text
-// form. Every call of a reader reads its file again, or, with ctx.records, the record of its file
-// while that provably describes the file as it is.
+// with '\' between its parts, e.g. "expression\leaf\day3.expr"; the display list keeps the
+// entries, parsed once where they enter. Every call of a reader reads its file again, or, with
+// ctx.records, the record of its file while that provably describes the file as it is.
 //
 // Rules shared by every kind:
 // - Lines end at CR LF, LF or CR. Empty lines are skipped. A line starting with '#' is a header
@@ -39,16 +39,17 @@
 #include "map/canvas.h"
 #include "map/draw.h"
 #include "map/layout.h"
+#include "map/track_entry.h"
 #include "platform/byte_source.h"
 
 namespace corvane::tracks {
 
 inline constexpr int kMaxFreqClasses = 20;
 
-// The list of tracks on display. Entries are unique by exact, case-sensitive comparison.
-using DisplayList = std::vector<std::string>;
+// The list of tracks on display. Entries are unique by their text forms, compared exactly.
+using DisplayList = std::vector<map::TrackEntry>;
 // Deletes every entry equal to entry, then appends entry.
-void AddToDisplayList(DisplayList& list, std::string_view entry);
+void AddToDisplayList(DisplayList& list, const map::TrackEntry& entry);
 
 // The text form of a clicked track item's entry (map::TrackEntry::FromMenu).
 std::string TrackEntryFor(const std::vector<std::string>& parentCaptions, std::string_view caption,
@@ -101,10 +102,10 @@ struct TrackContext {
     RecordStore* records = nullptr;
 };
 
-// Each reader: resolve the entry below ctx.programFolder with platform::ResolveEntry; when no
-// file matches, ctx.host.ShowWarning("File not found: \"<folder + entry, '/' for '\'>\"") and
-// return without drawing. A file that exists but cannot be read (or is no regular file) throws
-// corvane::Error "Cannot open file "<path>". <reason>".
+// Each reader: resolve the entry's parts below ctx.programFolder with platform::ResolveParts;
+// when no file matches, ctx.host.ShowWarning("File not found: \"<folder + entry, '/' for
+// '\'>\"") and return without drawing. A file that exists but cannot be read (or is no regular
+// file) throws corvane::Error "Cannot open file "<path>". <reason>".
 //
 // posn: header 1 is the colour (black without it); every data row is a marker, coloured by
 // the header 1 above it.
@@ -139,7 +140,7 @@ void DrawTrackFrom(TrackContext& ctx, map::TrackKind kind, const platform::ByteS
 class TrackReaders : public map::TrackDrawer {
   public:
     explicit TrackReaders(TrackContext& ctx) : ctx_(ctx) {}
-    void DrawTrack(map::TrackKind kind, const std::string& entry, int lane) override;
+    void DrawTrack(const map::TrackEntry& entry, int lane) override;
 
   private:
     TrackContext& ctx_;

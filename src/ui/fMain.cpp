@@ -20,7 +20,6 @@
 #include <utility>
 
 #include "map/layout.h"
-#include "tracks/records/record_store.h"
 #include "ui/About.h"
 #include "ui/GeneList.h"
 #include "ui/colourpicker.h"
@@ -121,11 +120,11 @@ QPoint PixelOf(const QMouseEvent& event) {
 
 }  // namespace
 
-TForm1::TForm1(std::string programFolder, std::string executablePath, QWidget* parent)
+TForm1::TForm1(std::string programFolder, std::string executablePath, tracks::RecordStore* records,
+               QWidget* parent)
     : QMainWindow(parent),
       viewer_(std::make_unique<viewer::Viewer>(*this, std::move(programFolder),
-                                               std::move(executablePath),
-                                               tracks::RecordStore::Shared())) {
+                                               std::move(executablePath), records)) {
     setObjectName(QStringLiteral("Form1"));
     setFont(DesignFont());
     setWindowTitle(QString::fromStdString(viewer_->Caption()));

@@ -52,8 +52,10 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
   public:
     // Builds the window and runs the viewer's start-up (FormCreate). A start-up error is shown
     // once; the window is still complete, with its menus, and the viewer refuses what needs the
-    // genome. programFolder: native, ending in '/'.
-    TForm1(std::string programFolder, std::string executablePath, QWidget* parent = nullptr);
+    // genome. programFolder: native, ending in '/'. records: where the viewer keeps the records
+    // of the track files it draws (nullptr: none), owned by the caller and outliving the window.
+    TForm1(std::string programFolder, std::string executablePath, tracks::RecordStore* records,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The About box that "Help > About ..." shows; created after the main window.

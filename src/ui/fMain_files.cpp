@@ -80,7 +80,7 @@ std::optional<std::string> TForm1::TrackAtRow(int y) const {
     const int lane = g.LaneAtRow(y);
     if (lane < 0 || lane >= static_cast<int>(list.size()))
         return std::nullopt;
-    return list[static_cast<std::size_t>(lane)];
+    return list[static_cast<std::size_t>(lane)].Text();
 }
 
 void TForm1::TrackSettingsClick(const std::string& entry) {
@@ -94,9 +94,9 @@ void TForm1::TrackSettingsClick(const std::string& entry) {
                     "No track is on display: choose one from a track menu first.");
         return;
     }
-    TrackSettingsDialog dialog(viewer_->Folders().program, list,
-                               entry.empty() ? list.back() : entry, viewer_->Genome().colourTable,
-                               this);
+    TrackSettingsDialog dialog(viewer_->Folders().program, map::TextsOf(list),
+                               entry.empty() ? list.back().Text() : entry,
+                               viewer_->Genome().colourTable, this);
     dialog.ColourBox()->SetPalette(SystemPalette(palette()));
     const bool accepted =
         settingsRunner_ ? settingsRunner_(dialog) : dialog.exec() == QDialog::Accepted;

@@ -93,8 +93,11 @@ void TForm1::FillRecentGenomes() {
 
 // --- GenomeWindows -------------------------------------------------------------------------------
 
-GenomeWindows::GenomeWindows(std::string executablePath, std::optional<std::string> recentFile)
-    : executablePath_(std::move(executablePath)), recentFile_(std::move(recentFile)) {}
+GenomeWindows::GenomeWindows(std::string executablePath, std::optional<std::string> recentFile,
+                             tracks::RecordStore* records)
+    : executablePath_(std::move(executablePath)),
+      recentFile_(std::move(recentFile)),
+      records_(records) {}
 
 GenomeWindows::~GenomeWindows() {
     delete window_.data();
@@ -113,7 +116,7 @@ void GenomeWindows::Open(const std::string& folder) {
     // The new window is built (and its start-up run) before the old one goes, so the old one
     // stays on screen until the new one can take its place; a start-up error that ends the new
     // window's start-up is shown over the old one, other messages over the new window.
-    auto* form = new TForm1(normal, executablePath_);
+    auto* form = new TForm1(normal, executablePath_, records_);
     auto* about = new TAboutBox(form->Model().AboutName(), form);
     form->SetAboutBox(about);
     auto* geneList = new TGeneListDlg(form);

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace corvane::tracks {
+class RecordStore;
+}  // namespace corvane::tracks
+
 class QWidget;
 
 namespace corvane::ui {
@@ -38,7 +42,9 @@ class GenomeWindows : public QObject {
   public:
     // executablePath: the running program's path (the window caption and About name come from
     // it). recentFile: where the recent list is kept; without one nothing is remembered.
-    GenomeWindows(std::string executablePath, std::optional<std::string> recentFile);
+    // records: the track records of every window (nullptr: none), owned by the caller.
+    GenomeWindows(std::string executablePath, std::optional<std::string> recentFile,
+                  tracks::RecordStore* records);
     ~GenomeWindows() override;
 
     // Shows a new main window on folder (in place of the current one, which is closed) and puts
@@ -66,6 +72,7 @@ class GenomeWindows : public QObject {
 
     std::string executablePath_;
     std::optional<std::string> recentFile_;
+    tracks::RecordStore* records_;
     std::string folder_;
     QPointer<TForm1> window_;
 };

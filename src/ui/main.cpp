@@ -18,6 +18,7 @@
 #include "build_info.h"
 #include "platform/fs.h"
 #include "platform/memory.h"
+#include "tracks/records/record_store.h"
 #include "ui/About.h"
 #include "ui/errorguard.h"
 #include "ui/genomefolders.h"
@@ -155,7 +156,9 @@ int main(int argc, char** argv) {
         choice.folder = *chosen;
     }
 
-    corvane::ui::GenomeWindows windows(executablePath, recentFile);
+    // The records of the track files the windows draw, kept in the user's cache folder.
+    const auto records = corvane::tracks::RecordStore::FromEnvironment({});
+    corvane::ui::GenomeWindows windows(executablePath, recentFile, records.get());
     windows.Open(choice.folder);
     return QApplication::exec();
 }

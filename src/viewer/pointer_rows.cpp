@@ -55,11 +55,11 @@ class RowCollector {
 
 }  // namespace
 
-PointerRows ListPointerRows(const std::string& programFolder, const std::string& entry,
+PointerRows ListPointerRows(const std::string& programFolder, const map::TrackEntry& entry,
                             std::string_view names, std::int32_t a, std::int32_t b,
                             char decimalSeparator, tracks::RecordStore* records) {
     PointerRows result;
-    result.track = entry;
+    result.track = entry.Text();
     try {
         const auto source = selection::OpenTrackSource(programFolder, entry);
         RowCollector collect(result);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "map/track_entry.h"
+
 namespace corvane::tracks {
 class RecordStore;
 }
@@ -30,7 +32,7 @@ struct PointerRows {
 // With records, an unchanged file is listed from its record (selection::ListTrackSource).
 // A track that cannot be read gives its error message in problem instead of throwing: a pointer
 // resting on the map must not open a message box.
-PointerRows ListPointerRows(const std::string& programFolder, const std::string& entry,
+PointerRows ListPointerRows(const std::string& programFolder, const map::TrackEntry& entry,
                             std::string_view names, std::int32_t a, std::int32_t b,
                             char decimalSeparator, tracks::RecordStore* records = nullptr);
 

@@ -32,8 +32,9 @@ bool Viewer::QuickSearch(const std::string& id, genome::Colour colour) {
 
     const map::TrackEntry entry =
         map::TrackEntry::FromMenu({kTempCaption}, kTempCaption, selection::kResultExtension);
-    std::erase_if(displayList_,
-                  [&](const std::string& e) { return platform::SameText(e, entry.Text()); });
+    std::erase_if(displayList_, [&](const map::TrackEntry& e) {
+        return platform::SameText(e.Text(), entry.Text());
+    });
     ShowTrack(entry);
     RedrawMap();
     ShowMap();

@@ -86,7 +86,7 @@ std::string PointerSelection::PointerText(int x, int y) const {
     out += ": nt=" + std::to_string(nt) + "-" +
            std::to_string(text::Clamp32(std::int64_t{nt} + g.scale));
     if (!displayList_.empty())
-        out += " |" + displayList_[static_cast<std::size_t>(k)];
+        out += " |" + displayList_[static_cast<std::size_t>(k)].Text();
     return out;
 }
 

@@ -147,7 +147,7 @@ void Viewer::TrackMenuClick(const std::vector<std::string>& parentCaptions,
 }
 
 void Viewer::ShowTrack(const map::TrackEntry& track) {
-    tracks::AddToDisplayList(displayList_, track.Text());
+    tracks::AddToDisplayList(displayList_, track);
     PanScrollResize();
 }
 

@@ -127,9 +127,10 @@ TEST(DrawSeparators, SpanTheFullWidthOverEverything) {
 class Recorder : public TrackDrawer {
   public:
     std::vector<std::pair<std::string, int>> calls;
-    std::vector<std::string>* listToClear = nullptr;
+    std::vector<TrackEntry>* listToClear = nullptr;
     std::string failOn;
-    void DrawTrack(TrackKind, const std::string& entry, int lane) override {
+    void DrawTrack(const TrackEntry& track, int lane) override {
+        const std::string& entry = track.Text();
         calls.emplace_back(entry, lane);
         if (listToClear != nullptr)
             listToClear->clear();
@@ -139,7 +140,8 @@ class Recorder : public TrackDrawer {
 };
 
 TEST(DrawTracks, DispatchesKnownKindsWithTheirPosition) {
-    const std::vector<std::string> list = {"a\\x.posn", "a\\y.POSN", "a\\z.txt", "a\\w.graph"};
+    const std::vector<TrackEntry> list =
+        TrackEntriesOf({"a\\x.posn", "a\\y.POSN", "a\\z.txt", "a\\w.graph"});
     Recorder r;
     DrawTracks(list, r);
     const std::vector<std::pair<std::string, int>> expected = {{"a\\x.posn", 0}, {"a\\w.graph", 3}};
@@ -147,7 +149,7 @@ TEST(DrawTracks, DispatchesKnownKindsWithTheirPosition) {
 }
 
 TEST(DrawTracks, WalksACopyOfTheList) {
-    std::vector<std::string> list = {"a.posn", "b.freq", "c.expr"};
+    std::vector<TrackEntry> list = TrackEntriesOf({"a.posn", "b.freq", "c.expr"});
     Recorder r;
     r.listToClear = &list;
     DrawTracks(list, r);
@@ -156,7 +158,7 @@ TEST(DrawTracks, WalksACopyOfTheList) {
 }
 
 TEST(DrawTracks, AFailureEndsTheWalk) {
-    const std::vector<std::string> list = {"a.posn", "b.expr", "c.graph"};
+    const std::vector<TrackEntry> list = TrackEntriesOf({"a.posn", "b.expr", "c.graph"});
     Recorder r;
     r.failOn = "b.expr";
     EXPECT_THROW(DrawTracks(list, r), std::runtime_error);

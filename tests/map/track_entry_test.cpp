@@ -70,5 +70,46 @@ TEST(TrackEntry, FromMenuKeepsItsPartsAndItsText) {
     }
 }
 
+// The text form read back: the parts before the last '\\' are the folders, the last dot ends the
+// caption; the text is kept byte for byte and the resolver's parts join to it.
+TEST(TrackEntry, FromTextReadsTheTextForm) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> folders;
+        std::string caption;
+        std::string extension;
+        std::vector<std::string> parts;
+        TrackKind kind;
+    };
+    const Case cases[] = {
+        {"expression\\leaf\\day3.expr",
+         {"expression", "leaf"},
+         "day3",
+         "expr",
+         {"expression", "leaf", "day3.expr"},
+         TrackKind::Expr},
+        {"top.graph", {}, "top", "graph", {"top.graph"}, TrackKind::Graph},
+        {"a\\y.POSN", {"a"}, "y", "POSN", {"a", "y.POSN"}, TrackKind::Unknown},
+        {"t\\a.b.freq", {"t"}, "a.b", "freq", {"t", "a.b.freq"}, TrackKind::Freq},
+        {"t\\plain", {"t"}, "plain", "", {"t", "plain"}, TrackKind::Unknown},
+        {"temp\\.posn", {"temp"}, "", "posn", {"temp", ".posn"}, TrackKind::Posn},
+    };
+    for (const Case& c : cases) {
+        const TrackEntry e = TrackEntry::FromText(c.text);
+        EXPECT_EQ(e.Text(), c.text);
+        EXPECT_EQ(e.Folders(), c.folders) << c.text;
+        EXPECT_EQ(e.Caption(), c.caption) << c.text;
+        EXPECT_EQ(e.Extension(), c.extension) << c.text;
+        EXPECT_EQ(e.PathParts(), c.parts) << c.text;
+        EXPECT_EQ(e.Kind(), c.kind) << c.text;
+    }
+    // A menu entry whose caption holds '\\' keeps its parts as the menus gave them.
+    const TrackEntry menu = TrackEntry::FromMenu({"t"}, "a\\b", "posn");
+    EXPECT_EQ(menu.PathParts(), (std::vector<std::string>{"t", "a\\b.posn"}));
+    EXPECT_EQ(TrackEntry::FromText(menu.Text()), menu);
+    EXPECT_EQ(TextsOf(TrackEntriesOf({"x.posn", "y\\z.freq"})),
+              (std::vector<std::string>{"x.posn", "y\\z.freq"}));
+}
+
 }  // namespace
 }  // namespace corvane::map

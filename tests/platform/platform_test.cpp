@@ -109,6 +109,35 @@ TEST(ResolveEntry, NamesHoldingColonsAndBackslashes) {
         EXPECT_EQ(ResolveEntry(base, row.entry), row.file) << row.entry;
 }
 
+// An entry given as its parts finds the file its joined text finds, however a name holding '\'
+// was cut into parts.
+TEST(ResolveParts, FindsWhatTheJoinedEntryFinds) {
+    testing::TempDir dir;
+    const std::string& base = dir.Path();
+    dir.Write("Comp/a\\b.posn", "");
+    dir.Write("Both/a/b.posn", "");
+    dir.Write("Both/a\\b.posn", "");
+    dir.Write("Expression/Leaf/DAY3.EXPR", "");
+    const struct {
+        std::vector<std::string> parts;
+        std::optional<std::string> file;
+    } rows[] = {
+        {{"Comp", "a\\b.posn"}, base + "Comp/a\\b.posn"},
+        {{"Comp", "a", "b.posn"}, base + "Comp/a\\b.posn"},
+        {{"Both", "a\\b.posn"}, base + "Both/a/b.posn"},
+        {{"expression", "leaf", "day3.expr"}, base + "Expression/Leaf/DAY3.EXPR"},
+        {{"Comp", "..", "Comp", "a\\b.posn"}, std::nullopt},
+        {{"Comp", "", "a\\b.posn"}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        std::string joined;
+        for (const std::string& part : row.parts)
+            joined += (joined.empty() ? "" : "\\") + part;
+        EXPECT_EQ(ResolveParts(base, row.parts), row.file) << joined;
+        EXPECT_EQ(ResolveParts(base, row.parts), ResolveEntry(base, joined)) << joined;
+    }
+}
+
 // Menu folders: any directory the user can list and enter, also read-only ones and links to
 // one; never hidden ones, nor ones the user cannot read. Run as an ordinary user: root reads
 // every folder.

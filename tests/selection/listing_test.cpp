@@ -191,15 +191,15 @@ TEST(ListTrackRegion, LargeFileOnTwoThreadsListsInFileOrder) {
 
     std::string written;
     std::size_t largest = 0;
-    WriteListing(dir.Path(), {"t\\big.blast", "t\\small.blast"}, " chr1 ", 100, 200, '.',
-                 [&](std::string_view piece) {
+    WriteListing(dir.Path(), map::TrackEntriesOf({"t\\big.blast", "t\\small.blast"}), " chr1 ", 100,
+                 200, '.', [&](std::string_view piece) {
                      written.append(piece);
                      largest = std::max(largest, piece.size());
                  });
     EXPECT_TRUE(written == expected + small);
     EXPECT_LT(largest, expected.size() / 2);
-    EXPECT_TRUE(ListTracks(dir.Path(), {"t\\big.blast", "t\\small.blast"}, " chr1 ", 100, 200,
-                           '.') == expected + small);
+    EXPECT_TRUE(ListTracks(dir.Path(), map::TrackEntriesOf({"t\\big.blast", "t\\small.blast"}),
+                           " chr1 ", 100, 200, '.') == expected + small);
 }
 
 TEST(ListTrackRegion, ChromosomesMatchWholeIgnoringCase) {
@@ -278,8 +278,8 @@ TEST(ListTrackRegion, TrackThatCannotBeReadThrows) {
     dir.Write("t/here.posn", "chr1\t1\t50\n");
     std::string written;
     try {
-        WriteListing(dir.Path(), {"t\\here.posn", "t\\gone.posn"}, " chr1 ", 1, 100, '.',
-                     [&](std::string_view piece) { written.append(piece); });
+        WriteListing(dir.Path(), map::TrackEntriesOf({"t\\here.posn", "t\\gone.posn"}), " chr1 ", 1,
+                     100, '.', [&](std::string_view piece) { written.append(piece); });
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()),

@@ -166,7 +166,7 @@ TEST_F(TrackTest, DispatchDrawsEachEntryInItsOwnLane) {
     dir.Write("d/c.freq", "#clBlue\nchr1\t1\t100\t5\n");
     TrackContext ctx = Context();
     TrackReaders readers(ctx);
-    map::DrawTracks({"d\\a.posn", "d\\b.txt", "d\\c.freq"}, readers);
+    map::DrawTracks(map::TrackEntriesOf({"d\\a.posn", "d\\b.txt", "d\\c.freq"}), readers);
     EXPECT_EQ(LaneColour(1, 0, 0), kRed);
     EXPECT_EQ(LaneColour(1, 1, 0), map::kWhite);  // unknown kind: the lane stays as it was
     EXPECT_EQ(LaneColour(1, 2, 0), 0xFF0000u);
@@ -179,7 +179,7 @@ TEST_F(TrackTest, DispatchStopsAtABadColour) {
     dir.Write("d/b.posn", "#clRed\nchr1\t1\t100\n");
     TrackContext ctx = Context();
     TrackReaders readers(ctx);
-    EXPECT_THROW(map::DrawTracks({"d\\a.expr", "d\\b.posn"}, readers), Error);
+    EXPECT_THROW(map::DrawTracks(map::TrackEntriesOf({"d\\a.expr", "d\\b.posn"}), readers), Error);
     EXPECT_EQ(LaneColour(1, 1, 0), map::kWhite);
 }
 

@@ -5,12 +5,17 @@
 namespace corvane::tracks {
 namespace {
 
+// The display list holds entries; these tests name them by their text forms.
+void AddToDisplayList(DisplayList& list, std::string_view text) {
+    tracks::AddToDisplayList(list, map::TrackEntry::FromText(text));
+}
+
 TEST(DisplayList, ReAddingMovesTheEntryToTheEnd) {
     DisplayList list;
     AddToDisplayList(list, "g\\a.posn");
     AddToDisplayList(list, "g\\b.posn");
     AddToDisplayList(list, "g\\a.posn");
-    EXPECT_EQ(list, (DisplayList{"g\\b.posn", "g\\a.posn"}));
+    EXPECT_EQ(map::TextsOf(list), (std::vector<std::string>{"g\\b.posn", "g\\a.posn"}));
 }
 
 TEST(DisplayList, ComparisonIsExact) {
@@ -28,13 +33,14 @@ TEST(DisplayList, UndoThenReAdd) {
         AddToDisplayList(list, e);
     list.pop_back();
     AddToDisplayList(list, "A.posn");
-    EXPECT_EQ(list, (DisplayList{"B.posn", "A.posn"}));
+    EXPECT_EQ(map::TextsOf(list), (std::vector<std::string>{"B.posn", "A.posn"}));
 }
 
 TEST(DisplayList, RemovesEveryEqualEntry) {
-    DisplayList list = {"x.posn", "y.posn", "x.posn"};  // not made by AddToDisplayList
+    DisplayList list =
+        map::TrackEntriesOf({"x.posn", "y.posn", "x.posn"});  // not made by AddToDisplayList
     AddToDisplayList(list, "x.posn");
-    EXPECT_EQ(list, (DisplayList{"y.posn", "x.posn"}));
+    EXPECT_EQ(map::TextsOf(list), (std::vector<std::string>{"y.posn", "x.posn"}));
 }
 
 TEST(TrackEntry, JoinsParentCaptionsCaptionAndHint) {

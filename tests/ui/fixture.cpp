@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tracks/records/record_store.h"
 #include "ui/menus.h"
 #include "ui/rangespinbox.h"
 
@@ -38,8 +39,15 @@ MessageRecorder::~MessageRecorder() {
     SetMessageHook(std::move(previous_));
 }
 
+tracks::RecordStore* TestRecords() {
+    static const std::unique_ptr<tracks::RecordStore> records =
+        tracks::RecordStore::FromEnvironment({});
+    return records.get();
+}
+
 std::unique_ptr<TForm1> ShowForm(const ProgramDir& folder, const std::string& executableName) {
-    auto form = std::make_unique<TForm1>(folder.Path(), folder.Path() + executableName);
+    auto form =
+        std::make_unique<TForm1>(folder.Path(), folder.Path() + executableName, TestRecords());
     form->resize(900, 600);
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) {

@@ -72,6 +72,10 @@ class RecordingTest : public QObject {
     void cleanup() { recorder_.reset(); }
 };
 
+// The track records the tests' windows keep, made from the environment once, as the program
+// makes them.
+tracks::RecordStore* TestRecords();
+
 // A main window over folder, sized and shown on the offscreen screen. executableName is the
 // name the program runs under (the file need not exist).
 std::unique_ptr<TForm1> ShowForm(const ProgramDir& folder,

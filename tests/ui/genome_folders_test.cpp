@@ -48,7 +48,7 @@ void GenomeFoldersTest::openingAnotherGenomeStartsAfresh() {
     corvane::testing::TempDir config;
     const std::string recentFile = config.Path() + "corvane/recent-folders";
 
-    GenomeWindows windows(first.Path() + "corvane", recentFile);
+    GenomeWindows windows(first.Path() + "corvane", recentFile, TestRecords());
     windows.Open(first.Path());
     QPointer<TForm1> old = windows.Window();
     QVERIFY(old != nullptr);
@@ -86,7 +86,7 @@ void GenomeFoldersTest::recentMenuListsGenomesAndOpensOne() {
     const std::string gone = config.Path() + "moved-away/";
     viewer::SaveRecentFolders(recentFile, {b.Path(), gone, a.Path()});
 
-    GenomeWindows windows(a.Path() + "corvane", recentFile);
+    GenomeWindows windows(a.Path() + "corvane", recentFile, TestRecords());
     windows.Open(a.Path());
     TForm1& form = *windows.Window();
     QVERIFY(form.findChild<QAction*>(QStringLiteral("OpenGenomeFolder1"))->isVisible());
@@ -132,7 +132,7 @@ void GenomeFoldersTest::recentGenomeGoneKeepsTheOpenOne() {
         {"genome removed", [](const std::string& f) { std::filesystem::remove_all(f + "_data"); },
          "\" no longer holds a genome"},
     };
-    GenomeWindows windows(a.Path() + "corvane", recentFile);
+    GenomeWindows windows(a.Path() + "corvane", recentFile, TestRecords());
     windows.Open(a.Path());
     QPointer<TForm1> form = windows.Window();
     QVERIFY(WaitForMap(*form));

@@ -144,7 +144,8 @@ void ImportDialogTest::importPutsTheTrackInItsMenuAndOnDisplay() {
     QCOMPARE(*(at + 1), std::string("Genes"));
     QAction* coverage = TopLevel(*form->menuBar(), "Coverage");
     QVERIFY(FindByCaption(coverage->menu()->actions(), "cov") != nullptr);
-    QCOMPARE(form->Model().DisplayList(), (tracks::DisplayList{"Coverage\\cov.graph"}));
+    QCOMPARE(map::TextsOf(form->Model().DisplayList()),
+             (std::vector<std::string>{"Coverage\\cov.graph"}));
     QVERIFY(form->StatusText().starts_with("2 rows written; range 0 to 5 (auto"));
 
     // Into an existing menu: the menu is built again, sorted.
@@ -174,8 +175,8 @@ void ImportDialogTest::importPutsTheTrackInItsMenuAndOnDisplay() {
     for (const QAction* a : genes->actions())
         items.push_back(CaptionOf(*a));
     QCOMPARE(items, (std::vector<std::string>{"aaa", "b", "genes"}));
-    QCOMPARE(form->Model().DisplayList(),
-             (tracks::DisplayList{"Coverage\\cov.graph", "Genes\\b.graph"}));
+    QCOMPARE(map::TextsOf(form->Model().DisplayList()),
+             (std::vector<std::string>{"Coverage\\cov.graph", "Genes\\b.graph"}));
     // Again: replaced only when the user agrees.
     dir.Write("Genes/b.graph", "old");
     importTrack->trigger();

@@ -152,7 +152,8 @@ void MenusTest::folderNamedLikeAProgramMenuIsTold() {
     QAction* hits = Child(*folder, "hits");
     QVERIFY(hits != nullptr);
     hits->trigger();
-    QCOMPARE(form->Model().DisplayList(), std::vector<std::string>{"Help\\hits.posn"});
+    QCOMPARE(map::TextsOf(form->Model().DisplayList()),
+             std::vector<std::string>{"Help\\hits.posn"});
     QCOMPARE(FolderMenuTitle("R&D"), QStringLiteral("R&&D"));
     QCOMPARE(FolderMenuTitle("FILE"), QStringLiteral("FILE (folder)"));
     QCOMPARE(FolderMenuTitle("Helper"), QStringLiteral("Helper"));
@@ -172,7 +173,7 @@ void MenusTest::trackClicksPutTracksOnDisplay() {
     Child(expression, "a")->trigger();
     Child(*Child(expression, "leaf")->menu(), "day3")->trigger();
     Child(expression, "b")->trigger();
-    QCOMPARE(form->Model().DisplayList(),
+    QCOMPARE(map::TextsOf(form->Model().DisplayList()),
              (std::vector<std::string>{"Expression\\a.posn", "Expression\\leaf\\day3.posn",
                                        "Expression\\b.expr"}));
     // Three lanes per block, on screen.
@@ -265,7 +266,7 @@ void MenusTest::folderMenusFillWhenOpened() {
         leaf->actions().front()->trigger();
         leaf->close();
         QVERIFY(WaitForMap(*form));
-        QCOMPARE(form->Model().DisplayList(),
+        QCOMPARE(map::TextsOf(form->Model().DisplayList()),
                  std::vector<std::string>{"Expression\\leaf\\day3.posn"});
         // A second opening adds nothing.
         expression->popup(form->mapToGlobal(QPoint(10, 10)));
@@ -365,7 +366,7 @@ void MenusTest::hugeFolderShowsItemsInGroups() {
         items.back()->trigger();
         items.front()->trigger();
         QCOMPARE(
-            form->Model().DisplayList(),
+            map::TextsOf(form->Model().DisplayList()),
             (std::vector<std::string>{"Big\\" + expected.back() + ".posn", "Big\\t0000.posn"}));
         QVERIFY(recorder_->messages.empty());
     }

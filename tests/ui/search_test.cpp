@@ -152,7 +152,8 @@ void SearchTest::quickSearchThroughTheWindow() {
     const QMenu& temp = *TopLevel(*form->menuBar(), "temp")->menu();
     QCOMPARE(Captions(temp), std::vector<std::string>{"temp"});
     QCOMPARE(temp.actions()[0]->data().toString(), QStringLiteral("posn"));
-    QCOMPARE(form->Model().DisplayList(), std::vector<std::string>{"temp\\temp.posn"});
+    QCOMPARE(map::TextsOf(form->Model().DisplayList()),
+             std::vector<std::string>{"temp\\temp.posn"});
     // The gene at 100..400 is red on screen, in the one lane of chromosome 1.
     const auto* image = Find<MapPicture>(*form, "Image");
     const int scale = form->Model().Scale();
@@ -161,7 +162,8 @@ void SearchTest::quickSearchThroughTheWindow() {
     // The menu item the search made puts the same track on display.
     form->Model().Reset();
     temp.actions()[0]->trigger();
-    QCOMPARE(form->Model().DisplayList(), std::vector<std::string>{"temp\\temp.posn"});
+    QCOMPARE(map::TextsOf(form->Model().DisplayList()),
+             std::vector<std::string>{"temp\\temp.posn"});
     QCOMPARE(recorder_->messages.size(), std::size_t{1});
 }
 
@@ -190,7 +192,8 @@ void SearchTest::listSearchMakesTheTempMenuAndAddsItems() {
         (std::vector<std::string>{"File", "Search", "alpha", "temp", "zeta", "Reset", "Help"}));
     const QMenu& temp = *TopLevel(*form->menuBar(), "temp")->menu();
     QCOMPARE(Captions(temp), (std::vector<std::string>{"list more", "list more"}));
-    QCOMPARE(form->Model().DisplayList(), std::vector<std::string>{"temp\\list more.posn"});
+    QCOMPARE(map::TextsOf(form->Model().DisplayList()),
+             std::vector<std::string>{"temp\\list more.posn"});
     QVERIFY(platform::FileExists(dir.Path() + "temp/list more.posn"));
     QVERIFY2(recorder_->messages.empty(),
              recorder_->messages.empty() ? "" : recorder_->messages.front().second.c_str());

@@ -361,7 +361,7 @@ void WindowTest::chromosomeTooLongIsNamedInOneBox() {
                         QFile::exists(QString::fromStdString(dir.Path() + "_stats/stats"))});
         recording(kind, text);
     });
-    auto form = std::make_unique<TForm1>(dir.Path(), dir.Path() + "corvane");
+    auto form = std::make_unique<TForm1>(dir.Path(), dir.Path() + "corvane", TestRecords());
     window = form.get();
     form->resize(900, 600);
     form->show();

@@ -68,7 +68,7 @@ TEST_F(Search, QuickSearchWritesTheTrackAndPutsItOnDisplay) {
     EXPECT_EQ(ReadBytes(Temp("temp.posn")),
               "#clRed\r\n# chromosome\tstart\tend\tstrand\tname\r\n"
               "chr1\t100\t400\t+\tfg00001\r\nchr1\t1200\t1900\t+\tfg00001\r\n");
-    EXPECT_EQ(viewer.DisplayList(), (tracks::DisplayList{"temp\\temp.posn"}));
+    EXPECT_EQ(map::TextsOf(viewer.DisplayList()), (std::vector<std::string>{"temp\\temp.posn"}));
     ASSERT_EQ(TempMenu().children.size(), 1u);
     EXPECT_EQ(TempMenu().children[0].caption, "temp");
     EXPECT_EQ(TempMenu().children[0].hint, "posn");
@@ -93,7 +93,8 @@ TEST_F(Search, QuickSearchTwiceKeepsOneItemAndMovesTheTrackToTheEnd) {
     EXPECT_EQ(ReadBytes(Temp("temp.posn")),
               "#$00FF8000\r\n# chromosome\tstart\tend\tstrand\tname\r\n"
               "chr2\t200\t900\t-\tfg00002\r\n");
-    EXPECT_EQ(viewer.DisplayList(), (tracks::DisplayList{"alpha\\a.posn", "temp\\temp.posn"}));
+    EXPECT_EQ(map::TextsOf(viewer.DisplayList()),
+              (std::vector<std::string>{"alpha\\a.posn", "temp\\temp.posn"}));
     EXPECT_EQ(Captions(TempMenu().children), std::vector<std::string>{"temp"});
     EXPECT_EQ(host.menuChanges.size(), 1u) << "the menu changed only when its item was made";
 }
@@ -108,7 +109,7 @@ TEST_F(Search, QuickSearchWithoutMatchWarnsAndChangesNothing) {
     }
     EXPECT_EQ(host.warnings, std::vector<std::string>(5, "Could not find this fusarium ID!"));
     EXPECT_EQ(ReadBytes(Temp("temp.posn")), "former");
-    EXPECT_EQ(viewer.DisplayList(), (tracks::DisplayList{"alpha\\a.posn"}));
+    EXPECT_EQ(map::TextsOf(viewer.DisplayList()), (std::vector<std::string>{"alpha\\a.posn"}));
     EXPECT_TRUE(TempMenu().children.empty());
     EXPECT_TRUE(host.menuChanges.empty());
     EXPECT_EQ(host.shows, shows);
@@ -120,7 +121,8 @@ TEST_F(Search, QuickSearchReplacesAnEntryDifferingOnlyInLetterCase) {
     viewer.TrackMenuClick({"TEMP"}, "Temp", "posn");  // names the same file here
     viewer.TrackMenuClick({"alpha"}, "a", "posn");
     ASSERT_TRUE(viewer.QuickSearch("fg00002", 0));
-    EXPECT_EQ(viewer.DisplayList(), (tracks::DisplayList{"alpha\\a.posn", "temp\\temp.posn"}));
+    EXPECT_EQ(map::TextsOf(viewer.DisplayList()),
+              (std::vector<std::string>{"alpha\\a.posn", "temp\\temp.posn"}));
 }
 
 TEST_F(Search, TheTempMenuIsMadeAtItsSortedPlaceWhenStartUpCreatedTheFolder) {
@@ -149,7 +151,8 @@ TEST_F(Search, ListSearchWritesTheListAddsAnItemAtEverySearchAndDisplaysIt) {
     viewer.ListSearch("fg00002", 0x0000FF, "my list");
     EXPECT_EQ(host.shows, shows + 1);
     EXPECT_EQ(Captions(TempMenu().children), (std::vector<std::string>{"my list", "my list"}));
-    EXPECT_EQ(viewer.DisplayList(), (tracks::DisplayList{"alpha\\a.posn", "temp\\my list.posn"}));
+    EXPECT_EQ(map::TextsOf(viewer.DisplayList()),
+              (std::vector<std::string>{"alpha\\a.posn", "temp\\my list.posn"}));
     // The lane of the list is the last one: chr2's gene at 200..900 in lane 1 of block 2.
     const auto& g = viewer.Geometry();
     EXPECT_EQ(g.laneCount, 2);
@@ -163,7 +166,7 @@ TEST_F(Search, ListSearchWithoutAnyMatchStillWritesAndDisplaysTheList) {
     EXPECT_EQ(ReadBytes(Temp("none.posn")),
               "# clBlack\r\n# chromosome\tstart\tend\tstrand\tname\r\n"
               "# A1 was not found!\r\n# b2 was not found!\r\n# c3 was not found!\r\n");
-    EXPECT_EQ(viewer.DisplayList(), (tracks::DisplayList{"temp\\none.posn"}));
+    EXPECT_EQ(map::TextsOf(viewer.DisplayList()), (std::vector<std::string>{"temp\\none.posn"}));
 }
 
 TEST_F(Search, TheDialogDecidesWhetherTheListIsSearched) {
@@ -178,7 +181,7 @@ TEST_F(Search, TheDialogDecidesWhetherTheListIsSearched) {
     EXPECT_EQ(ReadBytes(Temp("picked.posn")),
               "# clLime\r\n# chromosome\tstart\tend\tstrand\tname\r\n"
               "chr2\t200\t900\t-\tfg00002\r\n");
-    EXPECT_EQ(viewer.DisplayList(), (tracks::DisplayList{"temp\\picked.posn"}));
+    EXPECT_EQ(map::TextsOf(viewer.DisplayList()), (std::vector<std::string>{"temp\\picked.posn"}));
 }
 
 // The result file's name is the list name and ".posn": every name whose result file the folder

@@ -51,7 +51,8 @@ class SelectionTest : public ::testing::Test {
     }
     TempDir dir;
     FakeHost host;
-    Viewer viewer{host, dir.Path(), "/x/corvane", tracks::RecordStore::Shared()};
+    std::unique_ptr<tracks::RecordStore> records = tracks::RecordStore::FromEnvironment({});
+    Viewer viewer{host, dir.Path(), "/x/corvane", records.get()};
 };
 
 TEST_F(SelectionTest, ReadOutWithoutTracks) {
@@ -241,7 +242,7 @@ TEST_F(SelectionTest, ListingsUseTheRecordsOfRedrawsUnlessSwitchedOff) {
     // A file changed within the stamps' granularity gets no record.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     viewer.TrackMenuClick({"t"}, "genes", "posn");
-    tracks::RecordStore* store = tracks::RecordStore::Shared();
+    tracks::RecordStore* store = records.get();
     ASSERT_NE(store, nullptr) << "the tests' cache folder is not set";
     store->Drain();
     // One lane: chromosome 2 has rows 40..60. Columns 5..20: nucleotides 66 to 261.
@@ -273,7 +274,7 @@ TEST_F(SelectionTest, AViewerGivenNoRecordStoreListsFromTheText) {
     dir.Write("t/genes.posn", content);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     viewer.TrackMenuClick({"t"}, "genes", "posn");
-    tracks::RecordStore* store = tracks::RecordStore::Shared();
+    tracks::RecordStore* store = records.get();
     ASSERT_NE(store, nullptr) << "the tests' cache folder is not set";
     store->Drain();
     Drag(5, 45, 20, 55);

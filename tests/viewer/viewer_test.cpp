@@ -314,7 +314,7 @@ TEST_F(ReadyViewer, TracksAddLanesAndHistoryMenuFollowsTheLists) {
     EXPECT_TRUE(s.reset);
     viewer.TrackMenuClick({"Tracks", "sub"}, "a", "posn");
     viewer.TrackMenuClick({"Tracks"}, "b", "freq");
-    EXPECT_EQ(viewer.DisplayList(),
+    EXPECT_EQ(map::TextsOf(viewer.DisplayList()),
               (std::vector<std::string>{"Tracks\\sub\\a.posn", "Tracks\\b.freq"}));
     EXPECT_EQ(viewer.Geometry().height, (3 * 2 + 2) * 20);
     // Neither file exists; every redraw reports each missing file again.
@@ -323,7 +323,8 @@ TEST_F(ReadyViewer, TracksAddLanesAndHistoryMenuFollowsTheLists) {
     s = viewer.UpdateHistoryMenu();
     EXPECT_TRUE(s.undoLastGeneDisplay);
     viewer.UndoLastGeneDisplay();
-    EXPECT_EQ(viewer.DisplayList(), (std::vector<std::string>{"Tracks\\sub\\a.posn"}));
+    EXPECT_EQ(map::TextsOf(viewer.DisplayList()),
+              (std::vector<std::string>{"Tracks\\sub\\a.posn"}));
     EXPECT_EQ(viewer.Geometry().height, (3 + 2) * 20);
 }
 
@@ -342,7 +343,7 @@ TEST_F(ReadyViewer, BadColourEndsTheRedrawAndKeepsThePreviousPicture) {
     }
     EXPECT_EQ(host.shows, shows) << "the screen keeps its previous picture";
     EXPECT_EQ(viewer.ShownPicture().Pixels(), before);
-    EXPECT_EQ(viewer.DisplayList().back(), "T\\bad.posn");
+    EXPECT_EQ(viewer.DisplayList().back().Text(), "T\\bad.posn");
     // Every later redraw stops at the same place until the track is removed.
     EXPECT_THROW(viewer.PanScrollResize(), Error);
     viewer.UndoLastGeneDisplay();

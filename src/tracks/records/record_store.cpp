@@ -52,48 +52,44 @@ std::string RecordStore::KeyOf(const std::string& path, map::TrackKind kind, cha
     return key;
 }
 
-namespace {
-std::atomic<bool> sharedMade{false};
-RecordStore::Options sharedOptions;
-}  // namespace
-
-void RecordStore::SetSharedOptions(const Options& options) {
-    sharedOptions = options;
+std::unique_ptr<RecordStore> RecordStore::FromEnvironment(const Options& options) {
+    const char* off = std::getenv("CORVANE_NO_TRACK_CACHE");
+    if (off != nullptr && off[0] != '\0' && std::string_view(off) != "0")
+        return nullptr;
+    const auto folder =
+        platform::CacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"), "corvane");
+    if (!folder)
+        return nullptr;
+    std::uint64_t bound = kDefaultMaxBytes;
+    if (const char* mb = std::getenv("CORVANE_TRACK_CACHE_MB")) {
+        char* end = nullptr;
+        const unsigned long long v = std::strtoull(mb, &end, 10);
+        if (end != mb && *end == '\0' && v < (std::uint64_t{1} << 40))
+            bound = static_cast<std::uint64_t>(v) << 20;
+    }
+    platform::FileCache cache(*folder, bound);
+    // A folder another user owns or may write to could hand forged records to the drawing
+    // and read the records of the user's files: records are off, said.
+    if (const auto fault = cache.FolderFault()) {
+        std::fprintf(stderr, "Track records are off: the cache folder \"%s\" is not used: %s.\n",
+                     folder->c_str(), fault->c_str());
+        return nullptr;
+    }
+    return std::make_unique<RecordStore>(std::move(cache), options);
 }
 
-RecordStore* RecordStore::SharedIfMade() {
-    return sharedMade.load() ? Shared() : nullptr;
+RecordStore* RecordStoreOnDemand::Get() {
+    std::lock_guard lock(mutex_);
+    if (!made_) {
+        made_ = true;
+        store_ = RecordStore::FromEnvironment(options_);
+    }
+    return store_.get();
 }
 
-RecordStore* RecordStore::Shared() {
-    static const std::unique_ptr<RecordStore> store = []() -> std::unique_ptr<RecordStore> {
-        sharedMade = true;
-        const char* off = std::getenv("CORVANE_NO_TRACK_CACHE");
-        if (off != nullptr && off[0] != '\0' && std::string_view(off) != "0")
-            return nullptr;
-        const auto folder =
-            platform::CacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"), "corvane");
-        if (!folder)
-            return nullptr;
-        std::uint64_t bound = kDefaultMaxBytes;
-        if (const char* mb = std::getenv("CORVANE_TRACK_CACHE_MB")) {
-            char* end = nullptr;
-            const unsigned long long v = std::strtoull(mb, &end, 10);
-            if (end != mb && *end == '\0' && v < (std::uint64_t{1} << 40))
-                bound = static_cast<std::uint64_t>(v) << 20;
-        }
-        platform::FileCache cache(*folder, bound);
-        // A folder another user owns or may write to could hand forged records to the drawing
-        // and read the records of the user's files: records are off, said once.
-        if (const auto fault = cache.FolderFault()) {
-            std::fprintf(stderr,
-                         "Track records are off: the cache folder \"%s\" is not used: %s.\n",
-                         folder->c_str(), fault->c_str());
-            return nullptr;
-        }
-        return std::make_unique<RecordStore>(std::move(cache), sharedOptions);
-    }();
-    return store.get();
+RecordStore* RecordStoreOnDemand::IfMade() const {
+    std::lock_guard lock(mutex_);
+    return store_.get();
 }
 
 void RecordStore::DrawTrack(TrackContext& ctx, map::TrackKind kind,

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -119,19 +120,13 @@ class RecordStore {
     // The cache key of a file's record for a kind and decimal separator.
     static std::string KeyOf(const std::string& path, map::TrackKind kind, char separator);
 
-    // The store of this process, made on first use from the environment: nullptr when
-    // CORVANE_NO_TRACK_CACHE is set to anything but "" or "0", or when neither XDG_CACHE_HOME
-    // nor HOME names a folder. The folder is $XDG_CACHE_HOME/corvane (else $HOME/.cache/corvane),
-    // the bound CORVANE_TRACK_CACHE_MB megabytes when set to a number, else kDefaultMaxBytes.
-    // A folder that is not the user's or that others may write to
-    // (platform::FileCache::FolderFault) gives nullptr too, said once on standard error.
-    static RecordStore* Shared();
-    // The options Shared() makes its store with, when called before it (a one-shot tool sets
-    // deferred).
-    static void SetSharedOptions(const Options& options);
-    // Shared() when it was asked for already (records may have been asked for), else nullptr
-    // without making it.
-    static RecordStore* SharedIfMade();
+    // A store made with options from the environment: nullptr when CORVANE_NO_TRACK_CACHE is set
+    // to anything but "" or "0", or when neither XDG_CACHE_HOME nor HOME names a folder. The
+    // folder is $XDG_CACHE_HOME/corvane (else $HOME/.cache/corvane), the bound
+    // CORVANE_TRACK_CACHE_MB megabytes when set to a number, else kDefaultMaxBytes. A folder that
+    // is not the user's or that others may write to (platform::FileCache::FolderFault) gives
+    // nullptr too, said on standard error.
+    static std::unique_ptr<RecordStore> FromEnvironment(const Options& options);
 
   private:
     struct Job {
@@ -179,6 +174,28 @@ class RecordStore {
     bool held_ = false;              // deferred jobs wait for Drain or DrainFor
     std::atomic<bool> stop_{false};  // ends the record being made
     std::thread worker_;
+};
+
+// The record store of a program run, owned by whoever runs it and handed to the viewers it
+// starts: made from the environment (RecordStore::FromEnvironment) the first time it is asked
+// for, so that a run that draws no track neither sets up the cache folder nor says that records
+// are off, and says so at most once.
+class RecordStoreOnDemand {
+  public:
+    explicit RecordStoreOnDemand(RecordStore::Options options = {}) : options_(options) {}
+    RecordStoreOnDemand(const RecordStoreOnDemand&) = delete;
+    RecordStoreOnDemand& operator=(const RecordStoreOnDemand&) = delete;
+
+    // The store, made on the first call; nullptr when records are off.
+    RecordStore* Get();
+    // The store when Get was called already, else nullptr without making it.
+    RecordStore* IfMade() const;
+
+  private:
+    RecordStore::Options options_;
+    mutable std::mutex mutex_;
+    bool made_ = false;
+    std::unique_ptr<RecordStore> store_;
 };
 
 }  // namespace corvane::tracks
