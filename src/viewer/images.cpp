@@ -54,16 +54,13 @@ map::Legend MapBands::LegendOf(const MapState& state, const map::Palette& palett
     legend.scale = state.geometry.scale;
     legend.palette = palette;
     const char separator = platform::DecimalSeparator();
-    for (const std::string& entry : state.displayList) {
+    for (const map::TrackEntry& entry : state.displayList) {
         map::LegendEntry line;
-        // The menu caption: the file's name without its extension.
-        const std::size_t slash = entry.rfind('\\');
-        const std::string file = slash == std::string::npos ? entry : entry.substr(slash + 1);
-        line.caption = file.substr(0, file.rfind('.'));
+        line.caption = entry.Caption();
         // The colour of header 1; a track without one, whose colour cannot be read or whose
         // rows carry their own colours (expr) has no swatch.
         try {
-            if (const auto path = platform::ResolveEntry(folders_.program, entry)) {
+            if (const auto path = platform::ResolveParts(folders_.program, entry.PathParts())) {
                 const tracks::TrackLook look = tracks::ReadTrackLook(*path, separator);
                 if (tracks::KindHasColour(look.kind) && !look.colour.empty())
                     line.colour = genome::ResolveColour(genome_.colourTable, look.colour);
