@@ -350,13 +350,15 @@ bool TrackConverter::QuickBedGraphRow(std::string_view line) {
     int digits = 0;
     int fraction = 0;
     bool point = false;
-    std::int64_t mantissa = 0;
+    // Unsigned, so a value of more digits than are taken (refused below) wraps instead of
+    // overflowing.
+    std::uint64_t mantissa = 0;
     for (; q != end && *q != '\t'; ++q) {
         const char c = *q;
         if (static_cast<unsigned>(c) - '0' <= 9) {
             ++digits;
             fraction += point ? 1 : 0;
-            mantissa = mantissa * 10 + (c - '0');
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
             *w++ = c;
         } else if (c == '.' && !point) {
             point = true;
