@@ -19,7 +19,6 @@ namespace corvane::ui {
 namespace {
 
 constexpr int kPollMs = 50;
-constexpr std::size_t kShownProblems = 5;
 
 QLineEdit* Field(QWidget* parent, const char* name, const char* accessible) {
     auto* edit = new QLineEdit(parent);
@@ -29,25 +28,6 @@ QLineEdit* Field(QWidget* parent, const char* name, const char* accessible) {
 }
 
 }  // namespace
-
-// Reports the worker's progress to the dialog and answers its Cancel.
-class ImportGenomeDialog::Reporter : public import::Observer {
-  public:
-    explicit Reporter(ImportGenomeDialog& d) : d_(d) {}
-    void Problem(const import::LineProblem& p) override {
-        std::lock_guard lock(d_.mutex_);
-        if (d_.problems_.size() < kShownProblems)
-            d_.problems_.push_back(p.file + ":" + std::to_string(p.line) + ": " + p.reason);
-    }
-    bool Progress(std::uint64_t done, std::uint64_t total) override {
-        d_.doneBytes_ = done;
-        d_.totalBytes_ = total;
-        return !d_.cancelled_;
-    }
-
-  private:
-    ImportGenomeDialog& d_;
-};
 
 ImportGenomeDialog::ImportGenomeDialog(const QString& startIn, QWidget* parent)
     : QDialog(parent), startIn_(startIn) {
@@ -136,13 +116,6 @@ ImportGenomeDialog::ImportGenomeDialog(const QString& startIn, QWidget* parent)
     };
 }
 
-ImportGenomeDialog::~ImportGenomeDialog() {
-    if (worker_.joinable()) {
-        cancelled_ = true;
-        worker_.join();
-    }
-}
-
 void ImportGenomeDialog::SetRunning(bool running) {
     for (QWidget* w : std::initializer_list<QWidget*>{fasta_, annotation_, folderEdit_, import_})
         w->setEnabled(!running);
@@ -168,68 +141,36 @@ void ImportGenomeDialog::StartImport() {
             return;
         options.force = true;
     }
-    cancelled_ = false;
-    done_ = false;
-    doneBytes_ = 0;
-    totalBytes_ = 0;
-    error_.clear();
-    wasCancelled_ = false;
-    problems_.clear();
     progress_->setValue(0);
     status_->setText(QStringLiteral("Importing..."));
     SetRunning(true);
     folder_ = folder;
-    worker_ = std::thread([this, folder, options] {
-        Reporter progress(*this);
-        import::GenomeResult result;
-        std::string error;
-        bool cancelled = false;
-        try {
-            result = import::ImportGenome(folder, options, progress);
-        } catch (const import::Cancelled&) {
-            cancelled = true;
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        {
-            std::lock_guard lock(mutex_);
-            result_ = std::move(result);
-            error_ = std::move(error);
-            wasCancelled_ = cancelled;
-        }
-        done_ = true;
+    worker_.Start([folder, options](import::Observer& progress) {
+        return import::ImportGenome(folder, options, progress);
     });
     poll_->start();
 }
 
 void ImportGenomeDialog::Poll() {
-    const std::uint64_t total = totalBytes_;
-    if (total > 0)
-        progress_->setValue(
-            static_cast<int>(std::min<std::uint64_t>(1000, doneBytes_ * 1000 / total)));
-    if (!done_)
+    if (const auto permille = worker_.Permille())
+        progress_->setValue(*permille);
+    if (!worker_.Done())
         return;
     poll_->stop();
-    worker_.join();
+    const auto outcome = worker_.Finish();
     SetRunning(false);
-    std::string problems;
-    {
-        std::lock_guard lock(mutex_);
-        for (const std::string& p : problems_)
-            problems += "\n" + p;
-    }
-    if (wasCancelled_) {
+    if (outcome.cancelled) {
         progress_->setValue(0);
         status_->setText(QStringLiteral("Cancelled; nothing was written."));
         return;
     }
-    if (!error_.empty()) {
+    if (!outcome.error.empty()) {
         progress_->setValue(0);
-        status_->setText(QString::fromStdString(error_ + problems));
+        status_->setText(QString::fromStdString(outcome.error + outcome.problems));
         return;
     }
     progress_->setValue(1000);
-    summary_ = result_.Summary();
+    summary_ = outcome.result.Summary();
     status_->setText(QString::fromStdString(summary_));
     accept();
 }
@@ -237,7 +178,7 @@ void ImportGenomeDialog::Poll() {
 void ImportGenomeDialog::reject() {
     // While importing, Cancel stops the import; the dialog stays to say so.
     if (Running()) {
-        cancelled_ = true;
+        worker_.Cancel();
         return;
     }
     QDialog::reject();

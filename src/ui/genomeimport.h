@@ -5,13 +5,11 @@
 // import leaves nothing behind.
 
 #include <QDialog>
-#include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "import/import.h"
+#include "ui/importworker.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,11 +24,10 @@ class ImportGenomeDialog : public QDialog {
   public:
     // startIn: where the file and folder choosers start.
     explicit ImportGenomeDialog(const QString& startIn, QWidget* parent = nullptr);
-    ~ImportGenomeDialog() override;
 
     // Starts the import; a missing field or a refused replacement is said in the dialog.
     void StartImport();
-    bool Running() const { return worker_.joinable(); }
+    bool Running() const { return worker_.Running(); }
 
     // Asked before an existing genome (a _data folder) is replaced whole (a yes/no box unless
     // replaced by a test).
@@ -52,7 +49,6 @@ class ImportGenomeDialog : public QDialog {
     void reject() override;
 
   private:
-    class Reporter;
     void Poll();
     void SetRunning(bool running);
 
@@ -67,16 +63,7 @@ class ImportGenomeDialog : public QDialog {
     std::vector<QPushButton*> browse_;
     QTimer* poll_ = nullptr;
 
-    std::thread worker_;
-    std::atomic<bool> cancelled_{false};
-    std::atomic<bool> done_{false};
-    std::atomic<std::uint64_t> doneBytes_{0};
-    std::atomic<std::uint64_t> totalBytes_{0};
-    std::mutex mutex_;  // guards what follows until done_
-    std::string error_;
-    bool wasCancelled_ = false;
-    import::GenomeResult result_;
-    std::vector<std::string> problems_;
+    ImportWorker<import::GenomeResult> worker_;
 
     std::string folder_;
     std::string summary_;

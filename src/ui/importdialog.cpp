@@ -27,7 +27,6 @@ namespace corvane::ui {
 namespace {
 
 constexpr int kPollMs = 50;
-constexpr std::size_t kShownProblems = 5;
 
 struct FormatChoice {
     import::Format format;
@@ -108,25 +107,6 @@ class QuietObserver : public import::Observer {
 };
 
 }  // namespace
-
-// Reports the worker's progress to the dialog and answers its Cancel.
-class ImportTrackDialog::Reporter : public import::Observer {
-  public:
-    explicit Reporter(ImportTrackDialog& d) : d_(d) {}
-    void Problem(const import::LineProblem& p) override {
-        std::lock_guard lock(d_.mutex_);
-        if (d_.problems_.size() < kShownProblems)
-            d_.problems_.push_back(p.file + ":" + std::to_string(p.line) + ": " + p.reason);
-    }
-    bool Progress(std::uint64_t done, std::uint64_t total) override {
-        d_.doneBytes_ = done;
-        d_.totalBytes_ = total;
-        return !d_.cancelled_;
-    }
-
-  private:
-    ImportTrackDialog& d_;
-};
 
 ImportTrackDialog::ImportTrackDialog(std::string programFolder,
                                      const std::vector<std::string>& menuFolders, QWidget* parent)
@@ -236,13 +216,6 @@ ImportTrackDialog::ImportTrackDialog(std::string programFolder,
                QMessageBox::Yes;
     };
     FillKinds();
-}
-
-ImportTrackDialog::~ImportTrackDialog() {
-    if (worker_.joinable()) {
-        cancelled_ = true;
-        worker_.join();
-    }
 }
 
 QString ImportTrackDialog::FileFilter() {
@@ -358,72 +331,41 @@ void ImportTrackDialog::StartImport() {
         options.force = true;
     }
 
-    cancelled_ = false;
-    done_ = false;
-    doneBytes_ = 0;
-    totalBytes_ = 0;
-    error_.clear();
-    wasCancelled_ = false;
-    problems_.clear();
     progress_->setValue(0);
     status_->setText(QStringLiteral("Importing..."));
     SetRunning(true);
     parents_ = {menu};
     caption_ = name;
     hint_ = kind;
-    worker_ = std::thread([this, destination, source, options] {
-        Reporter progress(*this);
-        import::TrackResult result;
-        std::string error;
-        bool cancelled = false;
-        try {
-            result = import::ImportTrack(destination, source, options, progress);
-        } catch (const import::Cancelled&) {
-            cancelled = true;
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        {
-            std::lock_guard lock(mutex_);
-            result_ = std::move(result);
-            error_ = std::move(error);
-            wasCancelled_ = cancelled;
-        }
-        done_ = true;
+    worker_.Start([destination, source, options](import::Observer& progress) {
+        return import::ImportTrack(destination, source, options, progress);
     });
     poll_->start();
 }
 
 void ImportTrackDialog::Poll() {
-    const std::uint64_t total = totalBytes_;
-    if (total > 0)
-        progress_->setValue(
-            static_cast<int>(std::min<std::uint64_t>(1000, doneBytes_ * 1000 / total)));
-    if (done_)
+    if (const auto permille = worker_.Permille())
+        progress_->setValue(*permille);
+    if (worker_.Done())
         Finish();
 }
 
 void ImportTrackDialog::Finish() {
     poll_->stop();
-    worker_.join();
+    auto outcome = worker_.Finish();
     SetRunning(false);
-    std::string problems;
-    {
-        std::lock_guard lock(mutex_);
-        for (const std::string& p : problems_)
-            problems += "\n" + p;
-    }
-    if (wasCancelled_) {
+    if (outcome.cancelled) {
         progress_->setValue(0);
         status_->setText(QStringLiteral("Cancelled; nothing was written."));
         return;
     }
-    if (!error_.empty()) {
+    if (!outcome.error.empty()) {
         progress_->setValue(0);
         status_->clear();
-        ShowMessage(MessageKind::Error, error_ + problems);
+        ShowMessage(MessageKind::Error, outcome.error + outcome.problems);
         return;
     }
+    result_ = std::move(outcome.result);
     progress_->setValue(1000);
     summary_ = result_.Summary();
     // Rows on chromosomes the genome does not have: say which, and how to match them, in the
@@ -457,7 +399,7 @@ void ImportTrackDialog::Finish() {
 void ImportTrackDialog::reject() {
     // While converting, Cancel stops the conversion; the dialog stays to say so.
     if (Running()) {
-        cancelled_ = true;
+        worker_.Cancel();
         return;
     }
     // The track was written: closing keeps it, as an import without unmatched rows would.

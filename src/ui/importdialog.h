@@ -3,15 +3,13 @@
 // tabular) converted into a track file of a menu folder, with a progress bar and Cancel.
 
 #include <QDialog>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "import/import.h"
+#include "ui/importworker.h"
 
 class QComboBox;
 class QLabel;
@@ -32,7 +30,6 @@ class ImportTrackDialog : public QDialog {
     // track folders, offered as destinations (a new name may be typed).
     ImportTrackDialog(std::string programFolder, const std::vector<std::string>& menuFolders,
                       QWidget* parent = nullptr);
-    ~ImportTrackDialog() override;
 
     // The file to convert: shows its format (from its name and content), the kinds it can
     // become and a track name from the file's name.
@@ -41,7 +38,7 @@ class ImportTrackDialog : public QDialog {
     // Starts the conversion off the interface thread; the progress bar follows it, Cancel stops
     // it. On success the dialog is accepted; a failure shows its reason and the dialog stays.
     void StartImport();
-    bool Running() const { return worker_.joinable(); }
+    bool Running() const { return worker_.Running(); }
 
     // Asked before an existing track file is replaced (a yes/no box unless replaced by a test).
     std::function<bool(const QString& path)> confirmReplace;
@@ -83,7 +80,6 @@ class ImportTrackDialog : public QDialog {
     void reject() override;
 
   private:
-    class Reporter;
     void Browse();
     void FillKinds();
     // Until the user picks or types a menu, the menu follows the track kind (MenuForKind).
@@ -111,17 +107,8 @@ class ImportTrackDialog : public QDialog {
     // "Done" and accepts, Import replaces the track without asking.
     bool writtenWithUnmatched_ = false;
 
-    // Shared with the worker thread.
-    std::thread worker_;
-    std::atomic<bool> cancelled_{false};
-    std::atomic<bool> done_{false};
-    std::atomic<std::uint64_t> doneBytes_{0};
-    std::atomic<std::uint64_t> totalBytes_{0};
-    std::mutex mutex_;  // guards what follows until done_
-    std::string error_;
-    bool wasCancelled_ = false;
+    ImportWorker<import::TrackResult> worker_;
     import::TrackResult result_;
-    std::vector<std::string> problems_;  // the first few malformed lines
 
     std::vector<std::string> parents_;
     std::string caption_;
