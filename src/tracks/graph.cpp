@@ -16,6 +16,7 @@
 #include "text/fields.h"
 #include "text/numbers.h"
 #include "tracks/graph_levels_internal.h"
+#include "tracks/graph_range.h"
 #include "tracks/headers_internal.h"
 #include "tracks/kinds_internal.h"
 #include "tracks/line_chunks_internal.h"
@@ -185,24 +186,12 @@ class GraphRangePass {
         if (headers_ == 1) {
             colour_ = colours_.Resolve(HeaderText(line));
         } else if (headers_ == 2) {
-            const std::string header = HeaderText(line);
-            const char separator = ctx_->decimalSeparator;
-            bool takeMin = false;
-            bool takeMax = false;
-            text::ForEachField(header, text::kTab, [&](std::string_view f) {
-                if (takeMin)
-                    min_ = text::DecimalOr(f, separator, 0);
-                if (takeMax)
-                    max_ = text::DecimalOr(f, separator, 0);
-                takeMin = platform::SameText(f, "min");
-                takeMax = platform::SameText(f, "max");
-                return true;
-            });
-            // A "min" or "max" as the last field names a missing number: 0.
-            if (takeMin)
-                min_ = 0;
-            if (takeMax)
-                max_ = 0;
+            const GraphHeaderNumbers n =
+                ReadGraphHeaderNumbers(HeaderText(line), ctx_->decimalSeparator);
+            if (n.min)
+                min_ = *n.min;
+            if (n.max)
+                max_ = *n.max;
             if (min_ > 0 || max_ > 0)
                 done_ = true;
         }

@@ -118,35 +118,41 @@ std::string GraphRangeHeader(const GraphRange& range, char separator) {
     return h;
 }
 
-GraphRange ParseGraphRangeHeader(std::string_view headerText, char separator) {
-    GraphRange r;
-    long double min = 0;
-    long double max = 0;
+GraphHeaderNumbers ReadGraphHeaderNumbers(std::string_view headerText, char separator) {
+    GraphHeaderNumbers n;
     bool takeMin = false;
     bool takeMax = false;
     bool takeRange = false;
-    bool automatic = false;
     text::ForEachField(headerText, text::kTab, [&](std::string_view f) {
-        if (takeMin || takeMax) {
-            const auto v = text::ParseDecimal(f, separator);
-            (takeMin ? min : max) = v ? *v : 0;
-        }
+        if (takeMin)
+            n.min = text::DecimalOr(f, separator, 0);
+        if (takeMax)
+            n.max = text::DecimalOr(f, separator, 0);
         if (takeRange)
-            automatic = platform::SameText(f, "auto");
+            n.automatic = platform::SameText(f, "auto");
         takeMin = platform::SameText(f, "min");
         takeMax = platform::SameText(f, "max");
         takeRange = platform::SameText(f, "range");
         return true;
     });
+    // A "min" or "max" as the last field names a missing number: 0.
     if (takeMin)
-        min = 0;
+        n.min = 0;
     if (takeMax)
-        max = 0;
+        n.max = 0;
+    return n;
+}
+
+GraphRange ParseGraphRangeHeader(std::string_view headerText, char separator) {
+    const GraphHeaderNumbers n = ReadGraphHeaderNumbers(headerText, separator);
+    const long double min = n.min.value_or(0);
+    const long double max = n.max.value_or(0);
+    GraphRange r;
     r.min = static_cast<double>(min);
     r.max = static_cast<double>(max);
     // Both ends 0: the reader takes the file's range, whatever else the header says.
     r.mode = min == 0 && max == 0 ? GraphRangeMode::Full
-             : automatic          ? GraphRangeMode::Auto
+             : n.automatic        ? GraphRangeMode::Auto
                                   : GraphRangeMode::Fixed;
     return r;
 }

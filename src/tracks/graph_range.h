@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,8 +67,17 @@ GraphRange AutoRange(const ValueQuantiles& values);
 // "#min\tA\tmax\tB\trange\tauto" for Auto (the marker names how it was chosen), "#range\tfull"
 // for Full (no min or max: the reader takes the file's range). Numbers use separator.
 std::string GraphRangeHeader(const GraphRange& range, char separator);
-// Reads header 2's text (every '#' removed, trimmed) as the graph reader does, with the
-// "range auto" / "range full" marker.
+// The numbers of header 2's text (every '#' removed, trimmed) as the graph reader takes them:
+// each of "min" and "max" (letter case ignored) followed by its number, the last one given
+// counting; a number that does not parse, or a keyword with nothing after it, is 0; a keyword
+// not given is none. automatic: "range auto" stands in it.
+struct GraphHeaderNumbers {
+    std::optional<long double> min;
+    std::optional<long double> max;
+    bool automatic = false;
+};
+GraphHeaderNumbers ReadGraphHeaderNumbers(std::string_view headerText, char separator);
+// Reads header 2's text as the graph reader does, with the "range auto" / "range full" marker.
 GraphRange ParseGraphRangeHeader(std::string_view headerText, char separator);
 
 }  // namespace corvane::tracks
