@@ -29,12 +29,16 @@
 #include "bench_tracks.h"
 #include "demo/demo_genome.h"
 #include "map/picture.h"
+#include "picture_bench_common.h"
 #include "tracks/records/record_store.h"
 #include "viewer/viewer.h"
 
 namespace {
 
 using namespace corvane;
+using bench::Ms;
+using bench::PeakMb;
+using BenchHost = bench::PrintingHost;
 
 // The track records of this benchmark's viewers, made from the environment as the programs make
 // them.
@@ -42,44 +46,6 @@ tracks::RecordStore* BenchRecords() {
     static const std::unique_ptr<tracks::RecordStore> records =
         tracks::RecordStore::FromEnvironment({});
     return records.get();
-}
-
-class BenchHost : public viewer::ViewerHost {
-  public:
-    void ShowWarning(const std::string& text) override {
-        std::fprintf(stderr, "warning: %s\n", text.c_str());
-    }
-    void ShowError(const std::string& text) override {
-        std::fprintf(stderr, "error: %s\n", text.c_str());
-    }
-    void BeginBusy() override {}
-    void EndBusy() override {}
-    void ShowMap(const map::MapCanvas&) override {}
-    void ApplyLayout(const map::Layout&) override {}
-    void SetScaleCaption(const std::string&) override {}
-    void RangeControlsChanged() override {}
-    void SetSampleGeneId(const std::string&) override {}
-    void EnableSearch() override {}
-    viewer::PanelSize PanelClientSize() const override { return {1920, 1000}; }
-    void ArmStartupTimer(int) override {}
-    void SetImageTop(int) override {}
-};
-
-template <typename F>
-double Ms(F&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Peak resident size above the level before, in MB, of one call of f.
-template <typename F>
-double PeakMb(F&& f) {
-    const long before = bench::StatusKb("VmRSS");
-    if (!bench::ResetPeak())
-        return -1;
-    f();
-    return static_cast<double>(bench::StatusKb("VmHWM") - before) / 1024.0;
 }
 
 std::string TempFolder(const char* name) {
