@@ -106,6 +106,9 @@ void TrackConverter::GraphHeader(std::string& h) {
         }
     }
     collectValues_ = rangeMode_ != Range::Fixed;
+    // The file's own range needs only its smallest and largest values.
+    if (rangeMode_ == Range::Full)
+        values_.KeepExtremesOnly();
     if (rangeMode_ == Range::Fixed) {
         std::string min;
         std::string max;
@@ -140,7 +143,8 @@ std::string TrackConverter::FinalRangeHeader(TrackResult& result) const {
         result.range = "range " + givenRange_;
         return {};
     }
-    const tracks::GraphRange automatic = tracks::AutoRange(values_);
+    const tracks::GraphRange automatic =
+        rangeMode_ == Range::Auto ? tracks::AutoRange(values_) : tracks::GraphRange{};
     if (rangeMode_ == Range::Auto && automatic.mode == tracks::GraphRangeMode::Auto) {
         std::string h = tracks::GraphRangeHeader(automatic, separator_);
         h.resize(kRangeRoom - 1, ' ');

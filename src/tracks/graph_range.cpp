@@ -53,6 +53,8 @@ void ValueQuantiles::Add(double value) {
         largest_ = std::max(largest_, value);
     }
     ++count_;
+    if (extremesOnly_)
+        return;
     if (bins_.empty()) {
         exact_.push_back(value);
         if (exact_.size() > kExactValues)
@@ -72,6 +74,8 @@ void ValueQuantiles::ToHistogram() {
 double ValueQuantiles::Quantile(double q) const {
     if (count_ == 0)
         return 0;
+    if (extremesOnly_)
+        return largest_;
     // The rank (1-based) of the answer: the first value with at least q of them at or below.
     const auto rank = static_cast<std::uint64_t>(std::clamp<double>(
         std::ceil(q * static_cast<double>(count_)), 1.0, static_cast<double>(count_)));

@@ -29,6 +29,10 @@ class ValueQuantiles {
     ValueQuantiles& operator=(ValueQuantiles&&) noexcept;
 
     void Add(double value);
+    // From now on only the count and the smallest and largest values are kept (Quantile then
+    // answers the largest): for a range that is not chosen from the values, which need not be
+    // kept then.
+    void KeepExtremesOnly() { extremesOnly_ = true; }
     std::uint64_t Count() const { return count_; }
     double Smallest() const { return smallest_; }
     double Largest() const { return largest_; }
@@ -44,6 +48,7 @@ class ValueQuantiles {
     double largest_ = 0;
     std::vector<double> exact_;
     std::vector<std::uint64_t> bins_;  // empty while exact
+    bool extremesOnly_ = false;
 };
 
 // How a graph's range is settled.
