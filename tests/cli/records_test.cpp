@@ -10,17 +10,44 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "cli/cli.h"
 #include "common/testing.h"
+#include "tracks/records/record_store.h"
 
 namespace corvane::cli {
 namespace {
 
 using corvane::testing::ReadBytes;
 using corvane::testing::TempDir;
+
+// Runs the tool in this process with its record cache in cache and waits for every record it
+// asks for: a run of the tool as a process spends only a share of its own time on records, which
+// a loaded machine may not give the test's small file. The records are the tool's own.
+void RunMakingRecords(const std::string& cache, const std::vector<std::string>& args) {
+    const char* before = std::getenv("XDG_CACHE_HOME");
+    const std::optional<std::string> saved =
+        before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    {
+        tracks::RecordStoreOnDemand records({.deferred = true});
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(cli::Run(args, out, err, records), kOk) << err.str();
+        if (tracks::RecordStore* store = records.IfMade())
+            store->Drain();
+        else
+            ADD_FAILURE() << "no record store was made";
+    }
+    if (saved)
+        ::setenv("XDG_CACHE_HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
+}
 
 // The tool keeps records of the track files it draws in the user's cache folder, unless
 // CORVANE_NO_TRACK_CACHE switches them off; a file rewritten since (in place, to the same
@@ -46,7 +73,9 @@ TEST(CliProcess, KeepsTrackRecordsUnlessSwitchedOff) {
     const std::string kept = "XDG_CACHE_HOME='" + dir.Path() + "kept'";
     const std::string off = "CORVANE_NO_TRACK_CACHE=1 XDG_CACHE_HOME='" + dir.Path() + "off'";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // stamps older than their step
-    const std::string first = render(kept, "1.png");
+    RunMakingRecords(dir.Path() + "kept", {"render", dir.Path(), "-o", dir.Path() + "1.png",
+                                           "--width", "300", "--track", "t/g.posn"});
+    const std::string first = ReadBytes(dir.Path() + "1.png");
     int records = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path() + "kept/corvane"))
         records += e.path().extension() == ".blob" ? 1 : 0;
@@ -93,7 +122,8 @@ TEST(CliProcess, ListsThroughTheRecordsTheBytesOfTheText) {
     const std::string text = run("CORVANE_NO_TRACK_CACHE=1", list, "text.txt");
     ASSERT_NE(text.find("chr1\t"), std::string::npos);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // stamps older than their step
-    run(kept, "render -o '" + dir.Path() + "m.png' --width 300", "render.txt");
+    RunMakingRecords(dir.Path() + "kept", {"render", dir.Path(), "-o", dir.Path() + "m.png",
+                                           "--width", "300", "--track", "t/g.posn"});
     std::filesystem::path blob;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path() + "kept/corvane")) {
         if (e.path().extension() == ".blob")
