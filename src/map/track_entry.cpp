@@ -77,6 +77,19 @@ TrackEntry TrackEntry::FromText(std::string_view text) {
     return e;
 }
 
+TrackEntry TrackEntry::FromFile(std::string_view path, TrackKind kind) {
+    TrackEntry e;
+    e.isFile_ = true;
+    e.text_ = std::string(path);
+    const std::size_t slash = path.rfind('/');
+    e.caption_ = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    const std::size_t dot = e.caption_.rfind('.');
+    if (dot != std::string::npos)
+        e.extension_ = e.caption_.substr(dot + 1);
+    e.kind_ = kind;
+    return e;
+}
+
 std::vector<std::string> TrackEntry::PathParts() const {
     // The text is the folders, each followed by a backslash, then the file name.
     std::vector<std::string> parts = folders_;

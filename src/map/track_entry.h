@@ -38,6 +38,11 @@ class TrackEntry {
     // the last '\' are its folders, the last part the file name, whose last '.' ends the caption;
     // the text is kept as it is.
     static TrackEntry FromText(std::string_view text);
+    // The entry of a track file opened as it is, from anywhere (not below the program folder):
+    // path is the file the user opened, made absolute by the caller. Its caption is the file's
+    // name with its extension, its text the path (so two files of one name stay two entries); its
+    // kind is Unknown until the file's content is read, which the opener decides.
+    static TrackEntry FromFile(std::string_view path, TrackKind kind = TrackKind::Unknown);
 
     // The folder entries from the top-level one down to the file's folder.
     const std::vector<std::string>& Folders() const { return folders_; }
@@ -46,13 +51,17 @@ class TrackEntry {
     // The extension as the menu item holds it (the file's, in lower case).
     const std::string& Extension() const { return extension_; }
     TrackKind Kind() const { return kind_; }
-    // The '\'-joined text form.
+    // The '\'-joined text form; for an opened file, its path.
     const std::string& Text() const { return text_; }
+    // An entry of a file opened as it is (FromFile), not of the program folder's menus.
+    bool IsFile() const { return isFile_; }
     // The parts the path resolver matches, outermost first: the folders, then the file name.
     std::vector<std::string> PathParts() const;
 
-    // Entries are the same track when their texts are equal, exactly.
-    bool operator==(const TrackEntry& other) const { return text_ == other.text_; }
+    // Entries are the same track when both are files or both not, and their texts are equal.
+    bool operator==(const TrackEntry& other) const {
+        return isFile_ == other.isFile_ && text_ == other.text_;
+    }
 
   private:
     std::vector<std::string> folders_;
@@ -60,6 +69,7 @@ class TrackEntry {
     std::string extension_;
     std::string text_;
     TrackKind kind_ = TrackKind::Unknown;
+    bool isFile_ = false;
 };
 
 // The entries of text forms, in order (TrackEntry::FromText), and the text forms of entries.

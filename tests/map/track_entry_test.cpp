@@ -111,5 +111,18 @@ TEST(TrackEntry, FromTextReadsTheTextForm) {
               (std::vector<std::string>{"x.posn", "y\\z.freq"}));
 }
 
+TEST(TrackEntry, AnOpenedFileIsNamedByItsFileAndKnownByItsPath) {
+    const TrackEntry e = TrackEntry::FromFile("/data/run 1/cov.bw", TrackKind::Graph);
+    EXPECT_TRUE(e.IsFile());
+    EXPECT_EQ(e.Caption(), "cov.bw");
+    EXPECT_EQ(e.Extension(), "bw");
+    EXPECT_EQ(e.Text(), "/data/run 1/cov.bw");
+    EXPECT_EQ(e.Kind(), TrackKind::Graph);
+    // Two files of one name are two entries; a file is never a menu entry of the same text.
+    EXPECT_FALSE(e == TrackEntry::FromFile("/other/cov.bw"));
+    EXPECT_FALSE(TrackEntry::FromFile("cov.graph") == TrackEntry::FromText("cov.graph"));
+    EXPECT_FALSE(TrackEntry::FromText("cov.graph").IsFile());
+}
+
 }  // namespace
 }  // namespace corvane::map
