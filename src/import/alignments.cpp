@@ -130,14 +130,37 @@ void DepthRuns::Emit(std::int64_t first, std::int64_t last, std::int32_t depth) 
 
 void DepthRuns::Grow(std::int64_t span) {
     std::size_t size = ring_.size();
-    while (static_cast<std::int64_t>(size) <= span)
+    while (static_cast<std::int64_t>(size) <= span && size < kMaxRing)
         size *= 2;
+    if (size == ring_.size())
+        return;
     std::vector<std::int32_t> grown(size, 0);
     const std::size_t mask = size - 1;
-    for (std::int64_t p = base_; p <= lastChange_; ++p)
+    const std::int64_t end =
+        std::min(lastChange_ + 1, base_ + static_cast<std::int64_t>(ring_.size()));
+    for (std::int64_t p = base_; p < end; ++p)
         grown[static_cast<std::size_t>(p) & mask] = ring_[static_cast<std::size_t>(p) & mask_];
     ring_ = std::move(grown);
     mask_ = mask;
+    PullFar();
+}
+
+void DepthRuns::PullFar() {
+    const std::int64_t reach = base_ + static_cast<std::int64_t>(ring_.size());
+    while (!far_.empty() && far_.begin()->first < reach) {
+        ring_[static_cast<std::size_t>(far_.begin()->first) & mask_] += far_.begin()->second;
+        far_.erase(far_.begin());
+    }
+}
+
+void DepthRuns::Change(std::int64_t pos, std::int32_t delta) {
+    if (pos - base_ >= static_cast<std::int64_t>(ring_.size()))
+        Grow(pos - base_);
+    if (pos - base_ < static_cast<std::int64_t>(ring_.size()))
+        ring_[static_cast<std::size_t>(pos) & mask_] += delta;
+    else
+        far_[pos] += delta;
+    lastChange_ = std::max(lastChange_, pos);
 }
 
 void DepthRuns::FlushBefore(std::int64_t pos) {
@@ -146,16 +169,22 @@ void DepthRuns::FlushBefore(std::int64_t pos) {
     // Past the last change the depth is 0 and the ring empty: nothing to walk through.
     const std::int64_t stop = std::min(pos, lastChange_ + 1);
     std::int32_t* const ring = ring_.data();
-    for (std::int64_t p = base_; p < stop; ++p) {
-        std::int32_t& change = ring[static_cast<std::size_t>(p) & mask_];
-        if (change != 0) {
-            Emit(runStart_, p - 1, depth_);
-            depth_ += change;
-            change = 0;
-            runStart_ = p;
+    while (base_ < stop) {
+        // The positions the ring holds now, with the far changes among them.
+        PullFar();
+        const std::int64_t end = std::min(stop, base_ + static_cast<std::int64_t>(ring_.size()));
+        for (std::int64_t p = base_; p < end; ++p) {
+            std::int32_t& change = ring[static_cast<std::size_t>(p) & mask_];
+            if (change != 0) {
+                Emit(runStart_, p - 1, depth_);
+                depth_ += change;
+                change = 0;
+                runStart_ = p;
+            }
         }
+        base_ = end;
     }
-    base_ = pos;
+    base_ = std::max(base_, pos);
 }
 
 void DepthRuns::Add(std::int64_t pos, const std::uint32_t* cigar, std::uint32_t operations) {
@@ -168,11 +197,8 @@ void DepthRuns::Add(std::int64_t pos, const std::uint32_t* cigar, std::uint32_t 
             case BAM_CEQUAL:
             case BAM_CDIFF:
                 if (length > 0) {
-                    if (at + length - base_ >= static_cast<std::int64_t>(ring_.size()))
-                        Grow(at + length - base_);
-                    ++ring_[static_cast<std::size_t>(at) & mask_];
-                    --ring_[static_cast<std::size_t>(at + length) & mask_];
-                    lastChange_ = std::max(lastChange_, at + length);
+                    Change(at, 1);
+                    Change(at + length, -1);
                 }
                 at += length;
                 break;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +20,12 @@ Format AlignmentFormatOf(const std::string& path);
 // The depth per base of one reference sequence's reads, which come ordered by their start, as
 // runs of equal depth. Memory holds a ring of depth changes as long as the longest read's span
 // (from its start to its end on the reference), not the sequence: a position is final once a
-// read starts after it, and goes out then.
+// read starts after it, and goes out then. The ring grows up to kMaxRing positions; the changes
+// of a read reaching farther (a skip of many megabases in a damaged file) are kept apart, one
+// entry each, until the ring reaches them.
 class DepthRuns {
   public:
+    static constexpr std::size_t kMaxRing = std::size_t{1} << 22;
     // A run: 0-based first and last (inclusive) and its depth, never 0.
     using Sink = std::function<void(std::int64_t first, std::int64_t last, std::int32_t depth)>;
     explicit DepthRuns(Sink sink);
@@ -36,18 +40,22 @@ class DepthRuns {
     void Add(std::int64_t pos, const std::uint32_t* cigar, std::uint32_t operations);
     // Gives out every run left (at the sequence's end) and starts again at position 0.
     void Finish();
+    std::size_t RingSize() const { return ring_.size(); }
 
   private:
     void FlushBefore(std::int64_t pos);  // positions before pos are final
+    void Change(std::int64_t pos, std::int32_t delta);
     void Emit(std::int64_t first, std::int64_t last, std::int32_t depth);
     void Grow(std::int64_t span);
+    void PullFar();  // moves the far changes the ring now reaches into it
     Sink sink_;
     std::vector<std::int32_t> ring_;  // depth changes at positions base_.. (index & mask_)
     std::size_t mask_ = 0;
-    std::int64_t base_ = 0;         // the first position not yet final
-    std::int64_t lastChange_ = -1;  // the last position holding a change; none beyond
-    std::int32_t depth_ = 0;        // the depth before base_
-    std::int64_t runStart_ = 0;     // where the run of depth_ began
+    std::map<std::int64_t, std::int32_t> far_;  // changes beyond the ring's reach
+    std::int64_t base_ = 0;                     // the first position not yet final
+    std::int64_t lastChange_ = -1;              // the last position holding a change; none beyond
+    std::int32_t depth_ = 0;                    // the depth before base_
+    std::int64_t runStart_ = 0;                 // where the run of depth_ began
     std::int64_t clipFirst_ = 0;
     std::int64_t clipLast_ = INT64_MAX;
 };

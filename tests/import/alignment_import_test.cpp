@@ -3,15 +3,19 @@
 // through the index, chromosome names, and every refusal.
 
 #include <gtest/gtest.h>
+#include <htslib/sam.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "fixture.h"
+#include "import/alignments.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 
@@ -286,6 +290,78 @@ TEST_F(AlignmentImport, ARegionWithoutReadsIsATrackWithoutRows) {
     const std::string written = platform::ReadFile(track);
     EXPECT_EQ(PerBase(written), "");
     EXPECT_TRUE(written.starts_with("#clBlack\n")) << written;
+}
+
+// The runs against a plain count of every read's aligned bases, for reads whose skips reach
+// beyond the ring's largest size (kept apart until the ring reaches them) and for clipping.
+TEST(DepthRuns, AreThePlainCountOfAlignedBasesWhateverTheReadsSpan) {
+    constexpr std::int64_t kFar = static_cast<std::int64_t>(detail::DepthRuns::kMaxRing) + 12345;
+    const auto op = [](std::uint32_t length, int operation) {
+        return (length << BAM_CIGAR_SHIFT) | static_cast<std::uint32_t>(operation);
+    };
+    std::mt19937 random(3);
+    struct Read {
+        std::int64_t pos;
+        std::vector<std::uint32_t> cigar;
+    };
+    std::vector<Read> reads;
+    for (int i = 0; i < 3000; ++i) {
+        Read r{static_cast<std::int64_t>(random() % 20000000), {}};
+        const int shape = static_cast<int>(random() % 5);
+        r.cigar.push_back(op(1 + random() % 150, BAM_CMATCH));
+        if (shape == 1)
+            r.cigar.push_back(
+                op(static_cast<std::uint32_t>(kFar + random() % 1000), BAM_CREF_SKIP));
+        if (shape == 2)
+            r.cigar.push_back(op(1 + random() % 20, BAM_CDEL));
+        if (shape == 3)
+            r.cigar.push_back(op(1 + random() % 20, BAM_CINS));
+        if (shape != 0)
+            r.cigar.push_back(op(1 + random() % 150, BAM_CEQUAL));
+        reads.push_back(std::move(r));
+    }
+    std::sort(reads.begin(), reads.end(),
+              [](const Read& a, const Read& b) { return a.pos < b.pos; });
+    for (const auto& [clipFirst, clipLast] :
+         {std::pair<std::int64_t, std::int64_t>{0, INT64_MAX}, {5000000, 9000000}}) {
+        // The plain count: depth changes at every aligned stretch's ends, then swept.
+        std::map<std::int64_t, std::int32_t> changes;
+        for (const Read& r : reads) {
+            std::int64_t at = r.pos;
+            for (const std::uint32_t c : r.cigar) {
+                const std::int64_t length = bam_cigar_oplen(c);
+                if (bam_cigar_op(c) == BAM_CMATCH || bam_cigar_op(c) == BAM_CEQUAL) {
+                    ++changes[at];
+                    --changes[at + length];
+                }
+                if (bam_cigar_op(c) != BAM_CINS)
+                    at += length;
+            }
+        }
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::int32_t>> expected;
+        std::int32_t depth = 0;
+        std::int64_t from = 0;
+        for (const auto& [at, change] : changes) {
+            if (change == 0)
+                continue;
+            const std::int64_t first = std::max(from, clipFirst);
+            const std::int64_t last = std::min(at - 1, clipLast);
+            if (depth != 0 && first <= last)
+                expected.emplace_back(first, last, depth);
+            depth += change;
+            from = at;
+        }
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::int32_t>> got;
+        detail::DepthRuns runs([&](std::int64_t first, std::int64_t last, std::int32_t d) {
+            got.emplace_back(first, last, d);
+        });
+        runs.Clip(clipFirst, clipLast);
+        for (const Read& r : reads)
+            runs.Add(r.pos, r.cigar.data(), static_cast<std::uint32_t>(r.cigar.size()));
+        runs.Finish();
+        EXPECT_EQ(got, expected);
+        EXPECT_LE(runs.RingSize(), detail::DepthRuns::kMaxRing);
+    }
 }
 
 TEST(RegionOption, ReadsChromosomeAndPositions) {
