@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "import/cram_reference.h"
+#include "import/input.h"
 #include "import/track_convert.h"
 #include "platform/error.h"
 #include "platform/fs.h"
@@ -114,6 +115,26 @@ Format AlignmentFormatOf(const std::string& path) {
             return Format::Unknown;
     }
 }
+
+}  // namespace corvane::import::detail
+
+namespace corvane::import {
+
+bool HasAlignmentIndex(const std::string& path) {
+    detail::QuietLibrary();
+    if (detail::IsStream(path))
+        return false;
+    const std::unique_ptr<htsFile, detail::FileClose> fp(hts_open(path.c_str(), "r"));
+    if (!fp || (fp->format.format != bam && fp->format.format != cram))
+        return false;
+    const std::unique_ptr<hts_idx_t, detail::IndexFree> index(
+        sam_index_load3(fp.get(), path.c_str(), nullptr, HTS_IDX_SILENT_FAIL));
+    return index != nullptr;
+}
+
+}  // namespace corvane::import
+
+namespace corvane::import::detail {
 
 // --- depth runs ---------------------------------------------------------------------------------
 

@@ -106,6 +106,10 @@ struct TrackOptions {
     } region;
 };
 
+// Whether path is a BAM or CRAM whose index (.bai, .csi or .crai) can be read, so that one
+// region of it can be converted first (TrackOptions::region).
+bool HasAlignmentIndex(const std::string& path);
+
 // "CHR", "CHR:FIRST-LAST" or "CHR:FIRST-" (1-based, inclusive; digits may hold ',') as the
 // region of options; false, with options unchanged, for anything else.
 bool ParseRegionOption(std::string_view text, TrackOptions& options);

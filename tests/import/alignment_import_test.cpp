@@ -461,6 +461,13 @@ TEST_F(AlignmentImport, DamagedFilesAreRefusedWithTheirReason) {
     files_->dir.Write("badindex.bam.bai",
                       platform::ReadFile(Path("a.bam.bai")).substr(0, 40) + "damaged");
     ExpectRefused(track, Path("badindex.bam"), region, "badindex.bam.bai", "damaged");
+    // What the opener asks before it converts a region first.
+    EXPECT_TRUE(HasAlignmentIndex(Path("a.bam")));
+    EXPECT_TRUE(HasAlignmentIndex(Path("a.cram")));
+    EXPECT_FALSE(HasAlignmentIndex(Path("noindex.bam")));
+    EXPECT_FALSE(HasAlignmentIndex(Path("badindex.bam")));
+    EXPECT_FALSE(HasAlignmentIndex(Path("a.sam")));
+    EXPECT_FALSE(HasAlignmentIndex(Path("missing.bam")));
     ExpectRefused(track, Path("a.sam"), region, "", "BAM or CRAM");
     TrackOptions elsewhere;
     ASSERT_TRUE(ParseRegionOption("chrZ:1-10", elsewhere));
