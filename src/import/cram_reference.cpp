@@ -26,6 +26,7 @@ namespace corvane::import::detail {
 namespace {
 
 constexpr std::size_t kLineBases = 60;
+constexpr std::string_view kPrefix = ".corvane-reference-";
 
 struct Md5Free {
     void operator()(hts_md5_context* c) const { hts_md5_destroy(c); }
@@ -136,7 +137,10 @@ std::uint64_t CopySequence(const std::string& path, FastaOut& out, std::string& 
 CramReference::CramReference(const std::string& cramPath, const std::string& programFolder,
                              const std::string& workParent,
                              const std::vector<CramTarget>& targets) {
-    folder_.emplace(workParent, ".corvane-reference-", cramPath);
+    // What a reader killed outright left behind goes first.
+    for (auto& [abandoned, lock] : platform::ClaimAbandonedFolders(workParent, kPrefix))
+        platform::RemoveFolderTree(abandoned);
+    folder_.emplace(workParent, kPrefix, cramPath);
     fasta_ = folder_->Path() + "/reference.fa";
     FastaOut out(fasta_);
     std::string index;
