@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -208,12 +209,15 @@ void DepthRuns::FlushBefore(std::int64_t pos) {
     base_ = std::max(base_, pos);
 }
 
-void DepthRuns::Add(std::int64_t pos, const std::uint32_t* cigar, std::uint32_t operations) {
+void DepthRuns::Add(std::int64_t pos, const void* cigar, std::uint32_t operations) {
     FlushBefore(pos);
     std::int64_t at = pos;
+    const auto* bytes = static_cast<const unsigned char*>(cigar);
     for (std::uint32_t i = 0; i < operations; ++i) {
-        const std::int64_t length = bam_cigar_oplen(cigar[i]);
-        switch (bam_cigar_op(cigar[i])) {
+        std::uint32_t operation = 0;
+        std::memcpy(&operation, bytes + std::size_t{4} * i, 4);
+        const std::int64_t length = bam_cigar_oplen(operation);
+        switch (bam_cigar_op(operation)) {
             case BAM_CMATCH:
             case BAM_CEQUAL:
             case BAM_CDIFF:
@@ -410,7 +414,7 @@ void ReadAlignmentDepth(const AlignmentSource& source, const TrackOptions& optio
             continue;
         }
         ++counts.reads;
-        runs.Add(c.pos, bam_get_cigar(b), c.n_cigar);
+        runs.Add(c.pos, b->data + c.l_qname, c.n_cigar);
     }
     runs.Finish();
     for (std::size_t t = 0; t < unknown.size(); ++t) {

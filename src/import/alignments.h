@@ -34,10 +34,11 @@ class DepthRuns {
         clipFirst_ = clipFirst;
         clipLast_ = clipLast;
     }
-    // A read at the 0-based position pos with its CIGAR (htslib's packed operations): its
-    // aligned bases (M, =, X) count; deletions and skipped reference (N) move along without
-    // counting. pos is not before the last read's.
-    void Add(std::int64_t pos, const std::uint32_t* cigar, std::uint32_t operations);
+    // A read at the 0-based position pos with its CIGAR (htslib's packed operations, 32 bits
+    // each, read without a claim on their alignment): its aligned bases (M, =, X) count;
+    // deletions and skipped reference (N) move along without counting. pos is not before the
+    // last read's.
+    void Add(std::int64_t pos, const void* cigar, std::uint32_t operations);
     // Gives out every run left (at the sequence's end) and starts again at position 0.
     void Finish();
     std::size_t RingSize() const { return ring_.size(); }
