@@ -33,6 +33,9 @@ constexpr std::uint64_t kProgressReads = std::uint64_t{1} << 16;
 struct FileClose {
     void operator()(htsFile* f) const { hts_close(f); }
 };
+struct BgzfClose {
+    void operator()(BGZF* f) const { bgzf_close(f); }
+};
 struct HeaderFree {
     void operator()(sam_hdr_t* h) const { sam_hdr_destroy(h); }
 };
@@ -91,6 +94,42 @@ std::unique_ptr<hts_idx_t, IndexFree> LoadIndex(htsFile* fp, const std::string& 
     }
     throw Error(Shown(path) +
                 " has no index beside it (.bai, .csi or .crai), which reading one region needs");
+}
+
+// A BAM header's counts, checked against what a file of its size can hold before htslib
+// reserves memory for what they claim: a damaged count would otherwise ask for gigabytes. A
+// BGZF block holds at most 64 KiB and takes at least 28 bytes of the file.
+void CheckBamHeader(const std::string& path, std::uint64_t size) {
+    if (size == 0)
+        return;  // a stream: read once, by htslib alone
+    const std::uint64_t most = (size / 28 + 1) * 65536;
+    std::unique_ptr<BGZF, BgzfClose> in(bgzf_open(path.c_str(), "r"));
+    if (!in)
+        return;  // htslib's own opening tells
+    char magic[4];
+    std::int32_t text = 0;
+    if (bgzf_read(in.get(), magic, 4) != 4 || bgzf_read(in.get(), &text, 4) != 4)
+        return;
+    const std::string damaged = Shown(path) + " has a damaged header: it claims ";
+    if (text < 0 || static_cast<std::uint64_t>(text) > most)
+        throw Error(damaged + std::to_string(text) +
+                    " bytes of header text, more than the file holds");
+    std::vector<char> skip(std::size_t{1} << 16);
+    for (std::int64_t left = text; left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 16));
+        if (bgzf_read(in.get(), skip.data(), n) != static_cast<ssize_t>(n))
+            return;
+        left -= static_cast<std::int64_t>(n);
+    }
+    std::int32_t references = 0;
+    if (bgzf_read(in.get(), &references, 4) != 4)
+        return;
+    // Each reference sequence takes at least 9 bytes: its name's length, one character, its
+    // length.
+    if (references < 0 || static_cast<std::uint64_t>(references) * 9 > most) {
+        throw Error(damaged + std::to_string(references) +
+                    " reference sequences, more than the file holds");
+    }
 }
 
 }  // namespace
@@ -260,6 +299,9 @@ void ReadAlignmentDepth(const AlignmentSource& source, const TrackOptions& optio
     const htsExactFormat exact = fp->format.format;
     if (fp->format.category != sequence_data || (exact != bam && exact != cram && exact != sam))
         throw Error(Shown(path) + " holds no alignments (BAM, CRAM or SAM)");
+    const std::uint64_t size = SizeOf(path);
+    if (exact == bam)
+        CheckBamHeader(path, size);
     std::unique_ptr<sam_hdr_t, HeaderFree> header(sam_hdr_read(fp.get()));
     if (!header)
         throw Error(Shown(path) + " has a header that cannot be read: it is damaged or no " +
@@ -349,7 +391,6 @@ void ReadAlignmentDepth(const AlignmentSource& source, const TrackOptions& optio
     const std::uint32_t excluded = BAM_FUNMAP | BAM_FQCFAIL |
                                    (options.keepSecondary ? 0u : BAM_FSECONDARY) |
                                    (options.keepDuplicates ? 0u : BAM_FDUP);
-    const std::uint64_t size = SizeOf(path);
     std::unique_ptr<bam1_t, RecordFree> record(bam_init1());
     if (!record)
         throw std::bad_alloc();

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -445,12 +446,22 @@ TEST_F(AlignmentImport, DamagedFilesAreRefusedWithTheirReason) {
                       "@SQ\tSN:chr1\tLN:100000\n"
                       "r1\t0\tchr1\t500\t60\t10M\t*\t0\t0\t*\t*\n"
                       "r2\t0\tchr1\t100\t60\t10M\t*\t0\t0\t*\t*\n");
+    // A header that claims a billion reference sequences (BAM's content made again with it).
+    std::string raw = RunCommand("gzip -dc < " + Path("a.bam"));
+    std::int32_t text = 0;
+    std::memcpy(&text, raw.data() + 4, 4);
+    const std::int32_t claimed = 1 << 30;
+    std::memcpy(raw.data() + 8 + text, &claimed, 4);
+    files_->dir.Write("claims.raw", raw);
+    RunCommand("bgzip -c " + Path("claims.raw") + " > " + Path("claims.bam"));
     files_->dir.Write("T/keep.posn", "#clBlack\n");
     const std::string track = Track("refused.graph");
     ExpectRefused(track, Path("cut.bam"), {}, "cut.bam", "truncated");
     ExpectRefused(track, Path("noeof.bam"), {}, "noeof.bam", "truncated");
     ExpectRefused(track, Path("damaged.bam"), {}, "damaged.bam", "damaged");
     ExpectRefused(track, Path("unsorted.sam"), {}, "unsorted.sam", "not sorted by position");
+    ExpectRefused(track, Path("claims.bam"), {}, "claims.bam",
+                  "has a damaged header: it claims 1073741824 reference sequences");
 
     // One region needs an index that can be read, and a BAM or CRAM.
     TrackOptions region;
