@@ -447,11 +447,12 @@ void ReadAlignmentDepth(const AlignmentSource& source, const TrackOptions& optio
             ++unknown[static_cast<std::size_t>(c.tid)];
             continue;
         }
-        if (bam_endpos(b) > kMaxPosition) {
+        if (c.pos < 0 || bam_endpos(b) > kMaxPosition) {
             ++counts.malformed;
-            observer.Problem(LineProblem{
-                path, number,
-                "read " + std::string(bam_get_qname(b)) + " reaches past position 2147483647"});
+            observer.Problem(LineProblem{path, number,
+                                         "read " + std::string(bam_get_qname(b)) +
+                                             (c.pos < 0 ? " is mapped but has no position"
+                                                        : " reaches past position 2147483647")});
             continue;
         }
         ++counts.reads;
