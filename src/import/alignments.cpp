@@ -27,6 +27,8 @@ namespace corvane::import::detail {
 namespace {
 
 constexpr std::int64_t kMaxPosition = INT32_MAX;
+// BAM files from this size on are decompressed on a thread of their own.
+constexpr std::uint64_t kThreadedSize = std::uint64_t{16} << 20;
 // Reads between two questions to the observer.
 constexpr std::uint64_t kProgressReads = std::uint64_t{1} << 16;
 
@@ -355,8 +357,10 @@ void ReadAlignmentDepth(const AlignmentSource& source, const TrackOptions& optio
         // The depth needs neither bases nor qualities: what is not decoded needs no reference.
         hts_set_opt(fp.get(), CRAM_OPT_REQUIRED_FIELDS,
                     SAM_QNAME | SAM_FLAG | SAM_RNAME | SAM_POS | SAM_MAPQ | SAM_CIGAR);
-    } else if (exact == bam) {
-        // Decompression on a second thread, beside the counting on this one.
+    } else if (exact == bam && size >= kThreadedSize) {
+        // Decompression on a second thread, beside the counting on this one. Not for small
+        // files, where it gains nothing (and htslib 1.16 loses a few bytes when a threaded
+        // read fails).
         hts_set_threads(fp.get(), 1);
     }
 
