@@ -15,6 +15,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "cli/cli.h"
 #include "fixture.h"
 #include "import/alignments.h"
 #include "platform/error.h"
@@ -279,6 +280,28 @@ TEST_F(AlignmentImport, OneRegionThroughTheIndexIsThatStretchOfTheDepth) {
                       SamtoolsDepth(file, std::string("-r ") + c.samtools));
         }
     }
+}
+
+TEST_F(AlignmentImport, TheToolPassesTheFiltersAndTheRegion) {
+    const std::string track = Track("tool.graph");
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> args = {"import",
+                                           "track",
+                                           track,
+                                           "--from",
+                                           Path("a.bam"),
+                                           "--min-mapq",
+                                           "20",
+                                           "--keep-duplicates",
+                                           "--keep-secondary",
+                                           "--region",
+                                           "chr1:2,000-30000"};
+    const int status = cli::Run(args, out, err);
+    ASSERT_EQ(status, 0) << err.str();
+    EXPECT_NE(out.str().find(" reads left out by the filters"), std::string::npos) << out.str();
+    EXPECT_EQ(PerBase(platform::ReadFile(track)),
+              SamtoolsDepth("a.bam", "-Q 20 -g 1280 -r chr1:2000-30000"));
 }
 
 TEST_F(AlignmentImport, ARegionWithoutReadsIsATrackWithoutRows) {
