@@ -11,6 +11,7 @@ namespace corvane::cli {
 const std::string_view kImportHelp =
     "Usage: corvane-cli import genome FOLDER --fasta FILE [--gff3 FILE | --gtf FILE] [--id ATTR]\n"
     "                                  [--force]\n"
+    "   or: corvane-cli import names FOLDER --gff3 FILE | --gtf FILE | --table FILE [--id ATTR]\n"
     "   or: corvane-cli import track FOLDER/MENU/NAME.KIND --from FILE [--format F]\n"
     "                                [--colour TEXT] [--rename FILE] [--type T] [--id ATTR]\n"
     "                                [--value KEY] [--evalue E] [--range R] [--force]\n"
@@ -19,12 +20,22 @@ const std::string_view kImportHelp =
     "import genome writes FOLDER/_data: 'chromosomes' (name=length per FASTA record), one\n"
     "NAME.fasta per record (60 bases a line), 'genes' from the annotation's genes (GFF3 gene,\n"
     "ncRNA_gene, pseudogene; GTF gene lines, else the span of each gene_id), ordered by\n"
-    "chromosome and start, and 'colors' (kept from an old _data, else a few aliases).\n"
+    "chromosome and start, 'gene_names' (ID, name and kind per line, in the order of\n"
+    "'genes'), and 'colors' (kept from an old _data, else a few aliases). A gene's names are\n"
+    "GFF3 Name, Alias, gene_name, gene, locus_tag, old_locus_tag and Dbxref (percent-decoded),\n"
+    "GTF gene_name, gene_synonym and locus_tag; a name with a TAB, a line break or another\n"
+    "control character is refused (FILE:LINE: REASON) and its gene kept.\n"
     "  --fasta FILE      the sequences (.fa, .fasta, .fna, also .gz)\n"
     "  --gff3 FILE, --gtf FILE  the annotation\n"
     "  --id ATTR         the attribute that names a gene (default: ID without 'gene:', or\n"
     "                    gene_id), falling back to the default where a gene lacks it\n"
     "  --force           replace an existing _data whole (it is built beside and renamed in)\n"
+    "\n"
+    "import names writes (or replaces) FOLDER/_data/gene_names for a genome imported with\n"
+    "genes: the names that the annotation (--gff3, --gtf; as above, genes found by --id) or a\n"
+    "table (--table: ID and name per line, TAB- or blank-separated, an optional third column\n"
+    "the kind; '#' lines skipped) gives the IDs of _data/genes. Names of other IDs are left\n"
+    "out and counted. The locus box, the searches and 'corvane-cli locate' find genes by them.\n"
     "\n"
     "import track converts FILE into a track of KIND (posn, blast, expr, freq, graph) in the\n"
     "menu folder MENU of the genome folder:\n"
@@ -66,7 +77,7 @@ const std::string_view kImportHelp =
 
 namespace {
 
-constexpr std::array<OptionInfo, 15> kOptions = {{{"fasta", '\0', true, false},
+constexpr std::array<OptionInfo, 16> kOptions = {{{"fasta", '\0', true, false},
                                                   {"gff3", '\0', true, false},
                                                   {"gtf", '\0', true, false},
                                                   {"id", '\0', true, false},
@@ -80,7 +91,8 @@ constexpr std::array<OptionInfo, 15> kOptions = {{{"fasta", '\0', true, false},
                                                   {"value", '\0', true, false},
                                                   {"evalue", '\0', true, false},
                                                   {"gff", '\0', true, false},
-                                                  {"range", '\0', true, false}}};
+                                                  {"range", '\0', true, false},
+                                                  {"table", '\0', true, false}}};
 
 // Malformed lines go to standard error as they come, the first kShownProblems of them; the
 // rest are counted and told in one line at the end (a file of the wrong kind would otherwise
@@ -140,7 +152,9 @@ int Genome(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
         throw UsageError("missing FOLDER");
     if (p.operands.size() > 2)
         throw UsageError("unexpected operand '" + p.operands[2] + "'");
-    Refuse(p, {"from", "format", "colour", "color", "rename", "type", "value", "evalue", "range"},
+    Refuse(p,
+           {"from", "format", "colour", "color", "rename", "type", "value", "evalue", "range",
+            "table"},
            "import genome");
     import::GenomeOptions o;
     o.fasta = RequiredValue(p, "fasta");
@@ -167,12 +181,43 @@ int Genome(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
     return kOk;
 }
 
+int Names(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
+    if (p.operands.size() < 2)
+        throw UsageError("missing FOLDER");
+    if (p.operands.size() > 2)
+        throw UsageError("unexpected operand '" + p.operands[2] + "'");
+    Refuse(p,
+           {"fasta", "force", "from", "format", "colour", "color", "rename", "type", "value",
+            "evalue", "range"},
+           "import names");
+    import::NamesOptions o;
+    const int sources =
+        int{p.Has("gff3")} + int{p.Has("gff")} + int{p.Has("gtf")} + int{p.Has("table")};
+    if (sources != 1)
+        throw UsageError("give one source of names: --gff3, --gtf or --table");
+    if (p.Has("table")) {
+        o.source = RequiredValue(p, "table");
+        if (p.Has("id"))
+            throw UsageError("--id goes with --gff3 or --gtf");
+    } else {
+        o.format = p.Has("gtf") ? import::Format::Gtf : import::Format::Gff3;
+        o.source = RequiredValue(p, p.Has("gtf") ? "gtf" : (p.Has("gff3") ? "gff3" : "gff"));
+        if (p.Has("id"))
+            o.idAttribute = RequiredValue(p, "id");
+    }
+    ErrorStream problems(err);
+    const import::NamesResult r =
+        Reporting(problems, [&] { return import::ImportNames(p.operands[1], o, problems); });
+    out << r.Summary() << '\n';
+    return kOk;
+}
+
 int Track(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
     if (p.operands.size() < 2)
         throw UsageError("missing FOLDER/MENU/NAME.KIND");
     if (p.operands.size() > 2)
         throw UsageError("unexpected operand '" + p.operands[2] + "'");
-    Refuse(p, {"fasta", "gff3", "gff", "gtf"}, "import track");
+    Refuse(p, {"fasta", "gff3", "gff", "gtf", "table"}, "import track");
     const std::string destination = p.operands[1];
     import::TrackOptions o;
     const std::string source = RequiredValue(p, "from");
@@ -242,12 +287,14 @@ std::span<const OptionInfo> ImportOptions() {
 
 int ImportCommand(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
     if (p.operands.empty())
-        throw UsageError("missing 'genome' or 'track'");
+        throw UsageError("missing 'genome', 'names' or 'track'");
     if (p.operands[0] == "genome")
         return Genome(p, out, err);
+    if (p.operands[0] == "names")
+        return Names(p, out, err);
     if (p.operands[0] == "track")
         return Track(p, out, err);
-    throw UsageError("import what? 'genome' or 'track', not '" + p.operands[0] + "'");
+    throw UsageError("import what? 'genome', 'names' or 'track', not '" + p.operands[0] + "'");
 }
 
 }  // namespace corvane::cli
