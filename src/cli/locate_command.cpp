@@ -22,8 +22,8 @@ int Locate(const ParsedOptions& p, Io io) {
     if (const auto aliases = genome::LoadAliases(genome, folders))
         io.err << *aliases << '\n';
     genome::LoadGeneTable(genome, folders);
-    const genome::LoadedGeneIndex genes = genome::LoadGeneIndex(
-        genome.geneTable, folders.data + std::string(genome::kGeneNamesFile));
+    const genome::LoadedGeneIndex genes =
+        genome::LoadGeneIndex(genome.geneTable, folders.data + std::string(genome::kGeneNamesFile));
     if (genes.problem)
         io.err << *genes.problem << '\n';
 
@@ -38,9 +38,9 @@ int Locate(const ParsedOptions& p, Io io) {
             continue;
         }
         for (const viewer::LocusMatch& m : matches) {
-            io.out << text << '\t' << m.locus.name << '\t' << m.locus.first << '\t'
-                   << m.locus.last << '\t' << (m.locus.geneId.empty() ? "." : m.locus.geneId)
-                   << '\t' << m.matchedAs << '\n';
+            io.out << text << '\t' << m.locus.name << '\t' << m.locus.first << '\t' << m.locus.last
+                   << '\t' << (m.locus.geneId.empty() ? "." : m.locus.geneId) << '\t' << m.matchedAs
+                   << '\n';
         }
     }
     return allFound ? kOk : kUsage;

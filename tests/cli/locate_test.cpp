@@ -62,7 +62,9 @@ TEST_F(LocateTest, PrintsEveryMatchWithHowItWasFound) {
          "ACT1\tchr3\t1900\t1950\tact1\tID\nACT1\tchr3\t1500\t1600\tYCL001W\tName\n",
          ""},
         // A chromosome (by name or alias) before the gene that carries its name.
-        {{"CHR2"}, kOk, "CHR2\tchr2\t1\t500\t.\tchromosome\nCHR2\tchr3\t1500\t1600\tYCL001W\tAlias\n",
+        {{"CHR2"},
+         kOk,
+         "CHR2\tchr2\t1\t500\t.\tchromosome\nCHR2\tchr3\t1500\t1600\tYCL001W\tAlias\n",
          ""},
         {{"I"}, kOk, "I\tchr1\t1\t1000\t.\tchromosome\n", ""},
         {{"chr3:1,500-1,600", "chr1:20"},
