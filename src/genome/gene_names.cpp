@@ -1,6 +1,7 @@
 #include "genome/gene_names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -28,39 +29,42 @@ std::optional<std::string> GeneNameProblem(std::string_view name) {
 
 namespace {
 
-// The first eight bytes of text with A-Z as a-z, the first byte in the highest: heads compare
-// as the folded texts' beginnings do (a shorter text is padded with zero bytes).
-std::uint64_t FoldedHead(std::string_view text) {
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        const auto c =
-            i < text.size() ? static_cast<unsigned char>(platform::LowerChar(text[i])) : 0u;
-        head = (head << 8) | c;
+// Eight bytes of a folded text from byte at, the first in the highest: words compare as the
+// texts' bytes do (a shorter text is padded with zero bytes).
+std::uint64_t FoldedWord(std::string_view folded, std::size_t at) {
+    std::uint64_t word = 0;
+    for (std::size_t i = at; i < at + 8; ++i) {
+        const unsigned c = i < folded.size() ? static_cast<unsigned char>(folded[i]) : 0u;
+        word = (word << 8) | c;
     }
-    return head;
+    return word;
 }
 
-// Compares the folded bytes of a and b from byte 8 on, then their lengths.
+// Compares two folded texts from byte 16 on (their first sixteen are equal), then their
+// lengths.
 int CompareFoldedTail(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 8; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(platform::LowerChar(a[i]));
-        const auto y = static_cast<unsigned char>(platform::LowerChar(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
+    if (n > 16) {
+        if (const int c = std::memcmp(a.data() + 16, b.data() + 16, n - 16); c != 0)
+            return c;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// The TAB-separated columns of a names line (a TAB is never part of a column).
-std::vector<std::string_view> Columns(std::string_view line) {
-    std::vector<std::string_view> out;
+// Splits a names line at its TABs into columns (at most four are looked at); the number of
+// columns.
+std::size_t SplitColumns(std::string_view line, std::array<std::string_view, 4>& columns) {
+    std::size_t count = 0;
     std::size_t at = 0;
     for (;;) {
         const std::size_t tab = line.find('\t', at);
-        out.push_back(line.substr(at, tab == std::string_view::npos ? tab : tab - at));
+        const std::string_view column =
+            line.substr(at, tab == std::string_view::npos ? tab : tab - at);
+        if (count < columns.size())
+            columns[count] = column;
+        ++count;
         if (tab == std::string_view::npos)
-            return out;
+            return count;
         at = tab + 1;
     }
 }
@@ -74,6 +78,10 @@ GeneIndex::Span GeneIndex::Keep(std::string_view text) {
     const Span s{static_cast<std::uint32_t>(chars_.size()),
                  static_cast<std::uint32_t>(text.size())};
     chars_.append(text);
+    const std::size_t at = folded_.size();
+    folded_.resize(at + text.size());
+    std::transform(text.begin(), text.end(), folded_.begin() + static_cast<std::ptrdiff_t>(at),
+                   platform::LowerChar);
     return s;
 }
 
@@ -107,12 +115,14 @@ GeneIndex::GeneIndex(const text::TextList& geneTable, std::string_view namesText
             problem_ = LineProblem{number, std::move(reason)};
     };
     std::uint32_t lastKind = UINT32_MAX;
+    std::uint32_t lastGene = UINT32_MAX;
     text::ForEachLine(namesText, [&](std::string_view line) {
         ++number;
         if (line.empty() || line.front() == '#')
             return;
-        const std::vector<std::string_view> columns = Columns(line);
-        if (columns.size() < 2 || columns.size() > 3 || columns[0].empty()) {
+        std::array<std::string_view, 4> columns;
+        const std::size_t count = SplitColumns(line, columns);
+        if (count < 2 || count > 3 || columns[0].empty()) {
             problem("a line holds an ID, a TAB, a name, and a TAB and its kind");
             return;
         }
@@ -120,23 +130,33 @@ GeneIndex::GeneIndex(const text::TextList& geneTable, std::string_view namesText
             problem(*bad);
             return;
         }
-        const auto it = geneOf.find(columns[0]);
-        if (it == geneOf.end()) {
+        // The file follows the genes' order: its ID is most often the last line's or the next
+        // gene's, found without a hash.
+        std::uint32_t gene = UINT32_MAX;
+        if (lastGene < genes_.size() && View(genes_[lastGene].id) == columns[0]) {
+            gene = lastGene;
+        } else if (lastGene + 1 < genes_.size() && View(genes_[lastGene + 1].id) == columns[0]) {
+            gene = lastGene + 1;
+        } else if (const auto it = geneOf.find(columns[0]); it != geneOf.end()) {
+            gene = it->second;
+        }
+        if (gene == UINT32_MAX) {
             problem(QuotedWord(columns[0]) + " is not a gene ID of _data/genes");
             return;
         }
+        lastGene = gene;
         const std::string_view kind =
-            columns.size() == 3 && !columns[2].empty() ? columns[2] : std::string_view("name");
+            count == 3 && !columns[2].empty() ? columns[2] : std::string_view("name");
         if (lastKind == UINT32_MAX || kinds_[lastKind] != kind) {
             const auto k = std::find(kinds_.begin(), kinds_.end(), kind);
             lastKind = static_cast<std::uint32_t>(k - kinds_.begin());
             if (k == kinds_.end())
                 kinds_.emplace_back(kind);
         }
-        Gene& gene = genes_[it->second];
-        if (gene.firstName == UINT32_MAX && !platform::SameText(columns[1], View(gene.id)))
-            gene.firstName = static_cast<std::uint32_t>(names_.size());
-        names_.push_back(Name{Keep(columns[1]), it->second, lastKind});
+        Gene& g = genes_[gene];
+        if (g.firstName == UINT32_MAX && !platform::SameText(columns[1], View(g.id)))
+            g.firstName = static_cast<std::uint32_t>(names_.size());
+        names_.push_back(Name{Keep(columns[1]), gene, lastKind});
     });
     if (problem_ && more > 0) {
         problem_->reason += " (and " + std::to_string(more) + " more " +
@@ -148,15 +168,21 @@ GeneIndex::GeneIndex(const text::TextList& geneTable, std::string_view namesText
     // Every ID and name, sorted by folded text, then gene, the ID before the names, the names in
     // file order.
     keys_.reserve(genes_.size() + names_.size());
+    const auto key = [&](Span text, std::uint32_t gene, std::uint32_t name) {
+        const std::string_view folded = Folded(text);
+        return Key{FoldedWord(folded, 0), FoldedWord(folded, 8), text, gene, name};
+    };
     for (std::uint32_t g = 0; g < genes_.size(); ++g)
-        keys_.push_back(Key{FoldedHead(View(genes_[g].id)), genes_[g].id, g, kIdEntry});
+        keys_.push_back(key(genes_[g].id, g, kIdEntry));
     for (std::uint32_t n = 0; n < names_.size(); ++n)
-        keys_.push_back(Key{FoldedHead(View(names_[n].text)), names_[n].text, names_[n].gene, n});
+        keys_.push_back(key(names_[n].text, names_[n].gene, n));
     const auto order = [](std::uint32_t name) { return name + 1; };  // kIdEntry wraps to 0
     std::sort(keys_.begin(), keys_.end(), [&](const Key& a, const Key& b) {
         if (a.head != b.head)
             return a.head < b.head;
-        if (const int c = CompareFoldedTail(View(a.text), View(b.text)); c != 0)
+        if (a.next != b.next)
+            return a.next < b.next;
+        if (const int c = CompareFoldedTail(Folded(a.text), Folded(b.text)); c != 0)
             return c < 0;
         if (a.gene != b.gene)
             return a.gene < b.gene;
@@ -164,25 +190,31 @@ GeneIndex::GeneIndex(const text::TextList& geneTable, std::string_view namesText
     });
     // A gene once per text.
     const auto same = [&](const Key& a, const Key& b) {
-        return a.gene == b.gene && a.head == b.head &&
-               CompareFoldedTail(View(a.text), View(b.text)) == 0;
+        return a.gene == b.gene && a.head == b.head && a.next == b.next &&
+               CompareFoldedTail(Folded(a.text), Folded(b.text)) == 0;
     };
     keys_.erase(std::unique(keys_.begin(), keys_.end(), same), keys_.end());
     keys_.shrink_to_fit();
 }
 
-int GeneIndex::CompareFolded(const Key& key, std::uint64_t head, std::string_view text) const {
+int GeneIndex::CompareFolded(const Key& key, std::uint64_t head, std::uint64_t next,
+                             std::string_view folded) const {
     if (key.head != head)
         return key.head < head ? -1 : 1;
-    return CompareFoldedTail(View(key.text), text);
+    if (key.next != next)
+        return key.next < next ? -1 : 1;
+    return CompareFoldedTail(Folded(key.text), folded);
 }
 
-std::pair<std::size_t, std::size_t> GeneIndex::EqualRange(std::string_view text) const {
-    const std::uint64_t head = FoldedHead(text);
-    const auto first = std::partition_point(
-        keys_.begin(), keys_.end(), [&](const Key& k) { return CompareFolded(k, head, text) < 0; });
+std::pair<std::size_t, std::size_t> GeneIndex::EqualRange(std::string_view original) const {
+    const std::string text = platform::LowerCase(original);
+    const std::uint64_t head = FoldedWord(text, 0);
+    const std::uint64_t next = FoldedWord(text, 8);
+    const auto first = std::partition_point(keys_.begin(), keys_.end(), [&](const Key& k) {
+        return CompareFolded(k, head, next, text) < 0;
+    });
     const auto last = std::partition_point(
-        first, keys_.end(), [&](const Key& k) { return CompareFolded(k, head, text) == 0; });
+        first, keys_.end(), [&](const Key& k) { return CompareFolded(k, head, next, text) == 0; });
     return {static_cast<std::size_t>(first - keys_.begin()),
             static_cast<std::size_t>(last - keys_.begin())};
 }
@@ -198,14 +230,14 @@ std::vector<GeneMatch> GeneIndex::Complete(std::string_view prefix, std::size_t 
     std::vector<GeneMatch> out;
     if (prefix.empty())
         return out;
-    const std::uint64_t head = FoldedHead(prefix);
+    const std::string folded = platform::LowerCase(prefix);
+    const std::uint64_t head = FoldedWord(folded, 0);
+    const std::uint64_t next = FoldedWord(folded, 8);
     auto it = std::partition_point(keys_.begin(), keys_.end(), [&](const Key& k) {
-        return CompareFolded(k, head, prefix) < 0;
+        return CompareFolded(k, head, next, folded) < 0;
     });
     for (; it != keys_.end() && out.size() < most; ++it) {
-        const std::string_view text = View(it->text);
-        if (text.size() < prefix.size() ||
-            !platform::SameText(text.substr(0, prefix.size()), prefix))
+        if (!Folded(it->text).starts_with(folded))
             break;
         out.push_back(MatchOf(*it));
     }

@@ -89,6 +89,7 @@ class GeneIndex {
     // A sorted entry: a gene's ID (name == kIdEntry) or one of its names.
     struct Key {
         std::uint64_t head = 0;  // the first eight folded bytes, the first in the highest byte
+        std::uint64_t next = 0;  // the next eight
         Span text;
         std::uint32_t gene = 0;
         std::uint32_t name = 0;
@@ -96,15 +97,19 @@ class GeneIndex {
     static constexpr std::uint32_t kIdEntry = UINT32_MAX;
 
     std::string_view View(Span s) const { return {chars_.data() + s.at, s.size}; }
+    std::string_view Folded(Span s) const { return {folded_.data() + s.at, s.size}; }
     Span Keep(std::string_view text);
-    // Whether key's text sorts before text (folded), and whether it starts with it.
-    int CompareFolded(const Key& key, std::uint64_t head, std::string_view text) const;
+    // key's folded text against folded (its first sixteen bytes as words: head, next): <0, 0
+    // or >0.
+    int CompareFolded(const Key& key, std::uint64_t head, std::uint64_t next,
+                      std::string_view folded) const;
     // The keys whose folded text equals text: [first, last).
     std::pair<std::size_t, std::size_t> EqualRange(std::string_view text) const;
     GeneMatch MatchOf(const Key& key) const;
     void ReadNames(std::string_view namesText);
 
     std::string chars_;
+    std::string folded_;  // chars_ with A-Z as a-z, at the same offsets: what keys compare
     std::vector<Gene> genes_;
     std::vector<Name> names_;
     std::vector<std::string> kinds_;

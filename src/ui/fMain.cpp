@@ -149,6 +149,9 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, tracks::Re
     Timer1_->setSingleShot(true);
     connect(Timer1_, &QTimer::timeout, this, [this] {
         Guarded([this] { viewer_->Timer1Timer(); });
+        // The genes' names are indexed on a thread of their own, ready when the user first types
+        // a name; start-up did not wait for them.
+        Guarded([this] { viewer_->PrepareGenes(); });
         // With the first picture on screen, the folder menus fill while the user looks at it.
         if (menuFill_ != nullptr) {
             menuFill_->Start(folderMenus_);

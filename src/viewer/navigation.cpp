@@ -13,13 +13,26 @@ namespace corvane::viewer {
 
 const genome::GeneIndex& Viewer::Genes() const {
     if (!genes_) {
-        genome::LoadedGeneIndex loaded = genome::LoadGeneIndex(
-            genome_.geneTable, folders_.data + std::string(genome::kGeneNamesFile));
+        genome::LoadedGeneIndex loaded =
+            pendingGenes_.valid()
+                ? pendingGenes_.get()
+                : genome::LoadGeneIndex(genome_.geneTable,
+                                        folders_.data + std::string(genome::kGeneNamesFile));
         genes_ = std::move(loaded.index);
         if (loaded.problem)
             host_.ShowWarning(*loaded.problem);
     }
     return *genes_;
+}
+
+void Viewer::PrepareGenes() {
+    if (!genomeLoaded_ || genes_ || pendingGenes_.valid())
+        return;
+    pendingGenes_ = std::async(
+        std::launch::async,
+        [table = &genome_.geneTable, path = folders_.data + std::string(genome::kGeneNamesFile)] {
+            return genome::LoadGeneIndex(*table, path);
+        });
 }
 
 std::string Viewer::GoToLocus(const std::string& text, std::vector<Locus>* choices) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -199,6 +200,10 @@ class Viewer {
     // start-up never waits for the names. A names file that cannot be read, or lines of it that
     // cannot be used, are told once in a warning; the rest is used.
     const genome::GeneIndex& Genes() const;
+    // Starts building that index on a thread of its own, so that it is ready when the user first
+    // types a name (the window calls it once the first picture is shown; a job that may never
+    // need the names does not). Genes() then takes it, waiting for the rest when it is not done.
+    void PrepareGenes();
     // Ctrl + mouse wheel over column x of the map: notches steps (positive zooms in), through
     // ZoomTo, around the nucleotide of that column (WheelZoomView). Nothing happens where the
     // range cannot change. The scroll position stays (the zoom changes no row of the map), so
@@ -287,6 +292,9 @@ class Viewer {
     genome::Genome genome_;
     std::optional<genome::ChromosomeLookup> chromosomes_;     // set once the chromosomes are loaded
     mutable std::shared_ptr<const genome::GeneIndex> genes_;  // built by Genes()
+    // PrepareGenes' build: it reads genome_'s gene table, which no one changes meanwhile; the
+    // viewer waits for it before the tables go (it is declared after them).
+    mutable std::future<genome::LoadedGeneIndex> pendingGenes_;
     tracks::DisplayList displayList_;
     std::vector<std::string> zoomHistory_;
     tracks::RecordStore* records_;  // handed in; none: no records
