@@ -150,6 +150,26 @@ TEST_F(NamesTest, ADamagedNamesFileIsToldOnceAtItsFirstUse) {
     EXPECT_EQ(host.warnings, told);
 }
 
+// The window's build on a thread of its own serves the first use; its problem is told then, once.
+// A viewer that goes while the build runs waits for it.
+TEST_F(NamesTest, APreparedIndexServesTheFirstUse) {
+    Start("YAL001C\tTFC3\tName\nGHOST\tBOO\tName\n");
+    viewer.PrepareGenes();
+    viewer.PrepareGenes();  // one build
+    EXPECT_EQ(viewer.GoToLocus("tfc3"), "");
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find("'GHOST' is not a gene ID"), std::string::npos);
+    viewer.PrepareGenes();  // built already: nothing to do
+    EXPECT_EQ(viewer.CompleteLocus("tf").size(), 1u);
+    EXPECT_EQ(host.warnings.size(), 1u);
+    {
+        FakeHost other;
+        Viewer gone{other, dir.Path(), "/x/corvane"};
+        gone.FormCreate();
+        gone.PrepareGenes();
+    }
+}
+
 TEST_F(NamesTest, AGenomeWithoutNamesWorksAsBefore) {
     Start("");
     EXPECT_EQ(viewer.GoToLocus("TFC3"), "Unknown chromosome or gene ID: TFC3");
