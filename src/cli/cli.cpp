@@ -29,10 +29,11 @@ struct Subcommand {
     int (*run)(const ParsedOptions&, Io);
 };
 
-const std::array<Subcommand, 8> kSubcommands = {{
+const std::array<Subcommand, 9> kSubcommands = {{
     {"render", kRenderHelp, kRenderOptions, Render},
     {"genome-map", kGenomeMapHelp, kGenomeMapOptions, GenomeMap},
     {"search", kSearchHelp, kSearchOptions, Search},
+    {"locate", kLocateHelp, kLocateOptions, Locate},
     {"list", kListHelp, kListOptions, List},
     {"fragment", kFragmentHelp, kFragmentOptions, Fragment},
     {"check", kCheckHelp, kCheckOptions, Check},

@@ -133,6 +133,7 @@ class StartedViewer {
 int Render(const ParsedOptions& p, Io io);     // render_command.cpp
 int GenomeMap(const ParsedOptions& p, Io io);  // genome_map_command.cpp
 int Search(const ParsedOptions& p, Io io);     // search_command.cpp
+int Locate(const ParsedOptions& p, Io io);     // locate_command.cpp
 int List(const ParsedOptions& p, Io io);       // list_command.cpp
 int Fragment(const ParsedOptions& p, Io io);   // fragment_command.cpp
 int Check(const ParsedOptions& p, Io io);      // check_command.cpp

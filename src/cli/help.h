@@ -18,7 +18,8 @@ inline constexpr std::string_view kToolHelp =
     "  genome-map  the whole genome 10000 pixels wide, as 'Save Genome Map' draws it\n"
     "  list        the gene list dialog's listing of a selection, to standard output\n"
     "  fragment    the FASTA fragment of a chromosome, into _seqs/ as the dialog's export\n"
-    "  search      a gene ID search (quick or list), its track written into temp/\n"
+    "  search      a gene search (quick or list) by ID or name, its track written into temp/\n"
+    "  locate      where texts typed into the locus box lead: chromosomes, genes by ID or name\n"
     "  check       start-up and track files: every row not drawn as written, and why\n"
     "  demo        writes the demo genome into a new folder, to try the program on\n"
     "  import      a genome from FASTA and GFF3/GTF, or a track from BED, bedGraph, wiggle,\n"
@@ -117,9 +118,11 @@ inline constexpr std::string_view kSearchHelp =
     "Runs a gene ID search as the window does and writes its position track into temp/:\n"
     "the quick search for one ID (exactly as given, letter case included) into temp/temp.posn,\n"
     "or the list search for the IDs of FILE into temp/N.posn. Nothing is printed on success.\n"
+    "An ID that no gene line carries but that is a gene's name (_data/gene_names, letter case\n"
+    "ignored) finds that name's genes, as in the window.\n"
     "\n"
-    "      --id ID      the quick search's gene ID; without a match the window's warning is\n"
-    "                   written, nothing else, and the exit status is 2\n"
+    "      --id ID      the quick search's gene ID or name; without a match the window's\n"
+    "                   warning is written, nothing else, and the exit status is 2\n"
     "      --ids FILE   the list search: FILE (relative to the current folder) is read as the\n"
     "                   text pasted into the ID-list dialog\n"
     "      --name N     the list's name: the result is temp/N.posn\n"
@@ -127,6 +130,22 @@ inline constexpr std::string_view kSearchHelp =
     "                   first: #FF0000 is red) or a number laid out 0x00BBGGRR as in the\n"
     "                   colour files (blue first: 0xFF0000 and $FF0000 are blue)\n"
     "  -h, --help       show this help and exit\n";
+
+inline constexpr std::string_view kLocateHelp =
+    "Usage: corvane-cli locate FOLDER TEXT...\n"
+    "Prints, for each TEXT, every place it names as the locus box reads it, one line each:\n"
+    "  TEXT<TAB>chromosome<TAB>start<TAB>end<TAB>ID<TAB>matched-as\n"
+    "matched-as is 'chromosome' (its name, letter case ignored, or an alias; ID is '.'), 'ID'\n"
+    "(a gene whose ID equals TEXT, letter case ignored), or the kind of a gene's name that\n"
+    "equals TEXT (letter case ignored: Name, Alias, gene_name, locus_tag, ... as\n"
+    "_data/gene_names keeps them); each gene once, in the genes file's order. A TEXT that\n"
+    "names none of these but a stretch (II:100-200) or a position (II:150) gives that, as\n"
+    "'stretch' or 'position'. Nothing is written.\n"
+    "\n"
+    "  -h, --help  show this help and exit\n"
+    "\n"
+    "Exit status: 0 every TEXT matched; 1 a TEXT without a match ('no match for' on standard\n"
+    "error) or a mistake in the command line; 2 a genome that cannot be read.\n";
 
 inline constexpr std::string_view kListHelp =
     "Usage: corvane-cli list FOLDER --chromosomes NAME[,NAME...] --from A --to B [--track P]...\n"
@@ -198,6 +217,7 @@ inline constexpr std::array<OptionInfo, 8> kListOptions = {{{"chromosomes", '\0'
                                                             {"last", '\0', true, false},
                                                             {"track", '\0', true, true}}};
 inline constexpr std::array<OptionInfo, 0> kFragmentOptions = {};
+inline constexpr std::array<OptionInfo, 0> kLocateOptions = {};
 inline constexpr std::array<OptionInfo, 7> kGenomeMapOptions = {{{"output", 'o', true, false},
                                                                  {"legend", '\0', false, false},
                                                                  {"chromosomes", '\0', true, false},

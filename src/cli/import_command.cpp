@@ -12,6 +12,7 @@ namespace corvane::cli {
 const std::string_view kImportHelp =
     "Usage: corvane-cli import genome FOLDER --fasta FILE [--gff3 FILE | --gtf FILE] [--id ATTR]\n"
     "                                  [--force]\n"
+    "   or: corvane-cli import names FOLDER --gff3 FILE | --gtf FILE | --table FILE [--id ATTR]\n"
     "   or: corvane-cli import track FOLDER/MENU/NAME.KIND --from FILE [--format F]\n"
     "                                [--colour TEXT] [--rename FILE] [--type T] [--id ATTR]\n"
     "                                [--value KEY] [--evalue E] [--range R] [--min-mapq N]\n"
@@ -22,12 +23,24 @@ const std::string_view kImportHelp =
     "import genome writes FOLDER/_data: 'chromosomes' (name=length per FASTA record), one\n"
     "NAME.fasta per record (60 bases a line), 'genes' from the annotation's genes (GFF3 gene,\n"
     "ncRNA_gene, pseudogene; GTF gene lines, else the span of each gene_id), ordered by\n"
-    "chromosome and start, and 'colors' (kept from an old _data, else a few aliases).\n"
+    "chromosome and start, 'gene_names' (ID, name and kind per line, in the order of\n"
+    "'genes'), and 'colors' (kept from an old _data, else a few aliases). A gene's names are\n"
+    "GFF3 Name, Alias, gene_name, gene, locus_tag, old_locus_tag and Dbxref (percent-decoded),\n"
+    "GTF gene_name, gene_synonym and locus_tag; a name with a TAB, a line break or another\n"
+    "control character is refused (FILE:LINE: REASON) and its gene kept.\n"
     "  --fasta FILE      the sequences (.fa, .fasta, .fna, also .gz)\n"
     "  --gff3 FILE, --gtf FILE  the annotation\n"
     "  --id ATTR         the attribute that names a gene (default: ID without 'gene:', or\n"
     "                    gene_id), falling back to the default where a gene lacks it\n"
     "  --force           replace an existing _data whole (it is built beside and renamed in)\n"
+    "\n"
+    "import names writes (or replaces) FOLDER/_data/gene_names for a genome imported with\n"
+    "genes: the names that the source gives the IDs of _data/genes (names of other IDs are\n"
+    "left out and counted). The locus box, the searches and 'corvane-cli locate' find genes\n"
+    "by them.\n"
+    "  --gff3 FILE, --gtf FILE  an annotation: its genes' names as above (--id as above)\n"
+    "  --table FILE      ID and name per line, TAB- or blank-separated, an optional third\n"
+    "                    column the kind (default 'name'); '#' lines are skipped\n"
     "\n"
     "import track converts FILE into a track of KIND (posn, blast, expr, freq, graph) in the\n"
     "menu folder MENU of the genome folder:\n"
@@ -78,7 +91,7 @@ const std::string_view kImportHelp =
 
 namespace {
 
-constexpr std::array<OptionInfo, 19> kOptions = {{{"fasta", '\0', true, false},
+constexpr std::array<OptionInfo, 20> kOptions = {{{"fasta", '\0', true, false},
                                                   {"gff3", '\0', true, false},
                                                   {"gtf", '\0', true, false},
                                                   {"id", '\0', true, false},
@@ -96,7 +109,8 @@ constexpr std::array<OptionInfo, 19> kOptions = {{{"fasta", '\0', true, false},
                                                   {"min-mapq", '\0', true, false},
                                                   {"keep-duplicates", '\0', false, false},
                                                   {"keep-secondary", '\0', false, false},
-                                                  {"region", '\0', true, false}}};
+                                                  {"region", '\0', true, false},
+                                                  {"table", '\0', true, false}}};
 
 // Malformed lines go to standard error as they come, the first kShownProblems of them; the
 // rest are counted and told in one line at the end (a file of the wrong kind would otherwise
@@ -158,7 +172,7 @@ int Genome(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
         throw UsageError("unexpected operand '" + p.operands[2] + "'");
     Refuse(p,
            {"from", "format", "colour", "color", "rename", "type", "value", "evalue", "range",
-            "min-mapq", "keep-duplicates", "keep-secondary", "region"},
+            "min-mapq", "keep-duplicates", "keep-secondary", "region", "table"},
            "import genome");
     import::GenomeOptions o;
     o.fasta = RequiredValue(p, "fasta");
@@ -185,12 +199,43 @@ int Genome(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
     return kOk;
 }
 
+int Names(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
+    if (p.operands.size() < 2)
+        throw UsageError("missing FOLDER");
+    if (p.operands.size() > 2)
+        throw UsageError("unexpected operand '" + p.operands[2] + "'");
+    Refuse(p,
+           {"fasta", "force", "from", "format", "colour", "color", "rename", "type", "value",
+            "evalue", "range", "min-mapq", "keep-duplicates", "keep-secondary", "region"},
+           "import names");
+    import::NamesOptions o;
+    const int sources =
+        int{p.Has("gff3")} + int{p.Has("gff")} + int{p.Has("gtf")} + int{p.Has("table")};
+    if (sources != 1)
+        throw UsageError("give one source of names: --gff3, --gtf or --table");
+    if (p.Has("table")) {
+        o.source = RequiredValue(p, "table");
+        if (p.Has("id"))
+            throw UsageError("--id goes with --gff3 or --gtf");
+    } else {
+        o.format = p.Has("gtf") ? import::Format::Gtf : import::Format::Gff3;
+        o.source = RequiredValue(p, p.Has("gtf") ? "gtf" : (p.Has("gff3") ? "gff3" : "gff"));
+        if (p.Has("id"))
+            o.idAttribute = RequiredValue(p, "id");
+    }
+    ErrorStream problems(err);
+    const import::NamesResult r =
+        Reporting(problems, [&] { return import::ImportNames(p.operands[1], o, problems); });
+    out << r.Summary() << '\n';
+    return kOk;
+}
+
 int Track(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
     if (p.operands.size() < 2)
         throw UsageError("missing FOLDER/MENU/NAME.KIND");
     if (p.operands.size() > 2)
         throw UsageError("unexpected operand '" + p.operands[2] + "'");
-    Refuse(p, {"fasta", "gff3", "gff", "gtf"}, "import track");
+    Refuse(p, {"fasta", "gff3", "gff", "gtf", "table"}, "import track");
     const std::string destination = p.operands[1];
     import::TrackOptions o;
     const std::string source = RequiredValue(p, "from");
@@ -278,12 +323,14 @@ std::span<const OptionInfo> ImportOptions() {
 
 int ImportCommand(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
     if (p.operands.empty())
-        throw UsageError("missing 'genome' or 'track'");
+        throw UsageError("missing 'genome', 'names' or 'track'");
     if (p.operands[0] == "genome")
         return Genome(p, out, err);
+    if (p.operands[0] == "names")
+        return Names(p, out, err);
     if (p.operands[0] == "track")
         return Track(p, out, err);
-    throw UsageError("import what? 'genome' or 'track', not '" + p.operands[0] + "'");
+    throw UsageError("import what? 'genome', 'names' or 'track', not '" + p.operands[0] + "'");
 }
 
 }  // namespace corvane::cli

@@ -41,7 +41,9 @@ int Search(const ParsedOptions& p, Io io) {
     StartedViewer started(folder, kNoDrawingWidth, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();
-    // Start-up's warnings (a chromosome the map cannot use) do not fail the search.
+    // The genes' names are read before the search: a damaged names file is told, as start-up's
+    // warnings (a chromosome the map cannot use) are, without failing the search.
+    v->Genes();
     const int startupWarnings = host.Warnings();
     if (!host.SearchEnabled())
         throw Error("The searches need the genes file \"" + v->Folders().data + "genes\"");

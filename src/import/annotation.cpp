@@ -29,6 +29,7 @@ struct GeneSpan {
     std::string strand;
     std::string id;
     std::uint64_t line = 0;
+    std::vector<FeatureName> names;
 };
 
 }  // namespace
@@ -70,6 +71,19 @@ void ReadAnnotation(const std::string& path, Format format, const std::vector<st
                 id.erase(0, 5);
         }
         return id;
+    };
+
+    const bool withNames = static_cast<bool>(counts.onRefusedName);
+    std::uint64_t lineNumber = 0;
+    const std::function<void(std::string)> refused = [&](std::string reason) {
+        counts.onRefusedName(lineNumber, std::move(reason));
+    };
+    auto addNames = [&](std::string_view attributes, std::string_view id,
+                        std::vector<FeatureName>& names, std::uint64_t number) {
+        if (!withNames)
+            return;
+        lineNumber = number;
+        AddAnnotationNames(attributes, gtf, id, names, refused);
     };
 
     // For the genes of a GTF: the spans of gene_ids, used only when no gene line comes.
@@ -137,8 +151,9 @@ void ReadAnnotation(const std::string& path, Format format, const std::vector<st
                     counts.Unknown(f.at[0]);
                     return true;
                 }
-                onFeature(Feature{chromosome, start, end, std::string(f.at[6]), std::move(id)},
-                          number);
+                Feature feature{chromosome, start, end, std::string(f.at[6]), std::move(id), {}};
+                addNames(f.at[8], feature.id, feature.names, number);
+                onFeature(std::move(feature), number);
                 return true;
             }
             // A feature of a GTF that has shown no gene line yet: widen its gene's span.
@@ -150,13 +165,20 @@ void ReadAnnotation(const std::string& path, Format format, const std::vector<st
                 std::string id;
                 if (!idAttribute.empty())
                     id = GtfAttribute(f.at[8], idAttribute);
-                spans.push_back(GeneSpan{std::string(f.at[0]), start, end, std::string(f.at[6]),
-                                         id.empty() ? geneId : id, number});
+                spans.push_back(GeneSpan{std::string(f.at[0]),
+                                         start,
+                                         end,
+                                         std::string(f.at[6]),
+                                         id.empty() ? geneId : id,
+                                         number,
+                                         {}});
+                addNames(f.at[8], spans.back().id, spans.back().names, number);
                 return true;
             }
             GeneSpan& span = spans[it->second];
             if (span.sequence != f.at[0])
                 return true;  // a gene_id on two sequences keeps its first
+            addNames(f.at[8], span.id, span.names, number);
             span.start = std::min(span.start, start);
             span.end = std::max(span.end, end);
             if (!idAttribute.empty() && span.id == geneId) {
@@ -175,9 +197,9 @@ void ReadAnnotation(const std::string& path, Format format, const std::vector<st
             counts.Unknown(span.sequence);
             continue;
         }
-        onFeature(
-            Feature{chromosome, span.start, span.end, std::move(span.strand), std::move(span.id)},
-            span.line);
+        onFeature(Feature{chromosome, span.start, span.end, std::move(span.strand),
+                          std::move(span.id), std::move(span.names)},
+                  span.line);
     }
 }
 

@@ -15,6 +15,12 @@
 
 namespace corvane::import::detail {
 
+// One of a gene's other names and the attribute it came from.
+struct FeatureName {
+    std::string kind;
+    std::string name;
+};
+
 // A gene (or feature) as the genes file and posn tracks hold it.
 struct Feature {
     int chromosome = -1;
@@ -22,7 +28,18 @@ struct Feature {
     std::int64_t end = 0;
     std::string strand;
     std::string id;
+    std::vector<FeatureName> names;  // read only when asked (AnnotationCounts::onRefusedName)
 };
+
+// The attributes that name a gene, in the order its names are kept: GFF3 Name, each Alias,
+// gene_name, gene, locus_tag, old_locus_tag, each Dbxref (percent-decoded); GTF gene_name, each
+// gene_synonym, locus_tag. The attribute's key is the name's kind.
+// Adds the names of a row's attributes to names: each name once (the first kind kept), the ID
+// itself left out. A name that cannot be kept (a TAB, a line break or another control
+// character) goes to refused with the reason, and is left out.
+void AddAnnotationNames(std::string_view attributes, bool gtf, std::string_view id,
+                        std::vector<FeatureName>& names,
+                        const std::function<void(std::string)>& refused);
 
 // Reads the features of a GFF3 or GTF file that have one of types (none: gene, ncRNA_gene and
 // pseudogene), with their identifiers (idAttribute first, then ID without "gene:" / gene_id).
@@ -38,6 +55,9 @@ struct AnnotationCounts {
     std::uint64_t unknownRows = 0;
     std::vector<std::pair<std::string, std::uint64_t>> unknownNames;
     std::unordered_map<std::string, std::size_t> unknownIndex;
+    // Set to read the genes' names into Feature::names: a name that cannot be kept comes here
+    // with its line and reason (it is no malformed line: the gene is kept).
+    std::function<void(std::uint64_t line, std::string reason)> onRefusedName;
     void Unknown(std::string_view name, std::uint64_t rows = 1);
 };
 void ReadAnnotation(const std::string& path, Format format, const std::vector<std::string>& types,

@@ -13,6 +13,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "genome/gene_names.h"
 #include "import/annotation.h"
 #include "import/input.h"
 #include "import/row_buffer.h"
@@ -468,6 +469,11 @@ GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& op
         };
         const std::function<void(std::string)> note = reason;
         Counting counting(observer, note);
+        // A name that cannot be kept is told with its line; its gene is kept.
+        counts.onRefusedName = [&](std::uint64_t line, std::string text) {
+            ++result.refusedNames;
+            observer.Problem(LineProblem{options.annotation, line, std::move(text)});
+        };
         detail::ReadAnnotation(
             options.annotation, annotationFormat, {}, options.idAttribute, matcher, counting,
             counts, [&](detail::Feature&& f, std::uint64_t line) {
@@ -513,6 +519,16 @@ GenomeResult ImportGenome(const std::string& folderText, const GenomeOptions& op
         writer.Write(out);
         writer.Commit();
         result.genes = genes.size();
+
+        // The genes' other names, in the genes file's order.
+        std::vector<genome::GeneNameEntry> geneNames;
+        for (Gene& g : genes) {
+            for (detail::FeatureName& n : g.feature.names)
+                geneNames.push_back({g.feature.id, std::move(n.name), std::move(n.kind)});
+        }
+        result.names = geneNames.size();
+        WriteWhole(build.Path() + std::string(genome::kGeneNamesFile),
+                   genome::GeneNamesText(geneNames));
     }
 
     // The colour aliases: the old folder's, else a few useful ones.
@@ -546,6 +562,11 @@ std::string GenomeResult::Summary() const {
             s += "; ...";
         s += ")";
     }
+    if (names > 0)
+        s += "; " + std::to_string(names) + (names == 1 ? " gene name" : " gene names");
+    if (refusedNames > 0)
+        s += "; " + std::to_string(refusedNames) + (refusedNames == 1 ? " name" : " names") +
+             " refused";
     return s;
 }
 

@@ -208,6 +208,8 @@ struct GenomeResult {
     std::size_t genes = 0;
     std::uint64_t skippedGenes = 0;
     std::vector<std::string> skipReasons;  // the first few
+    std::size_t names = 0;                 // lines of _data/gene_names
+    std::uint64_t refusedNames = 0;        // names refused (told to the observer)
     bool coloursWritten = false;
     std::string Summary() const;
 };
@@ -220,5 +222,30 @@ std::optional<std::string> BadSequenceName(std::string_view name);
 // force, a refused sequence name, unreadable input or a folder that cannot be written.
 GenomeResult ImportGenome(const std::string& folder, const GenomeOptions& options,
                           Observer& observer);
+
+// --- gene names ---------------------------------------------------------------------------------
+
+struct NamesOptions {
+    std::string source;               // the annotation or the table
+    Format format = Format::Unknown;  // Gff3 or Gtf; Unknown: a table (ID, name[, kind])
+    std::string idAttribute;          // as for genomes: the attribute that names a gene
+};
+
+struct NamesResult {
+    std::string file;            // the names file written
+    std::size_t genes = 0;       // genes with at least one name
+    std::size_t names = 0;       // lines written
+    std::size_t unknownIds = 0;  // IDs of the source that the genes file lacks
+    std::string firstUnknown;    // the first of them
+    std::uint64_t refused = 0;   // names and lines refused (told to the observer)
+    std::string Summary() const;
+};
+
+// Writes folder/_data/gene_names (replacing it) with the names that source gives the genes of
+// folder/_data/genes, in that file's order. A name with a TAB, a line break or another control
+// character is refused and told to the observer as "file:line: reason"; the rest is used.
+// Throws corvane::Error for a folder without a genome or genes file, an unreadable source or a
+// file that cannot be written (nothing changed then).
+NamesResult ImportNames(const std::string& folder, const NamesOptions& options, Observer& observer);
 
 }  // namespace corvane::import

@@ -57,6 +57,28 @@ std::optional<std::string> QuickSearchResult(const text::TextList& geneTable, st
     return out;
 }
 
+std::optional<std::string> QuickSearchResult(const text::TextList& geneTable, std::string_view id,
+                                             genome::Colour colour,
+                                             const genome::GeneIndex& genes) {
+    if (auto byId = QuickSearchResult(geneTable, id, colour))
+        return byId;
+    const std::vector<genome::GeneMatch> named = genes.FindName(id);
+    if (named.empty())
+        return std::nullopt;
+    std::unordered_set<std::string_view> ids;
+    for (const genome::GeneMatch& m : named)
+        ids.insert(m.id);
+    std::string out;
+    AppendLine(out, "#" + ColourText(colour));
+    AppendLine(out, kColumnLine);
+    for (const std::string& line : geneTable.Lines()) {
+        const auto field = GeneId(line);
+        if (field && ids.count(*field) != 0)
+            AppendLine(out, line);
+    }
+    return out;
+}
+
 std::size_t IdList::Hash::operator()(std::string_view s) const noexcept {
     // FNV-1a over the lower-cased bytes: texts that CompareText finds equal hash alike.
     std::size_t h = 14695981039346656037ull;
@@ -121,6 +143,54 @@ std::string ListSearchResult(const text::TextList& geneTable, const IdList& ids,
             AppendLine(out, line);
     }
     for (const std::string& id : waiting.Sorted())
+        AppendLine(out, "# " + id + " was not found!");
+    return out;
+}
+
+std::string ListSearchCounts::Text() const {
+    const std::size_t lines = byId + byName + notFound;
+    return std::to_string(lines) + (lines == 1 ? " line: " : " lines: ") + std::to_string(byId) +
+           " found by ID, " + std::to_string(byName) + " by name, " + std::to_string(notFound) +
+           " not found";
+}
+
+std::string ListSearchResult(const text::TextList& geneTable, const IdList& ids,
+                             genome::Colour colour, const genome::GeneIndex& genes,
+                             ListSearchCounts* counts) {
+    // The lines found by ID, exactly as the search by ID alone finds them.
+    std::vector<int> lines;
+    IdList waiting = ids;
+    for (int i = 0; i < geneTable.Count() && !waiting.Empty(); ++i) {
+        const auto field = GeneId(geneTable[i]);
+        if (field && waiting.Remove(*field))
+            lines.push_back(i);
+    }
+    ListSearchCounts found;
+    found.byId = ids.Size() - waiting.Size();
+    // The rest by name: the first line of each gene that carries it.
+    std::vector<std::string> notFound;
+    for (const std::string& entry : waiting.Sorted()) {
+        const std::vector<genome::GeneMatch> named = genes.FindName(entry);
+        if (named.empty()) {
+            notFound.push_back(entry);
+            continue;
+        }
+        ++found.byName;
+        for (const genome::GeneMatch& m : named)
+            lines.push_back(m.line);
+    }
+    found.notFound = notFound.size();
+    if (counts != nullptr)
+        *counts = found;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+
+    std::string out;
+    AppendLine(out, "# " + ColourText(colour));
+    AppendLine(out, kColumnLine);
+    for (const int i : lines)
+        AppendLine(out, geneTable[i]);
+    for (const std::string& id : notFound)
         AppendLine(out, "# " + id + " was not found!");
     return out;
 }

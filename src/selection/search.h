@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "genome/gene_names.h"
 #include "genome/genome.h"
 #include "text/textlist.h"
 
@@ -30,6 +31,11 @@ std::string ColourText(genome::Colour colour);
 // every matching gene line in table order. nullopt when no line matches.
 std::optional<std::string> QuickSearchResult(const text::TextList& geneTable, std::string_view id,
                                              genome::Colour colour);
+// The same, and when no line has the ID id: the lines of the genes that carry id as a name
+// (letter case ignored), every line of each such ID, in table order. genes: the index of
+// geneTable with its names.
+std::optional<std::string> QuickSearchResult(const text::TextList& geneTable, std::string_view id,
+                                             genome::Colour colour, const genome::GeneIndex& genes);
 
 // A set of gene IDs that ignores letter case (platform::CompareText): adding an ID that is there
 // already, in any letter case, keeps the first spelling. Lookups cost one hash of the text.
@@ -67,6 +73,22 @@ IdList ParseIdList(std::string_view pasted);
 // every ID without a gene line, in case-insensitive alphabetical order. One pass over the table.
 std::string ListSearchResult(const text::TextList& geneTable, const IdList& ids,
                              genome::Colour colour);
+
+// How the lines of a list were found.
+struct ListSearchCounts {
+    std::size_t byId = 0;
+    std::size_t byName = 0;
+    std::size_t notFound = 0;
+    // "12 lines: 9 found by ID, 2 by name, 1 not found" (the ID-list dialog's status).
+    std::string Text() const;
+};
+// The list search with names: an ID that a gene line carries is found as ListSearchResult finds
+// it; one that none carries but that is a gene's name (letter case ignored) finds the first
+// line of each gene of that name; the rest are "not found". The gene lines in table order, each
+// once. With counts, how each list line was found.
+std::string ListSearchResult(const text::TextList& geneTable, const IdList& ids,
+                             genome::Colour colour, const genome::GeneIndex& genes,
+                             ListSearchCounts* counts = nullptr);
 
 // Why a list name cannot name a result file, or nullopt when it can. The name becomes the file
 // name name + ".posn" in the temp folder and the caption of a menu item: "." and "..", "/", "\",

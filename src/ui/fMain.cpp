@@ -149,6 +149,9 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, tracks::Re
     Timer1_->setSingleShot(true);
     connect(Timer1_, &QTimer::timeout, this, [this] {
         Guarded([this] { viewer_->Timer1Timer(); });
+        // The genes' names are indexed on a thread of their own, ready when the user first types
+        // a name; start-up did not wait for them.
+        Guarded([this] { viewer_->PrepareGenes(); });
         // With the first picture on screen, the folder menus fill while the user looks at it.
         if (menuFill_ != nullptr) {
             menuFill_->Start(folderMenus_);
@@ -167,6 +170,10 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, tracks::Re
     CreateDesignMenus();
     resize(kDesignClientWidth, kDesignClientHeight);
     FIDs_ = new TFIDs(this);
+    FIDs_->onStatus = [this](const std::string& pasted) {
+        const selection::ListSearchCounts counts = viewer_->CountListSearch(pasted);
+        return counts.byId + counts.byName + counts.notFound == 0 ? std::string() : counts.Text();
+    };
     ApplyPalette();
 
     Guarded([this] { viewer_->FormCreate(); });
@@ -195,7 +202,10 @@ TForm1::~TForm1() {
         navigation_->Unwire(*widget);
     }
     locusBox_->onGo = nullptr;
+    locusBox_->onComplete = nullptr;
+    locusBox_->onGoToGene = nullptr;
     locusBox_->onLeave = nullptr;
+    FIDs_->onStatus = nullptr;
     Timer1_->stop();
     idleWork_->stop();
     panScroll_->ScrollBar()->blockSignals(true);
@@ -301,8 +311,35 @@ void TForm1::CreateToolBar() {
     locusBox_ = new LocusBox(Panel1_, centralWidget(),
                              Button1_->geometry().right() + 1 + kToolBarGap, 11, 21);
     locusBox_->onGo = [this](const std::string& text) {
+        LocusReply reply;
+        Guarded([&] {
+            std::vector<viewer::Locus> choices;
+            reply.problem = viewer_->GoToLocus(text, &choices);
+            for (const viewer::Locus& l : choices) {
+                reply.choices.push_back(
+                    {QString::fromStdString(l.geneId),
+                     QString::fromStdString(l.name + ":" + std::to_string(l.first) + "-" +
+                                            std::to_string(l.last)),
+                     l.geneId});
+            }
+        });
+        return reply;
+    };
+    locusBox_->onComplete = [this](const std::string& text) {
+        std::vector<LocusOption> options;
+        Guarded([&] {
+            for (const genome::GeneMatch& m : viewer_->CompleteLocus(text)) {
+                options.push_back(
+                    {QString::fromUtf8(m.text.data(), static_cast<int>(m.text.size())),
+                     QString::fromStdString(std::string(m.chromosome) + "  " + std::string(m.id)),
+                     std::string(m.id)});
+            }
+        });
+        return options;
+    };
+    locusBox_->onGoToGene = [this](const std::string& id) {
         std::string problem;
-        Guarded([&] { problem = viewer_->GoToLocus(text); });
+        Guarded([&] { problem = viewer_->GoToGene(id); });
         return problem;
     };
     locusBox_->onLeave = [this] { labImage_->setFocus(Qt::OtherFocusReason); };

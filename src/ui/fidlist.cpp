@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWidget>
 
 #include "selection/search.h"
@@ -22,6 +23,8 @@ constexpr int kClientHeight = 321;
 constexpr int kPanelHeight = 41;
 constexpr int kStatusHeight = 19;
 constexpr int kEditorWidth = 112;
+// The pause in typing after which the status follows the text.
+constexpr int kStatusDelayMs = 250;
 
 QFont PixelFont(const char* family, int pixels) {
     QFont font(QString::fromUtf8(family));
@@ -98,6 +101,13 @@ TFIDs::TFIDs(QWidget* parent) : QDialog(parent) {
     StatusBar1_->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1_->setSizeGripEnabled(false);
     StatusBar1_->setGeometry(0, kClientHeight - kStatusHeight, kClientWidth, kStatusHeight);
+    StatusBar1_->setAccessibleName(QStringLiteral("How the lines are found"));
+
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setSingleShot(true);
+    statusTimer_->setInterval(kStatusDelayMs);
+    connect(statusTimer_, &QTimer::timeout, this, [this] { UpdateStatus(); });
+    connect(red_, &QPlainTextEdit::textChanged, statusTimer_, qOverload<>(&QTimer::start));
 
     connect(btnClear_, &QPushButton::clicked, red_, &QPlainTextEdit::clear);
     connect(btnSearch_, &QPushButton::clicked, this, [this] { btnSearchClick(); });
@@ -111,6 +121,16 @@ viewer::IdListRequest TFIDs::Request() const {
     return request;
 }
 
+void TFIDs::UpdateStatus() {
+    statusTimer_->stop();
+    const std::string text = red_->toPlainText().toStdString();
+    std::string status;
+    if (onStatus && !text.empty()) {
+        Guarded([&] { status = onStatus(text); });
+    }
+    StatusBar1_->showMessage(QString::fromStdString(status));
+}
+
 void TFIDs::btnSearchClick() {
     if (const auto problem = selection::ListNameProblem(edName_->text().toStdString())) {
         ShowMessage(MessageKind::Warning, *problem);
@@ -122,6 +142,7 @@ void TFIDs::btnSearchClick() {
 
 void TFIDs::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    UpdateStatus();
     // Centred on the screen, whatever window it was opened from.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

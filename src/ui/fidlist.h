@@ -1,9 +1,11 @@
 #pragma once
-// TFIDs: the ID-list dialog. The user pastes gene IDs, picks the colour of the result track and
-// names the list; "Search" closes it with the answers. It is created once and keeps its contents
-// between showings.
+// TFIDs: the ID-list dialog. The user pastes gene IDs (or genes' names), picks the colour of the
+// result track and names the list; "Search" closes it with the answers. It is created once and
+// keeps its contents between showings. Its status bar says how the pasted lines would be found
+// (by ID, by name, not at all), a moment after the text last changed.
 
 #include <QDialog>
+#include <functional>
 #include <string>
 
 #include "viewer/viewer.h"
@@ -13,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 
 namespace corvane::ui {
 
@@ -31,6 +34,13 @@ class TFIDs : public QDialog {
     QLineEdit* EdName() const { return edName_; }
     QPushButton* BtnClear() const { return btnClear_; }
     QPushButton* BtnSearch() const { return btnSearch_; }
+    QStatusBar* StatusBar() const { return StatusBar1_; }
+
+    // The status for a pasted text ("12 lines: 9 found by ID, 2 by name, 1 not found"); none:
+    // the status stays empty.
+    std::function<std::string(const std::string&)> onStatus;
+    // The status for the text as it stands now, at once.
+    void UpdateStatus();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -46,6 +56,7 @@ class TFIDs : public QDialog {
     QLineEdit* edName_;
     QPushButton* btnSearch_;
     QStatusBar* StatusBar1_;
+    QTimer* statusTimer_;  // the status follows the text once typing pauses
 };
 
 }  // namespace corvane::ui

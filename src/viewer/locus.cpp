@@ -50,8 +50,10 @@ LocusAnswer GeneLocus(const genome::Genome& genome, std::string_view line) {
     const std::string_view chromosome = text::FieldView(1, line, kTab);
     const int n = genome.FindChromosome(chromosome);
     if (n < 1 || n > ChromosomeCount(genome)) {
-        return {std::nullopt, "Gene " + id + " lies on " + std::string(chromosome) +
-                                  ", which is not a chromosome of this genome"};
+        return {std::nullopt,
+                "Gene " + id + " lies on " + std::string(chromosome) +
+                    ", which is not a chromosome of this genome",
+                {}};
     }
     std::int32_t s = text::IntegerOr(text::FieldView(2, line, kTab), 0);
     std::int32_t e = text::IntegerOr(text::FieldView(3, line, kTab), 0);
@@ -59,7 +61,20 @@ LocusAnswer GeneLocus(const genome::Genome& genome, std::string_view line) {
         std::swap(s, e);
     s = std::max<std::int32_t>(s, 1);
     e = std::max(e, s);
-    return {Locus{LocusKind::Gene, n, std::string(ChromosomeNameOf(genome, n)), id, s, e}, {}};
+    return {Locus{LocusKind::Gene, n, std::string(ChromosomeNameOf(genome, n)), id, s, e}, {}, {}};
+}
+
+// The loci of genes found in the index; genes whose chromosome is not one of the genome are
+// left out.
+std::vector<Locus> GeneLoci(const genome::Genome& genome,
+                            const std::vector<genome::GeneMatch>& matches) {
+    std::vector<Locus> out;
+    for (const genome::GeneMatch& m : matches) {
+        LocusAnswer a = GeneLineLocus(genome, m.line);
+        if (a.locus)
+            out.push_back(std::move(*a.locus));
+    }
+    return out;
 }
 
 // Decimal digits, optionally grouped by commas in threes ("100,000"); at least 1, at most
@@ -101,48 +116,115 @@ std::string NotALocus(std::string_view text) {
 
 }  // namespace
 
-LocusAnswer ReadLocus(std::string_view text, const genome::Genome& genome) {
+LocusAnswer ReadLocus(std::string_view text, const genome::Genome& genome,
+                      const genome::GeneIndex* genes) {
     text = text::Trim(text);
     if (text.empty())
         return {std::nullopt,
                 "Type a chromosome, chromosome:start-end, chromosome:position or a "
-                "gene ID"};
+                "gene ID",
+                {}};
     // A chromosome, then a gene ID, as spelled; then both ignoring letter case; then the
-    // chromosomes' aliases.
+    // chromosomes' aliases; then the genes' names.
     using Rules = genome::ChromosomeNames::Rules;
     for (const bool ignoreCase : {false, true}) {
         if (const int n =
                 genome.FindChromosome(text, ignoreCase ? Rules::IgnoringCase : Rules::Exact))
-            return {WholeChromosome(genome, n), {}};
+            return {WholeChromosome(genome, n), {}, {}};
         if (const auto line = FindGene(genome, text, ignoreCase))
             return GeneLocus(genome, *line);
     }
     if (const int n = genome.FindChromosome(text))
-        return {WholeChromosome(genome, n), {}};
+        return {WholeChromosome(genome, n), {}, {}};
+    // A gene's other name: the gene, or the genes to choose from.
+    if (genes != nullptr) {
+        const std::vector<genome::GeneMatch> named = genes->FindName(text);
+        if (named.size() == 1)
+            return GeneLineLocus(genome, named.front().line);
+        if (named.size() > 1) {
+            LocusAnswer answer;
+            answer.choices = GeneLoci(genome, named);
+            if (answer.choices.size() == 1) {
+                answer.locus = std::move(answer.choices.front());
+                answer.choices.clear();
+                return answer;
+            }
+            answer.problem = std::string(named.front().text) + " is the name of " +
+                             std::to_string(named.size()) + " genes: choose one";
+            return answer;
+        }
+    }
     const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos)
-        return {std::nullopt, "Unknown chromosome or gene ID: " + std::string(text)};
+    if (colon == std::string_view::npos) {
+        return {std::nullopt,
+                std::string(genes != nullptr && genes->NameCount() > 0
+                                ? "Unknown chromosome, gene ID or gene name: "
+                                : "Unknown chromosome or gene ID: ") +
+                    std::string(text),
+                {}};
+    }
     const std::string_view name = text::Trim(text.substr(0, colon));
     const std::string_view where = text::Trim(text.substr(colon + 1));
     const int n = genome.FindChromosome(name);
     if (n == 0)
-        return {std::nullopt, "Unknown chromosome: " + std::string(name)};
+        return {std::nullopt, "Unknown chromosome: " + std::string(name), {}};
     Locus locus = WholeChromosome(genome, n);
     const std::int32_t length = locus.last;
     const std::size_t dash = where.find('-');
     const auto first = ReadPosition(where.substr(0, dash));
     const auto last = dash == std::string_view::npos ? first : ReadPosition(where.substr(dash + 1));
     if (!first || !last)
-        return {std::nullopt, NotALocus(text)};
+        return {std::nullopt, NotALocus(text), {}};
     locus.kind = dash == std::string_view::npos ? LocusKind::Position : LocusKind::Stretch;
     locus.first = std::min(*first, *last);
     locus.last = std::max(*first, *last);
     if (locus.first > length) {
-        return {std::nullopt, "Beyond the end of " + locus.name + " (" + std::to_string(length) +
-                                  " nt): " + std::to_string(locus.first)};
+        return {std::nullopt,
+                "Beyond the end of " + locus.name + " (" + std::to_string(length) +
+                    " nt): " + std::to_string(locus.first),
+                {}};
     }
     locus.last = std::min(locus.last, length);
-    return {std::move(locus), {}};
+    return {std::move(locus), {}, {}};
+}
+
+LocusAnswer GeneLineLocus(const genome::Genome& genome, int line) {
+    if (line < 0 || line >= genome.geneTable.Count())
+        return {std::nullopt, "No gene line " + std::to_string(line), {}};
+    return GeneLocus(genome, genome.geneTable[line]);
+}
+
+std::vector<LocusMatch> LocateAll(std::string_view text, const genome::Genome& genome,
+                                  const genome::GeneIndex& genes) {
+    text = text::Trim(text);
+    std::vector<LocusMatch> out;
+    if (text.empty())
+        return out;
+    if (const int n = genome.FindChromosome(text))
+        out.push_back({WholeChromosome(genome, n), "chromosome"});
+    std::vector<std::size_t> seen;
+    auto add = [&](const std::vector<genome::GeneMatch>& matches) {
+        for (const genome::GeneMatch& m : matches) {
+            if (std::find(seen.begin(), seen.end(), m.gene) != seen.end())
+                continue;
+            seen.push_back(m.gene);
+            LocusAnswer a = GeneLineLocus(genome, m.line);
+            if (a.locus)
+                out.push_back({std::move(*a.locus), std::string(m.kind)});
+        }
+    };
+    add(genes.FindId(text));
+    add(genes.FindName(text));
+    if (!out.empty())
+        return out;
+    if (text.find(':') != std::string_view::npos) {
+        LocusAnswer a = ReadLocus(text, genome);
+        if (a.locus) {
+            const char* how = a.locus->kind == LocusKind::Position ? "position" : "stretch";
+            out.push_back({std::move(*a.locus), how});
+        }
+    }
+    return out;
 }
 
 namespace {

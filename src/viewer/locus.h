@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "genome/gene_names.h"
 #include "genome/genome.h"
 #include "map/layout.h"
 
@@ -39,6 +41,9 @@ struct Locus {
 struct LocusAnswer {
     std::optional<Locus> locus;
     std::string problem;
+    // A name that several genes carry: their loci, in table order, to choose from (locus is
+    // empty and problem says so).
+    std::vector<Locus> choices;
 };
 
 // Reads text (trimmed of codes 0 to 32 at both ends) against the genome:
@@ -51,7 +56,28 @@ struct LocusAnswer {
 // ignoring letter case (a chromosome before a gene at each step). The name before ':' is matched
 // as a chromosome name the same way. Numbers are decimal digits, optionally grouped by commas in
 // threes; 0, a sign, or a number too large for the map is refused.
-LocusAnswer ReadLocus(std::string_view text, const genome::Genome& genome);
+// With genes (the index of the gene table and its names), a text that names no chromosome and
+// no gene ID is then tried as a gene's name, letter case ignored: the gene that carries it, or
+// the choices when several do.
+LocusAnswer ReadLocus(std::string_view text, const genome::Genome& genome,
+                      const genome::GeneIndex* genes = nullptr);
+
+// The locus of the gene whose first line is line `line` of the gene table: its own stretch on
+// its chromosome; a problem when its chromosome is not one of the genome.
+LocusAnswer GeneLineLocus(const genome::Genome& genome, int line);
+
+// One place a text names, and how it was found: "chromosome", "ID", a name's kind ("Name",
+// "Alias", ...), "stretch" or "position".
+struct LocusMatch {
+    Locus locus;
+    std::string matchedAs;
+};
+// Every place text names, for scripts: the chromosome the locus box would take (exactly,
+// ignoring case or by an alias), then every gene whose ID equals the text ignoring case, then
+// every other gene that carries it as a name (ignoring case), each gene once, in table order;
+// when none, the stretch or position ReadLocus reads. Empty when the text names nothing.
+std::vector<LocusMatch> LocateAll(std::string_view text, const genome::Genome& genome,
+                                  const genome::GeneIndex& genes);
 
 // A nucleotide range for the range controls.
 struct ViewSpan {

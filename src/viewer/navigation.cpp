@@ -4,26 +4,79 @@
 #include <algorithm>
 
 #include "platform/locale.h"
+#include "text/fields.h"
 #include "text/numbers.h"
 #include "viewer/locus.h"
 #include "viewer/viewer.h"
 
 namespace corvane::viewer {
 
-std::string Viewer::GoToLocus(const std::string& text) {
+const genome::GeneIndex& Viewer::Genes() const {
+    if (!genes_) {
+        genome::LoadedGeneIndex loaded =
+            pendingGenes_.valid()
+                ? pendingGenes_.get()
+                : genome::LoadGeneIndex(genome_.geneTable,
+                                        folders_.data + std::string(genome::kGeneNamesFile));
+        genes_ = std::move(loaded.index);
+        if (loaded.problem)
+            host_.ShowWarning(*loaded.problem);
+    }
+    return *genes_;
+}
+
+void Viewer::PrepareGenes() {
+    if (!genomeLoaded_ || genes_ || pendingGenes_.valid())
+        return;
+    pendingGenes_ = std::async(
+        std::launch::async,
+        [table = &genome_.geneTable, path = folders_.data + std::string(genome::kGeneNamesFile)] {
+            return genome::LoadGeneIndex(*table, path);
+        });
+}
+
+std::string Viewer::GoToLocus(const std::string& text, std::vector<Locus>* choices) {
     if (!genomeLoaded_)
         return "No genome is loaded";
-    const LocusAnswer answer = ReadLocus(text, genome_);
+    LocusAnswer answer = ReadLocus(text, genome_, &Genes());
+    if (choices != nullptr)
+        *choices = std::move(answer.choices);
     if (!answer.locus)
         return answer.problem;
-    const Locus& locus = *answer.locus;
+    ShowLocus(*answer.locus);
+    return {};
+}
+
+std::string Viewer::GoToGene(const std::string& id) {
+    if (!genomeLoaded_)
+        return "No genome is loaded";
+    const std::vector<genome::GeneMatch> genes = Genes().FindId(id);
+    if (genes.empty())
+        return "Unknown gene ID: " + id;
+    const auto exact = std::find_if(genes.begin(), genes.end(),
+                                    [&](const genome::GeneMatch& m) { return m.id == id; });
+    const LocusAnswer answer =
+        GeneLineLocus(genome_, (exact == genes.end() ? genes.front() : *exact).line);
+    if (!answer.locus)
+        return answer.problem;
+    ShowLocus(*answer.locus);
+    return {};
+}
+
+std::vector<genome::GeneMatch> Viewer::CompleteLocus(const std::string& prefix) const {
+    if (!genomeLoaded_)
+        return {};
+    return Genes().Complete(text::Trim(prefix));
+}
+
+void Viewer::ShowLocus(const Locus& locus) {
     // The width of the map as it stands once a half-typed range is taken.
     SettleTypedRange();
     const ViewSpan view = LocusView(locus, bands_.DrawingWidth(), genome_.genomeSpan);
     // The locus is shown wherever it lies, not only as far right as the current last allows.
     ZoomTo(view.first, view.last, RangeReach::Anywhere);
     if (!mapReady_)
-        return {};
+        return;
     const map::Geometry& g = Geometry();
     const auto column = [&](std::int64_t p) {
         return static_cast<int>(std::clamp<std::int64_t>(g.XWide(p), 0, g.width));
@@ -32,7 +85,6 @@ std::string Viewer::GoToLocus(const std::string& text) {
     const int right = std::max(column(std::int64_t{locus.last} + 1), left + 1);
     host_.RevealMapArea(std::min(left, std::max(g.width - 1, 0)), g.BlockTop(locus.chromosome),
                         std::min(right, std::max(g.width, 1)), g.BlockBottom(locus.chromosome));
-    return {};
 }
 
 void Viewer::WheelZoom(int x, int notches) {
@@ -77,6 +129,7 @@ std::optional<PointerRows> Viewer::RowsAtPointer(int x, int y) const {
         region->selFirstNt, region->selLastNt, platform::DecimalSeparator(), ListingRecords());
     if (rows.rows.empty() && rows.problem.empty())
         return std::nullopt;
+    NameGenes(rows, Genes());
     return rows;
 }
 

@@ -1,10 +1,12 @@
 #include "viewer/pointer_rows.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "platform/error.h"
 #include "selection/listing.h"
+#include "text/fields.h"
 
 namespace corvane::viewer {
 
@@ -74,12 +76,47 @@ PointerRows ListPointerRows(const std::string& programFolder, const map::TrackEn
     return result;
 }
 
+void NameGenes(PointerRows& rows, const genome::GeneIndex& genes) {
+    rows.names.assign(rows.rows.size(), RowName{});
+    if (genes.NameCount() == 0)
+        return;
+    for (std::size_t r = 0; r < rows.rows.size(); ++r) {
+        const std::string_view row = rows.rows[r];
+        std::size_t start = row.find('\t');  // past the chromosome
+        while (start != std::string_view::npos) {
+            ++start;
+            const std::size_t end = std::min(row.find('\t', start), row.size());
+            const std::string_view field = row.substr(start, end - start);
+            if (!field.empty() && !text::IsDigitString(field)) {
+                const std::string_view name = genes.FirstName(field);
+                if (!name.empty()) {
+                    rows.names[r] = RowName{end, std::string(name)};
+                    break;
+                }
+            }
+            start = end < row.size() ? end : std::string_view::npos;
+        }
+    }
+}
+
 std::string PointerRowsText(const PointerRows& rows) {
     std::string text = rows.track;
     if (!rows.problem.empty())
         return text + "\n" + rows.problem;
-    for (const std::string& row : rows.rows)
-        text.append("\n").append(row);
+    for (std::size_t r = 0; r < rows.rows.size(); ++r) {
+        const std::string& row = rows.rows[r];
+        const RowName* name =
+            r < rows.names.size() && !rows.names[r].name.empty() && rows.names[r].at <= row.size()
+                ? &rows.names[r]
+                : nullptr;
+        text.append("\n");
+        if (name == nullptr) {
+            text.append(row);
+            continue;
+        }
+        text.append(row, 0, name->at).append(" (").append(name->name).append(")");
+        text.append(row, name->at);
+    }
     if (rows.more > 0)
         text.append("\nand ").append(std::to_string(rows.more)).append(" more");
     return text;

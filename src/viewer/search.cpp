@@ -20,7 +20,7 @@ constexpr const char* kTempCaption = "temp";
 bool Viewer::QuickSearch(const std::string& id, genome::Colour colour) {
     if (!genomeLoaded_)
         return false;
-    const auto result = selection::QuickSearchResult(genome_.geneTable, id, colour);
+    const auto result = selection::QuickSearchResult(genome_.geneTable, id, colour, Genes());
     if (!result) {
         host_.ShowWarning(kNotFound);
         return false;
@@ -51,14 +51,25 @@ bool Viewer::Search2Click() {
     return true;
 }
 
-void Viewer::ListSearch(const std::string& pastedIds, genome::Colour colour,
-                        const std::string& listName) {
+selection::ListSearchCounts Viewer::CountListSearch(const std::string& pastedIds) const {
+    selection::ListSearchCounts counts;
+    if (genomeLoaded_) {
+        selection::ListSearchResult(genome_.geneTable, selection::ParseIdList(pastedIds), 0,
+                                    Genes(), &counts);
+    }
+    return counts;
+}
+
+selection::ListSearchCounts Viewer::ListSearch(const std::string& pastedIds, genome::Colour colour,
+                                               const std::string& listName) {
+    selection::ListSearchCounts counts;
     if (!genomeLoaded_)
-        return;
+        return counts;
     if (const auto problem = selection::ListNameProblem(listName))
         throw Error(*problem);
     const selection::IdList ids = selection::ParseIdList(pastedIds);
-    const std::string result = selection::ListSearchResult(genome_.geneTable, ids, colour);
+    const std::string result =
+        selection::ListSearchResult(genome_.geneTable, ids, colour, Genes(), &counts);
     platform::WriteFileAtomic(
         folders_.temp + listName + "." + std::string(selection::kResultExtension), result);
 
@@ -66,6 +77,7 @@ void Viewer::ListSearch(const std::string& pastedIds, genome::Colour colour,
     menus_.AddTempItem(listName, std::string(selection::kResultExtension));
 
     ShowTrack(map::TrackEntry::FromMenu({kTempCaption}, listName, selection::kResultExtension));
+    return counts;
 }
 
 }  // namespace corvane::viewer

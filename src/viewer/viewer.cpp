@@ -70,6 +70,12 @@ void Viewer::FormCreate() {
 
 void Viewer::LoadGenome() {
     BusyScope busy(host_);
+    // The names index is built again over the new tables at its first use; a build still
+    // reading the old ones ends first.
+    if (pendingGenes_.valid())
+        pendingGenes_.wait();
+    pendingGenes_ = {};
+    genes_.reset();
     const std::int32_t span = genome::LoadChromosomes(genome_, folders_);
     // Said once, at start-up: the map alone shows such a chromosome as an empty block.
     if (const auto unusable = genome::UnusableLengthsMessage(genome_))

@@ -14,19 +14,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "genome/gene_names.h"
 #include "genome/genome.h"
 #include "map/annotate.h"
 #include "map/canvas.h"
 #include "map/layout.h"
 #include "map/picture.h"
+#include "selection/search.h"
 #include "tracks/tracks.h"
 #include "viewer/folder_menus.h"
 #include "viewer/host.h"
+#include "viewer/locus.h"
 #include "viewer/map_bands.h"
 #include "viewer/pointer_rows.h"
 #include "viewer/pointer_selection.h"
@@ -182,7 +187,23 @@ class Viewer {
     // changes nothing and its problem is returned. Otherwise ZoomTo the LocusView for the map's
     // width (so Undo Last Zoom steps back, as after a drag), then the chromosome's block, over
     // the locus's columns, is revealed (ViewerHost::RevealMapArea); the result is empty.
-    std::string GoToLocus(const std::string& text);
+    // A name that several genes carry names no single place: nothing changes, the problem says
+    // so and choices (when given) receives their loci to choose from.
+    std::string GoToLocus(const std::string& text, std::vector<Locus>* choices = nullptr);
+    // Goes to the gene whose ID is id (exactly, else ignoring letter case) as GoToLocus goes to
+    // a gene: a completion or a choice picked in the locus box.
+    std::string GoToGene(const std::string& id);
+    // The locus box's completions of prefix (trimmed): IDs and names that start with it
+    // (genome::GeneIndex::Complete); none before genes are loaded.
+    std::vector<genome::GeneMatch> CompleteLocus(const std::string& prefix) const;
+    // The index of the gene table and of _data/gene_names, built at its first use, so that
+    // start-up never waits for the names. A names file that cannot be read, or lines of it that
+    // cannot be used, are told once in a warning; the rest is used.
+    const genome::GeneIndex& Genes() const;
+    // Starts building that index on a thread of its own, so that it is ready when the user first
+    // types a name (the window calls it once the first picture is shown; a job that may never
+    // need the names does not). Genes() then takes it, waiting for the rest when it is not done.
+    void PrepareGenes();
     // Ctrl + mouse wheel over column x of the map: notches steps (positive zooms in), through
     // ZoomTo, around the nucleotide of that column (WheelZoomView). Nothing happens where the
     // range cannot change. The scroll position stays (the zoom changes no row of the map), so
@@ -194,7 +215,8 @@ class Viewer {
     std::optional<PointerRows> RowsAtPointer(int x, int y) const;
 
     // --- gene ID searches ----------------------------------------------------------------------
-    // The quick search (btnQuickSearchClick) for id, exactly as typed, with the result colour.
+    // The quick search (btnQuickSearchClick) for id, exactly as typed, with the result colour;
+    // when no gene line carries the ID, the genes that carry it as a name (letter case ignored).
     // Without a match: the warning "Could not find this fusarium ID!", nothing else changes, and
     // false. With matches: temp/temp.posn is replaced, the "temp" menu holds one item "temp",
     // the track is the last on display, the map is laid out, redrawn and shown, then redrawn and
@@ -209,8 +231,13 @@ class Viewer {
     // put last on display with a layout, redraw and show. A list name that cannot name a file
     // (selection::ListNameProblem) throws corvane::Error before anything is written, as does a
     // file that cannot be written.
-    void ListSearch(const std::string& pastedIds, genome::Colour colour,
-                    const std::string& listName);
+    // A line that matches no ID but a gene's name finds that name's genes
+    // (selection::ListSearchResult); returns how the lines were found.
+    selection::ListSearchCounts ListSearch(const std::string& pastedIds, genome::Colour colour,
+                                           const std::string& listName);
+    // How the lines of pastedIds would be found, for the ID-list dialog's status; nothing is
+    // written.
+    selection::ListSearchCounts CountListSearch(const std::string& pastedIds) const;
 
     // --- map images ----------------------------------------------------------------------------
     static constexpr int kGenomeMapWidth = 10000;
@@ -253,6 +280,8 @@ class Viewer {
     }
     void CreateWorkingFolder(const std::string& folder, const char* message);
     void LoadGenome();
+    // ZoomTo the locus and reveal it (GoToLocus).
+    void ShowLocus(const Locus& locus);
     // Redraws and shows the map once it is ready: a range control's change event.
     void RangeChanged();
 
@@ -261,7 +290,11 @@ class Viewer {
     genome::Folders folders_;
 
     genome::Genome genome_;
-    std::optional<genome::ChromosomeLookup> chromosomes_;  // set once the chromosomes are loaded
+    std::optional<genome::ChromosomeLookup> chromosomes_;     // set once the chromosomes are loaded
+    mutable std::shared_ptr<const genome::GeneIndex> genes_;  // built by Genes()
+    // PrepareGenes' build: it reads genome_'s gene table, which no one changes meanwhile; the
+    // viewer waits for it before the tables go (it is declared after them).
+    mutable std::future<genome::LoadedGeneIndex> pendingGenes_;
     tracks::DisplayList displayList_;
     std::vector<std::string> zoomHistory_;
     tracks::RecordStore* records_;  // handed in; none: no records

@@ -54,7 +54,7 @@ expect() {
 
 # Subcommands and the tool's own options.
 expect "render" corvane-cli re
-expect "check|demo|fragment|genome-map|import|list|render|search" corvane-cli ""
+expect "check|demo|fragment|genome-map|import|list|locate|render|search" corvane-cli ""
 expect "check" corvane-cli ch
 expect "--help|--version" corvane-cli --
 # Options of a subcommand, wherever they come.
@@ -85,7 +85,7 @@ expect "scaffold_7" corvane-cli fragment g s
 expect "clRed" corvane-cli search g --id fg00001 --colour clR
 # import: its subcommands, the options of each, --format values, files for what it reads.
 : > "$work/yeast.fa"
-expect "genome|track" corvane-cli import ""
+expect "genome|names|track" corvane-cli import ""
 expect "track" corvane-cli import t
 expect "--fasta|--force|--gff3|--gtf|--help|--id" corvane-cli import genome g --
 expect "--force|--format|--from" corvane-cli import track g/Cov/a.graph --f
@@ -93,12 +93,16 @@ expect "--gff3|--gtf" corvane-cli import genome g --fasta yeast.fa --g
 expect "bam|bed|bedgraph|blast" corvane-cli import track g/Cov/a.graph --from x --format b
 expect "gff3|gtf" corvane-cli import track g/Cov/a.graph --format = g
 expect "yeast.fa" corvane-cli import genome g --fasta ye
+expect "--gff3|--gtf|--help|--id|--table" corvane-cli import names g --
+expect "yeast.fa" corvane-cli import names g --table ye
+expect "fig|first genome" corvane-cli import names fi
 expect "clRed" corvane-cli import track g/Cov/a.graph --colour clR
 expect "fig|first genome" corvane-cli import genome fi
 expect "" corvane-cli import track g/Cov/a.graph --evalue ""
 # Every option offered is one the tool's help names.
 import_help=$("$cli" import --help)
-for option in $_corvane_cli_import_genome_options $_corvane_cli_import_track_options; do
+for option in $_corvane_cli_import_genome_options $_corvane_cli_import_names_options \
+    $_corvane_cli_import_track_options; do
     [[ $import_help == *"$option"* ]] || { echo "FAILED: $option is not in import --help"; failures=$((failures + 1)); }
 done
 # Nothing where nothing fits: a number.

@@ -68,8 +68,11 @@ TEST(GenomeImport, FastaAndGff3BecomeTheDataFiles) {
                   "# chromosome\tstart\tend\tstrand\tname\n"
                   "chrB\t5\t9\t+\tb1\nchrB\t5\t6\t+\tb0\nchrB\t50\t80\t-\tb2\n"
                   "chrA\t1\t10\t.\ta1\nchrA\t20\t30\t+\ta2\n");
-        EXPECT_EQ(Names(data), (std::vector<std::string>{"aliases", "chrA.fasta", "chrB.fasta",
-                                                         "chromosomes", "colors", "genes"}));
+        EXPECT_EQ(Names(data),
+                  (std::vector<std::string>{"aliases", "chrA.fasta", "chrB.fasta", "chromosomes",
+                                            "colors", "gene_names", "genes"}));
+        // Genes without names: the names file holds its header alone.
+        EXPECT_EQ(ReadBytes(data + "gene_names"), "# ID\tname\tkind\n");
         EXPECT_EQ(Names(dir.Path() + "G/"), std::vector<std::string>{"_data"});
         EXPECT_EQ(result.sequences, 2u);
         EXPECT_EQ(result.bases, 143u);

@@ -38,7 +38,7 @@ TEST(ImportCli, ExitStatusesAndMessages) {
         std::string errHas;
     };
     const std::vector<Call> usage = {
-        {"nothing to import", {"import"}, 1, "missing 'genome' or 'track'"},
+        {"nothing to import", {"import"}, 1, "missing 'genome', 'names' or 'track'"},
         {"unknown what", {"import", "gene", "x"}, 1, "import what?"},
         {"missing --from", {"import", "track", dest}, 1, "missing required option --from"},
         {"unknown --format",

@@ -76,6 +76,14 @@ class NavigationTest : public RecordingTest {
     void saveListingWritesTheListingsBytes();
 };
 
+class NamesWindowTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void completionsOfferIdsAndNamesWithTheirGenes();
+    void aSharedNameListsItsGenesToChooseFrom();
+    void idListStatusSaysHowLinesAreFound();
+};
+
 class ListingViewTest : public QObject {
     Q_OBJECT
   private slots:

@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        corvane::ui::testing::NamesWindowTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         corvane::ui::testing::ListingViewTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
