@@ -16,14 +16,18 @@ std::string Viewer::GoToLocus(const std::string& text) {
     const LocusAnswer answer = ReadLocus(text, genome_);
     if (!answer.locus)
         return answer.problem;
-    const Locus& locus = *answer.locus;
+    ShowLocus(*answer.locus);
+    return {};
+}
+
+void Viewer::ShowLocus(const Locus& locus) {
     // The width of the map as it stands once a half-typed range is taken.
     SettleTypedRange();
     const ViewSpan view = LocusView(locus, bands_.DrawingWidth(), genome_.genomeSpan);
     // The locus is shown wherever it lies, not only as far right as the current last allows.
     ZoomTo(view.first, view.last, RangeReach::Anywhere);
     if (!mapReady_)
-        return {};
+        return;
     const map::Geometry& g = Geometry();
     const auto column = [&](std::int64_t p) {
         return static_cast<int>(std::clamp<std::int64_t>(g.XWide(p), 0, g.width));
@@ -32,7 +36,6 @@ std::string Viewer::GoToLocus(const std::string& text) {
     const int right = std::max(column(std::int64_t{locus.last} + 1), left + 1);
     host_.RevealMapArea(std::min(left, std::max(g.width - 1, 0)), g.BlockTop(locus.chromosome),
                         std::min(right, std::max(g.width, 1)), g.BlockBottom(locus.chromosome));
-    return {};
 }
 
 void Viewer::WheelZoom(int x, int notches) {
