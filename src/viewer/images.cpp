@@ -133,7 +133,7 @@ void MapBands::DrawPicture(const MapState& state, const map::Palette& palette, m
 }
 
 bool MapBands::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes,
-                               map::Annotation annotation) {
+                               map::Annotation annotation, const std::vector<Region>* regions) {
     if (!genomeLoaded_ || redrawing_)
         return false;
     if (width < 1)
@@ -150,7 +150,7 @@ bool MapBands::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t ban
     g.width = width;
     g.height = CheckedHeight(width, map::MapHeightWide(g.chromosomeCount, g.laneCount));
     DrawPicture(MapState{g, displayList_, exaggerate_}, mapBitmap_.PaletteInUse(), sink, bandBytes,
-                true, annotation);
+                true, annotation, regions);
     return true;
 }
 

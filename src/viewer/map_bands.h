@@ -113,7 +113,7 @@ class MapBands {
     // NamesAndRuler the picture holds the chromosome names at its left and a ruler above the
     // map, which stays pixel for pixel as without them (map::AnnotatedPictureSink).
     bool RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes,
-                         map::Annotation annotation);
+                         map::Annotation annotation, const std::vector<Region>* regions = nullptr);
     // The picture that the next redraw would show (the range controls' range, the panel's
     // width, the tracks on display), drawn band by band into sink as RenderGenomeMap does,
     // without the memory of the whole map; nothing on screen changes. False before the genome

@@ -232,8 +232,9 @@ class Viewer {
     void SaveScreenMap(const std::string& path) { bands_.SaveScreenMap(path); }
     // MapBands::RenderGenomeMap: the whole genome, band by band, into sink.
     bool RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
-                         map::Annotation annotation = map::Annotation::None) {
-        return bands_.RenderGenomeMap(width, sink, bandBytes, annotation);
+                         map::Annotation annotation = map::Annotation::None, bool regions = false) {
+        return bands_.RenderGenomeMap(width, sink, bandBytes, annotation,
+                                      regions ? &regions_.Items() : nullptr);
     }
     // MapBands::RenderView: the picture the next redraw would show, into sink; with regions,
     // the regions of interest laid over it (PaintRegionBands).

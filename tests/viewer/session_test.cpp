@@ -14,6 +14,7 @@
 #include "platform/fs.h"
 #include "viewer/fake_host.h"
 #include "viewer/session.h"
+#include "viewer/session_state.h"
 #include "viewer/viewer.h"
 
 namespace corvane::viewer {
@@ -262,6 +263,37 @@ TEST_F(SessionViewer, MissingPiecesAreLeftOutAndNamedInOneMessage) {
     EXPECT_TRUE(v->DisplayList()[1].IsFile());
     ASSERT_EQ(v->Regions().Size(), 2u);
     EXPECT_EQ(v->Regions().Items()[1].last, 30000);
+}
+
+}  // namespace
+}  // namespace corvane::viewer
+
+namespace corvane::viewer {
+namespace {
+
+TEST(SessionState, FolderAndRecentList) {
+    EXPECT_EQ(SessionStateFolder("/xdg/state", "/home/u"), "/xdg/state/corvane/");
+    EXPECT_EQ(SessionStateFolder("relative", "/home/u"), "/home/u/.local/state/corvane/");
+    EXPECT_EQ(SessionStateFolder(nullptr, "/home/u/"), "/home/u/.local/state/corvane/");
+    EXPECT_EQ(SessionStateFolder(nullptr, nullptr), std::nullopt);
+
+    std::vector<std::string> list;
+    for (int i = 0; i < 10; ++i)
+        list = WithRecentSession(list, "/s/" + std::to_string(i % 9) + ".corvane");
+    // The last one opened first, a repeat moved to the front, at most kRecentSessionCount.
+    ASSERT_EQ(list.size(), kRecentSessionCount);
+    EXPECT_EQ(list[0], "/s/0.corvane");
+    EXPECT_EQ(list[1], "/s/8.corvane");
+    EXPECT_EQ(ParseRecentSessions(FormatRecentSessions(list)), list);
+    EXPECT_EQ(ParseRecentSessions("relative.corvane\n/a.corvane\r\n/a.corvane\n\n/b.corvane"),
+              (std::vector<std::string>{"/a.corvane", "/b.corvane"}));
+    EXPECT_EQ(FormatRecentSessions({"/a\nb.corvane", "/c.corvane"}), "/c.corvane\n");
+
+    TempDir dir;
+    const std::string file = RecentSessionsFile(dir.Path() + "state/corvane/");
+    WriteStateFile(file, FormatRecentSessions({"/x.corvane"}));
+    EXPECT_EQ(LoadRecentSessions(file), std::vector<std::string>{"/x.corvane"});
+    EXPECT_TRUE(LoadRecentSessions(dir.Path() + "none").empty());
 }
 
 }  // namespace
