@@ -202,7 +202,11 @@ void SessionsTest::regionsWindowListsEditsAndExports() {
     // Go To: through the zoom history.
     window.Table()->setCurrentIndex(model->index(0, 0));
     const std::size_t zooms = form->Model().ZoomHistory().size();
+    const viewer::RegionBand wholeView = overlay->regionBands()->front();
     window.GoToButton()->click();
+    // The bands follow the picture now shown.
+    QVERIFY(overlay->regionBands()->front().right - overlay->regionBands()->front().left >
+            wholeView.right - wholeView.left);
     QCOMPARE(form->Model().ZoomHistory().size(), zooms + 1);
     QVERIFY(form->Model().First().Value() <= 100);
     QVERIFY(form->Model().Last().Value() >= 200);
