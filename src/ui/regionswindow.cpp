@@ -29,7 +29,7 @@ QVariant RegionsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= items.size())
         return {};
     const viewer::Region& r = items[static_cast<std::size_t>(index.row())];
-    if (role == Qt::TextAlignmentRole && index.column() >= First && index.column() <= Length)
+    if (role == Qt::TextAlignmentRole && index.column() >= First && index.column() <= Genes)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
         return {};
@@ -44,6 +44,9 @@ QVariant RegionsModel::data(const QModelIndex& index, int role) const {
             return r.last;
         case Length:
             return static_cast<qlonglong>(std::int64_t{r.last} - r.first + 1);
+        case Genes:
+            return static_cast<qulonglong>(
+                viewer_.RegionGeneCount(static_cast<std::size_t>(index.row())));
         case Note:
             return QString::fromStdString(r.note);
         default:
@@ -56,7 +59,8 @@ QVariant RegionsModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    static const char* const kTitles[] = {"Name", "Chromosome", "First", "Last", "Length", "Note"};
+    static const char* const kTitles[] = {"Name",   "Chromosome", "First", "Last",
+                                          "Length", "Genes",      "Note"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(kTitles[section])
                                                  : QVariant();
 }

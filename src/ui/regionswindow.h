@@ -1,10 +1,10 @@
 #pragma once
 // The Regions window (Search > Regions...): the regions of interest in a table (name,
-// chromosome, first, last, length, note) with their count; a row is gone to (through the zoom
-// history) by a double click or "Go To", renamed and given a note in place, deleted; regions
-// come in from a BED file and go out as BED and as FASTA of every region. The table reads the
-// viewer's list as it is drawn (a model, not a copy per row), so 10,000 regions cost nothing
-// until they are scrolled into view.
+// chromosome, first, last, length, the number of genes each touches, note) with their count; a row
+// is gone to (through the zoom history) by a double click or "Go To", renamed and given a note in
+// place, deleted; regions come in from a BED file and go out as BED and as FASTA of every region.
+// The table reads the viewer's list as it is drawn (a model, not a copy per row), so 10,000 regions
+// cost nothing until they are scrolled into view.
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -21,7 +21,7 @@ namespace corvane::ui {
 class RegionsModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    enum Column { Name, Chromosome, First, Last, Length, Note, ColumnCount };
+    enum Column { Name, Chromosome, First, Last, Length, Genes, Note, ColumnCount };
     explicit RegionsModel(viewer::Viewer& viewer, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;

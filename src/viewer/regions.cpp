@@ -7,6 +7,8 @@
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "selection/fragment.h"
+#include "text/fields.h"
+#include "text/numbers.h"
 
 namespace corvane::viewer {
 
@@ -57,6 +59,36 @@ std::string Shown(std::string_view text) {
 }
 
 }  // namespace
+
+GeneIndex::GeneIndex(const genome::Genome& genome, const genome::ChromosomeLookup& chromosomes)
+    : starts_(static_cast<std::size_t>(genome.chromosomeCount) + 1),
+      ends_(static_cast<std::size_t>(genome.chromosomeCount) + 1) {
+    for (const std::string& line : genome.geneTable.Lines()) {
+        const int n = chromosomes.Number(text::FieldView(1, line, text::kTab));
+        const auto a = text::ParseInteger(text::FieldView(2, line, text::kTab));
+        const auto b = text::ParseInteger(text::FieldView(3, line, text::kTab));
+        if (n < 1 || n > genome.chromosomeCount || !a || !b)
+            continue;
+        starts_[static_cast<std::size_t>(n)].push_back(std::min(*a, *b));
+        ends_[static_cast<std::size_t>(n)].push_back(std::max(*a, *b));
+    }
+    for (auto& v : starts_)
+        std::sort(v.begin(), v.end());
+    for (auto& v : ends_)
+        std::sort(v.begin(), v.end());
+}
+
+std::size_t GeneIndex::Overlapping(const Region& r) const {
+    if (r.chromosome < 1 || static_cast<std::size_t>(r.chromosome) >= starts_.size())
+        return 0;
+    const auto& starts = starts_[static_cast<std::size_t>(r.chromosome)];
+    const auto& ends = ends_[static_cast<std::size_t>(r.chromosome)];
+    // Genes starting at or before the region's last nucleotide, less those that ended before its
+    // first (which all started before it too).
+    const auto begun = std::upper_bound(starts.begin(), starts.end(), r.last) - starts.begin();
+    const auto ended = std::lower_bound(ends.begin(), ends.end(), r.first) - ends.begin();
+    return static_cast<std::size_t>(begun - ended);
+}
 
 RegionFit FitRegion(const genome::Genome& genome, Region& r) {
     if (r.chromosome < 1 || r.chromosome > genome.chromosomeCount)

@@ -33,6 +33,20 @@ struct Region {
     friend bool operator==(const Region&, const Region&) = default;
 };
 
+// The genes of the genes file by chromosome, to count those a region touches: a gene (its line
+// "chromosome start end ...", start and end inclusive, in either order) counts for a region when
+// they share a nucleotide. Lines whose chromosome or numbers cannot be read are left out.
+class GeneIndex {
+  public:
+    GeneIndex(const genome::Genome& genome, const genome::ChromosomeLookup& chromosomes);
+    std::size_t Overlapping(const Region& region) const;
+
+  private:
+    // Per chromosome (index = number), the genes' starts and their ends, each sorted.
+    std::vector<std::vector<std::int32_t>> starts_;
+    std::vector<std::vector<std::int32_t>> ends_;
+};
+
 // The answer of fitting a region to its chromosome.
 enum class RegionFit { Kept, Cut, Refused };
 

@@ -192,6 +192,14 @@ void Viewer::ExportRegionsFasta(const std::string& path) const {
     out.Commit();
 }
 
+std::size_t Viewer::RegionGeneCount(std::size_t index) const {
+    if (!genomeLoaded_ || !chromosomes_ || index >= regions_.Size())
+        return 0;
+    if (!geneIndex_)
+        geneIndex_.emplace(genome_, *chromosomes_);
+    return geneIndex_->Overlapping(regions_.Items()[index]);
+}
+
 const std::vector<RegionBand>& Viewer::ShownRegionBands() const {
     const map::Geometry& g = ShownGeometry();
     if (!shownBandsOf_ || shownBandsOf_->first != regions_.Version() ||

@@ -283,6 +283,9 @@ class Viewer {
     // The bands of the regions over the shown picture, for the overlay; kept until the regions
     // or the shown picture's geometry change.
     const std::vector<RegionBand>& ShownRegionBands() const;
+    // The genes of the genes file that share a nucleotide with region index (GeneIndex, made
+    // when first asked); 0 without a genes file.
+    std::size_t RegionGeneCount(std::size_t index) const;
     // A chromosome's name, for the Regions window.
     std::string ChromosomeName(int n) const { return std::string(genome_.ChromosomeName(n)); }
 
@@ -325,6 +328,7 @@ class Viewer {
     bool holdRedraws_ = false;          // a session is being put in place: one redraw at its end
     std::optional<int> pendingScroll_;  // the scroll position for the first layout (a session)
     RegionList regions_;
+    mutable std::optional<GeneIndex> geneIndex_;  // see RegionGeneCount
     // The cache of ShownRegionBands: the regions' version and the geometry it was made for.
     mutable std::vector<RegionBand> shownBands_;
     mutable std::optional<std::pair<std::uint64_t, map::Geometry>> shownBandsOf_;

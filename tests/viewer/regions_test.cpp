@@ -130,6 +130,28 @@ TEST_F(Regions, FastaOfEveryRegionCutFromTheSequence) {
     EXPECT_FALSE(platform::FileExists(dir.Path() + "second.fasta"));
 }
 
+TEST_F(Regions, GenesTouchingEachRegionAreCounted) {
+    dir.Write("_data/genes",
+              "chr1\t100\t200\t+\tg1\nchr1\t250\t150\t-\tg2\n"
+              "chr1\t900\t950\t+\tg3\nchr2\t10\t20\t+\tg4\nchrZ\t1\t9\t+\tg5\n");
+    FakeHost h;
+    Viewer v(h, dir.Path(), "/x/corvane");
+    v.FormCreate();
+    v.Timer1Timer();
+    struct Row {
+        Region region;
+        std::size_t genes;
+    };
+    const std::vector<Row> rows = {{{1, 1, 99, "", ""}, 0},    {{1, 1, 100, "", ""}, 1},
+                                   {{1, 200, 250, "", ""}, 2}, {{1, 201, 899, "", ""}, 1},
+                                   {{1, 251, 899, "", ""}, 0}, {{1, 1, 1000, "", ""}, 3},
+                                   {{2, 15, 15, "", ""}, 1}};
+    for (const Row& row : rows)
+        v.AddRegion(row.region);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(v.RegionGeneCount(i), rows[i].genes) << i;
+}
+
 TEST(RegionBandsOf, ColumnsOfTheRegionOnItsBlockMergedWhereTheyMeet) {
     map::Geometry g;
     g.first = 1;
