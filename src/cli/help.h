@@ -38,8 +38,11 @@ inline constexpr std::string_view kToolHelp =
 
 inline constexpr std::string_view kRenderHelp =
     "Usage: corvane-cli render FOLDER -o OUT --width W [OPTION]...\n"
+    "   or: corvane-cli render --session FILE -o OUT [--width W] [--regions] [OPTION]...\n"
     "Draws the map that the window shows on a map panel W pixels wide, with the given range\n"
     "and tracks, and writes it to OUT (replacing it only once the new file is complete).\n"
+    "With --session, the view saved in a session file (File > Save Session... in the\n"
+    "window): its genome folder, tracks, range, exaggerate, at the map width it was saved at.\n"
     "\n"
     "  -o, --output OUT  the image file; its extension chooses the format: .png (8-bit RGB,\n"
     "                    no alpha), .bmp (24-bit, as 'Save Screen Map' writes it), or a\n"
@@ -65,11 +68,19 @@ inline constexpr std::string_view kRenderHelp =
     "                    (1 to 10000); without it one point per pixel\n"
     "      --legend      a legend under the map: each track on display, its colour and its\n"
     "                    menu caption, then the scale (N nt/pixel); text in a figure\n"
+    "      --session FILE\n"
+    "                    the view of a session file in place of FOLDER and of the range,\n"
+    "                    track and exaggerate options; drawn W pixels wide with --width W,\n"
+    "                    else as wide as the map was when the session was saved\n"
+    "      --regions     the session's regions of interest as translucent bands over the\n"
+    "                    map (without it the picture is the map's alone)\n"
     "  -h, --help        show this help and exit\n"
     "\n"
     "A missing track file is reported on standard error ('File not found: ...') and the map\n"
     "is written without it (exit status 0). A colour that cannot be converted ends the\n"
-    "drawing: the message, no image, exit status 2.\n"
+    "drawing: the message, no image, exit status 2. The tracks and regions of a session\n"
+    "that are gone are named on standard error and left out (exit status 0); a session\n"
+    "file that cannot be read is refused with what is wrong and where (exit status 2).\n"
     "\n"
     "Example: corvane-cli render demo -o map.png --width 1920 --track \"Genes/all genes.posn\"\n";
 
@@ -197,7 +208,9 @@ inline constexpr std::string_view kDemoHelp =
 
 inline constexpr std::array<OptionInfo, 0> kDemoOptions = {};
 inline constexpr std::array<OptionInfo, 1> kToolOptions = {{{"version", '\0', false, false}}};
-inline constexpr std::array<OptionInfo, 10> kRenderOptions = {{{"output", 'o', true, false},
+inline constexpr std::array<OptionInfo, 12> kRenderOptions = {{{"output", 'o', true, false},
+                                                               {"session", '\0', true, false},
+                                                               {"regions", '\0', false, false},
                                                                {"legend", '\0', false, false},
                                                                {"chromosomes", '\0', true, false},
                                                                {"page-width", '\0', true, false},

@@ -3,10 +3,52 @@
 #include "cli/command.h"
 
 #include "platform/error.h"
+#include "platform/fs.h"
+#include "viewer/session.h"
 
 namespace corvane::cli {
 
+namespace {
+
+// render --session FILE: the view of a saved session, at the session's map width unless
+// --width is given; --regions lays the session's regions over the map.
+int RenderSession(const ParsedOptions& p, Io io) {
+    Operands(p, {});
+    for (const char* option : {"first", "last", "track", "exaggerate"})
+        if (p.Has(option))
+            throw UsageError("--" + std::string(option) +
+                             " cannot be used with --session: the session gives the view");
+    const std::string output = Required(p, "output");
+    const map::PictureFormat format = ImageFormatOf(output);
+    map::PictureOptions figure = PictureOptionsOf(p, format);
+    const int requested = p.Has("width") ? WidthOption(p) : 0;
+
+    const viewer::Session session = viewer::ReadSessionFile(Required(p, "session"));
+    const int width = requested > 0 ? requested : session.mapWidth;
+    if (width < 1 || width > kMaxWidth)
+        throw UsageError("the session does not give the map's width: give --width");
+    if (!platform::FolderExists(session.genomeFolder))
+        throw Error("Genome folder not found: \"" + session.genomeFolder + "\"");
+    StartedViewer started(session.genomeFolder, width, io.err, io.records);
+    HeadlessHost& host = started.host;
+    viewer::Viewer* v = started.viewer.get();
+    // What the window opens of a session whose pieces are gone is drawn; the rest is named.
+    if (const std::string missing = v->ApplySession(session); !missing.empty())
+        io.err << missing << '\n';
+    figure.chromosomes = ChromosomesOption(p, v->Genome());
+    map::PictureFileWriter out(output, format, figure);
+    if (!v->RenderView(out, map::kBandBytes, AnnotationOption(p), p.Has("regions")))
+        throw Error("The map could not be drawn");
+    return host.Errors() > 0 ? kFailure : kOk;
+}
+
+}  // namespace
+
 int Render(const ParsedOptions& p, Io io) {
+    if (p.Has("session"))
+        return RenderSession(p, io);
+    if (p.Has("regions"))
+        throw UsageError("--regions needs --session: the regions are the session's");
     const std::string folder = FolderOperand(p);
     const std::string output = Required(p, "output");
     const ViewOptions view = ReadViewOptions(p);

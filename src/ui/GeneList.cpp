@@ -92,6 +92,13 @@ TGeneListDlg::TGeneListDlg(QWidget* parent) : QDialog(parent) {
     btnSaveListing_->setAutoDefault(false);
     const int saveWidth = btnSaveListing_->sizeHint().width();
     btnSaveListing_->setGeometry(btnSaveSeqs_->x() - kButtonGap - saveWidth, 2, saveWidth, 25);
+    // The selection as regions of interest, left of the listing's button.
+    btnAddRegions_ = new QPushButton(QStringLiteral("Add to Regions"), panel1_);
+    btnAddRegions_->setObjectName(QStringLiteral("btnAddRegions"));
+    btnAddRegions_->setAccessibleName(QStringLiteral("Add to Regions"));
+    btnAddRegions_->setAutoDefault(false);
+    const int addWidth = btnAddRegions_->sizeHint().width();
+    btnAddRegions_->setGeometry(btnSaveListing_->x() - kButtonGap - addWidth, 2, addWidth, 25);
 
     red_ = new ListingView(this);
     red_->setObjectName(QStringLiteral("red"));
@@ -126,6 +133,13 @@ TGeneListDlg::TGeneListDlg(QWidget* parent) : QDialog(parent) {
         const QString path = askListingFile ? askListingFile() : AskListingFile();
         if (!path.isEmpty()) {
             SaveListing(path);
+        }
+    });
+    connect(btnAddRegions_, &QPushButton::clicked, this, [this] {
+        if (onAddRegions) {
+            const QString said = QString::fromStdString(onAddRegions());
+            labStatus_->setText(said);
+            labStatus_->setToolTip(said);
         }
     });
     connect(btnSaveSeqs_, &QPushButton::clicked, this, [this] {

@@ -32,6 +32,9 @@ class TGeneListDlg : public QDialog {
     // Run by "Save Chromosome Sequence(s)"; its answer (where the files went) is shown in the
     // dialog's status line.
     std::function<std::string()> onSaveSeqs;
+    // Run by "Add to Regions" (the selection becomes regions of interest); its answer is shown
+    // in the status line.
+    std::function<std::string()> onAddRegions;
     // "Save Listing..." asks for the file through this (a save dialog unless replaced; tests
     // replace it). An empty answer saves nothing.
     std::function<QString()> askListingFile;
@@ -49,6 +52,7 @@ class TGeneListDlg : public QDialog {
     QPushButton* BtnSaveSeqs() const { return btnSaveSeqs_; }
     QPushButton* BtnZoomin() const { return btnZoomin_; }
     QPushButton* BtnSaveListing() const { return btnSaveListing_; }
+    QPushButton* BtnAddRegions() const { return btnAddRegions_; }
     // The status line under the listing: what the last export did, empty at every showing.
     QLabel* LabStatus() const { return labStatus_; }
     ListingView* Red() const { return red_; }
@@ -68,6 +72,7 @@ class TGeneListDlg : public QDialog {
     QPushButton* btnSaveSeqs_;
     QPushButton* btnZoomin_;
     QPushButton* btnSaveListing_;
+    QPushButton* btnAddRegions_;
     QString listingFolder_;
     QScrollArea* chromsRow_;
     ListingView* red_;

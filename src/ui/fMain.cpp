@@ -33,6 +33,7 @@
 #include "ui/mapwidgets.h"
 #include "ui/menus.h"
 #include "ui/rangespinbox.h"
+#include "ui/regionswindow.h"
 #include "ui/style.h"
 
 namespace corvane::ui {
@@ -206,6 +207,8 @@ TForm1::~TForm1() {
     locusBox_->onGoToGene = nullptr;
     locusBox_->onLeave = nullptr;
     FIDs_->onStatus = nullptr;
+    locusBox_->onAddRegion = nullptr;
+    labImage_->regionBands = nullptr;
     Timer1_->stop();
     idleWork_->stop();
     panScroll_->ScrollBar()->blockSignals(true);
@@ -343,6 +346,11 @@ void TForm1::CreateToolBar() {
         return problem;
     };
     locusBox_->onLeave = [this] { labImage_->setFocus(Qt::OtherFocusReason); };
+    locusBox_->onAddRegion = [this](const std::string& text) {
+        std::string problem;
+        Guarded([&] { problem = viewer_->AddViewRegion(text); });
+        return problem;
+    };
 
     // The window is never narrower than the tool bar with the widest scale caption there can
     // be between "Zoom in" and the caption's right margin, so no control ever covers another.
@@ -391,6 +399,8 @@ void TForm1::CreateMapArea() {
     Image_ = Placed(new MapPicture(panScroll_), "Image", 20, 20, 105, 105);
     labImage_ = Placed(new MapOverlay(panScroll_), "labImage", 20, 20, 105, 105);
     labImage_->raise();
+    // The regions of interest over the picture, never in it.
+    labImage_->regionBands = [this] { return &viewer_->ShownRegionBands(); };
     WireMapMouse(*Image_);
     WireMapMouse(*labImage_);
     navigation_ = new MapNavigation(*viewer_, *panScroll_, *labImage_);
@@ -499,6 +509,13 @@ void TForm1::CreateDesignMenus() {
     QAction* search2 = NamedAction(Search1_, "Search2", QStringLiteral("Search..."));
     connect(search2, &QAction::triggered, this,
             [this] { Guarded([this] { viewer_->Search2Click(); }); });
+    QAction* regions = NamedAction(Search1_, "Regions1", QStringLiteral("Regions..."));
+    connect(regions, &QAction::triggered, this, [this] {
+        RegionsWindow& window = Regions();
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     Search1_->addSeparator()->setObjectName(QStringLiteral("N6"));
 }
 

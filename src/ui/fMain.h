@@ -43,6 +43,7 @@ class ImportTrackDialog;
 class TrackSettingsDialog;
 class ImportGenomeDialog;
 class LocusBox;
+class RegionsWindow;
 class MapNavigation;
 class ToolPanel;
 struct ExportChoice;
@@ -75,6 +76,26 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     // Adds "File > Open Genome Folder..." and "Open Recent Genome", which ask these; without
     // them (the default) the File menu has only the design's items.
     void SetGenomeFolderHooks(GenomeFolderHooks hooks);
+
+    // Adds the session items to the File menu ("Save Session...", "Open Session...", "Open
+    // Recent Session", "Reopen Last Session"), which ask these.
+    void SetSessionHooks(SessionHooks hooks);
+    // The view, the regions and the window's size as a session.
+    viewer::Session CurrentSession() const;
+    // Writes the session to path (atomically) and tells the hooks; a failure is shown in an
+    // error box. True when written.
+    bool SaveSession(const std::string& path);
+    // "Save Session...": asks for the file (beside the last session saved, or in the genome
+    // folder) and saves.
+    void SaveSession1Click();
+    // Puts a session on this window (started on its genome folder): the window's size, then the
+    // view and the regions (Viewer::ApplySession). What is missing is shown in one warning.
+    void ApplySession(const viewer::Session& session);
+    // The session file this window was opened from or saved to last (empty: none).
+    const std::string& SessionFile() const { return sessionFile_; }
+    void SetSessionFile(std::string path) { sessionFile_ = std::move(path); }
+    // "Search > Regions...": the Regions window, made when first shown.
+    RegionsWindow& Regions();
 
     // The ID-list dialog, created with the window and kept for its lifetime.
     TFIDs* IdListDialog() const { return FIDs_; }
@@ -145,6 +166,7 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     std::optional<viewer::IdListRequest> ShowIdListDialog() override;
     void FolderMenuChanged(std::size_t index, bool created) override;
     void RevealMapArea(int left, int top, int right, int bottom) override;
+    void RegionsChanged() override;
 
   protected:
     // Follows a change of the interface colours (ApplyPalette).
@@ -178,6 +200,9 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     // Defined in genomefolders.cpp.
     void CreateGenomeFolderItems(QMenu* file);
     void FillRecentGenomes();
+    // Defined in fMain_sessions.cpp.
+    void CreateSessionItems(QMenu* file);
+    void FillRecentSessions();
 
     std::unique_ptr<viewer::Viewer> viewer_;
     TAboutBox* aboutBox_ = nullptr;
@@ -225,6 +250,13 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
 
     bool holdMessages_ = true;
     std::vector<std::pair<MessageKind, std::string>> heldMessages_;
+
+    SessionHooks sessionHooks_;
+    QAction* saveSession_ = nullptr;
+    QMenu* recentSessions_ = nullptr;
+    QAction* reopenLast_ = nullptr;
+    std::string sessionFile_;
+    RegionsWindow* regionsWindow_ = nullptr;
 
     GenomeFolderHooks genomeFolderHooks_;
     QAction* openGenomeFolder_ = nullptr;

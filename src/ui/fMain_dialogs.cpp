@@ -74,12 +74,22 @@ bool TForm1::ShowGeneListDialog(const std::string& listing, const viewer::Select
         Guarded([&] { said = viewer_->BtnSaveSeqsClick(); });
         return said;
     };
+    dialog.onAddRegions = [this, region] {
+        std::string said;
+        const std::size_t before = viewer_->Regions().Size();
+        Guarded([&] { said = viewer_->AddSelectionRegions(region, {}); });
+        const std::size_t added = viewer_->Regions().Size() - before;
+        const std::string count =
+            "Added " + std::to_string(added) + (added == 1 ? " region." : " regions.");
+        return said.empty() ? count : count + " " + said;
+    };
     if (geneListRunner_) {
         geneListRunner_(dialog);
     } else {
         dialog.exec();
     }
     dialog.onSaveSeqs = nullptr;
+    dialog.onAddRegions = nullptr;
     return dialog.ZoomRequested();
 }
 

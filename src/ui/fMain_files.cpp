@@ -167,9 +167,10 @@ bool TForm1::ExportMapImage(const QString& path, const ExportChoice& choice) {
         const map::Annotation annotation =
             choice.annotate ? map::Annotation::NamesAndRuler : map::Annotation::None;
         if (choice.wholeGenome) {
-            written = viewer_->RenderGenomeMap(choice.width, out, map::kBandBytes, annotation);
+            written = viewer_->RenderGenomeMap(choice.width, out, map::kBandBytes, annotation,
+                                               choice.regions);
         } else {
-            written = viewer_->RenderShown(out, map::kBandBytes, annotation);
+            written = viewer_->RenderShown(out, map::kBandBytes, annotation, choice.regions);
             if (!written) {
                 throw CannotCreateFile(name, "There is no picture to write.");
             }

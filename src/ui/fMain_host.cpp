@@ -55,6 +55,10 @@ void TForm1::ShowMap(const map::MapCanvas& picture) {
     // The outline and a place's mark belonged to the picture they were drawn over.
     labImage_->ClearOutline();
     labImage_->ClearMark();
+    // The regions' bands follow the new picture's range and rows.
+    if (!viewer_->Regions().Empty()) {
+        labImage_->update();
+    }
     UpdateStrips(&picture);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/GeneList.h"
 #include "ui/errorguard.h"
 #include "ui/fMain.h"
+#include "viewer/session_state.h"
 #include "viewer/start_folder.h"
 
 namespace corvane::ui {
@@ -99,6 +100,90 @@ GenomeWindows::GenomeWindows(std::string executablePath, std::optional<std::stri
       recentFile_(std::move(recentFile)),
       records_(records) {}
 
+SessionHooks GenomeWindows::Hooks() {
+    return {[this](const std::string& path) { OpenSession(path); },
+            [this] { return RecentSessions(); }, [this] { ReopenLastSession(); },
+            [this] {
+                return stateFolder_ && platform::FileExists(viewer::LastSessionFile(*stateFolder_));
+            },
+            [this](const std::string& path) { RememberSession(path); }};
+}
+
+bool GenomeWindows::OpenSession(const std::string& path, bool remember) {
+    viewer::Session session;
+    try {
+        session = viewer::ReadSessionFile(path);
+    } catch (const Error& e) {
+        ShowMessage(MessageKind::Error, e.what());
+        return false;
+    }
+    const std::string folder = viewer::NormalFolder(session.genomeFolder);
+    if (!viewer::IsGenomeFolder(folder)) {
+        ShowMessage(MessageKind::Warning,
+                    "The genome folder of the session, \"" + folder +
+                        "\", is gone or holds no genome (it has no _data/chromosomes): nothing "
+                        "of the session was opened, and the open genome stays as it is.");
+        return false;
+    }
+    Open(folder);
+    TForm1* form = Window();
+    if (form == nullptr) {
+        return false;
+    }
+    form->ApplySession(session);
+    if (remember) {
+        form->SetSessionFile(viewer::AbsolutePath(path));
+        RememberSession(viewer::AbsolutePath(path));
+    }
+    return true;
+}
+
+std::vector<std::string> GenomeWindows::RecentSessions() {
+    if (!stateFolder_) {
+        return {};
+    }
+    std::vector<std::string> list =
+        viewer::LoadRecentSessions(viewer::RecentSessionsFile(*stateFolder_));
+    std::erase_if(list, [](const std::string& p) { return !platform::FileExists(p); });
+    return list;
+}
+
+void GenomeWindows::RememberSession(const std::string& path) {
+    if (!stateFolder_) {
+        return;
+    }
+    const std::string file = viewer::RecentSessionsFile(*stateFolder_);
+    try {
+        viewer::WriteStateFile(file, viewer::FormatRecentSessions(viewer::WithRecentSession(
+                                         viewer::LoadRecentSessions(file), path)));
+    } catch (const Error& e) {
+        std::cerr << "corvane: the list of recent sessions was not saved: " << e.what() << '\n';
+    }
+}
+
+void GenomeWindows::SaveLastSession() {
+    TForm1* form = Window();
+    if (!stateFolder_ || form == nullptr || !form->Model().GenomeLoaded()) {
+        return;
+    }
+    // At exit nobody is there to answer a box: a state folder that cannot be written costs
+    // only the last session, said on standard error.
+    try {
+        viewer::WriteStateFile(
+            viewer::LastSessionFile(*stateFolder_),
+            viewer::SessionText(form->CurrentSession(), viewer::LastSessionFile(*stateFolder_)));
+    } catch (const std::exception& e) {
+        std::cerr << "corvane: the session was not kept for the next start: " << e.what() << '\n';
+    }
+}
+
+void GenomeWindows::ReopenLastSession() {
+    if (!stateFolder_) {
+        return;
+    }
+    OpenSession(viewer::LastSessionFile(*stateFolder_), false);
+}
+
 GenomeWindows::~GenomeWindows() {
     delete window_.data();
 }
@@ -123,6 +208,7 @@ void GenomeWindows::Open(const std::string& folder) {
     form->SetGeneListDialog(geneList);
     form->SetGenomeFolderHooks({[this] { ChooseAndOpen(); }, [this] { return Recent(); },
                                 [this](const std::string& f) { OpenRecent(f); }});
+    form->SetSessionHooks(Hooks());
     folder_ = normal;
     window_ = form;
 

@@ -20,6 +20,16 @@ namespace corvane::ui {
 
 class TForm1;
 
+// What the main window's File menu asks of whoever opens sessions (a session may name another
+// genome, which opens in a new window).
+struct SessionHooks {
+    std::function<void(const std::string& path)> open;   // "Open Session..." chose a file
+    std::function<std::vector<std::string>()> recent;    // the recent sessions
+    std::function<void()> reopenLast;                    // "Reopen Last Session"
+    std::function<bool()> hasLast;                       // a session of the last exit is kept
+    std::function<void(const std::string& path)> saved;  // a session was saved there
+};
+
 // What the main window's File menu asks of whoever opens genome folders.
 struct GenomeFolderHooks {
     std::function<void()> choose;                         // "Open Genome Folder..."
@@ -60,6 +70,20 @@ class GenomeWindows : public QObject {
     // dropped from the list (and from the stored file).
     std::vector<std::string> Recent();
 
+    // Where the session of the last exit and the recent sessions are kept ($XDG_STATE_HOME/
+    // corvane, see viewer/session_state.h); without one nothing is remembered.
+    void SetStateFolder(std::optional<std::string> folder) { stateFolder_ = std::move(folder); }
+    // Opens the session file at path: its genome in a new window (in place of the current one)
+    // with its view and regions; what is missing is named in one message. A session that cannot
+    // be read, or whose genome folder is gone, is refused with a message and the open genome
+    // stays. remember: the session goes to the front of the recent sessions. True when opened.
+    bool OpenSession(const std::string& path, bool remember = true);
+    // The recent sessions that still exist, most recent first.
+    std::vector<std::string> RecentSessions();
+    // Writes the current window's session to the state folder (at exit), atomically.
+    void SaveLastSession();
+    void ReopenLastSession();
+
     // The current main window (null before the first Open).
     TForm1* Window() const;
     // The folder of the current window, ending in '/'.
@@ -69,9 +93,12 @@ class GenomeWindows : public QObject {
     void Remember(const std::string& folder);
     void Forget(const std::string& folder);
     void Store(const std::vector<std::string>& list);
+    void RememberSession(const std::string& path);
+    SessionHooks Hooks();
 
     std::string executablePath_;
     std::optional<std::string> recentFile_;
+    std::optional<std::string> stateFolder_;
     tracks::RecordStore* records_;
     std::string folder_;
     QPointer<TForm1> window_;

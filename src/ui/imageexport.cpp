@@ -50,6 +50,11 @@ ExportImageDialog::ExportImageDialog(int shownWidth, int shownHeight, QWidget* p
     legend_->setAccessibleName(QStringLiteral("With a legend"));
     legend_->setChecked(false);
     column->addWidget(legend_);
+    regions_ = new QCheckBox(QStringLiteral("with the regions of interest"), this);
+    regions_->setObjectName(QStringLiteral("WithRegions"));
+    regions_->setAccessibleName(QStringLiteral("With the regions of interest"));
+    regions_->setChecked(false);
+    column->addWidget(regions_);
     // An SVG or PDF figure's print size: a journal's column width, or one point per pixel.
     auto* print = new QHBoxLayout;
     print->addWidget(
@@ -83,7 +88,8 @@ ExportChoice ExportImageDialog::Choice() const {
             annotate_->isChecked(),
             mm,
             chromosomes_->text().trimmed().toStdString(),
-            legend_->isChecked()};
+            legend_->isChecked(),
+            regions_->isChecked()};
 }
 
 QByteArray ImageFormatFor(const QString& path) {

@@ -33,6 +33,8 @@ struct ExportChoice {
     std::string chromosomes = {};
     // A legend under the map: each track on display, its colour and caption, then the scale.
     bool legend = false;
+    // The regions of interest as translucent bands over the map; off, the picture is the map's.
+    bool regions = false;
 };
 
 // Asks which picture to export: the shown one, or the whole genome with its width; and whether
@@ -48,6 +50,7 @@ class ExportImageDialog : public QDialog {
     QSpinBox* WidthBox() const { return width_; }
     QCheckBox* AnnotateBox() const { return annotate_; }
     QCheckBox* LegendBox() const { return legend_; }
+    QCheckBox* RegionsBox() const { return regions_; }
     QDoubleSpinBox* PageWidthBox() const { return pageWidth_; }
     QLineEdit* ChromosomesBox() const { return chromosomes_; }
     QDialogButtonBox* Buttons() const { return buttons_; }
@@ -58,6 +61,7 @@ class ExportImageDialog : public QDialog {
     QSpinBox* width_;
     QCheckBox* annotate_;
     QCheckBox* legend_;
+    QCheckBox* regions_;
     QDoubleSpinBox* pageWidth_;
     QLineEdit* chromosomes_;
     QDialogButtonBox* buttons_;

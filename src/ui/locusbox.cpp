@@ -115,6 +115,13 @@ void LocusBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_D && event->modifiers() == Qt::ControlModifier) {
+        if (onAddRegion) {
+            SetMessage(QString::fromStdString(onAddRegion(text().toStdString())));
+        }
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

@@ -14,6 +14,7 @@
 // left (a narrow window showing an enormous scale) it is hidden until there is room again. The
 // message floats under the box, over the map's empty top band, only while there is one: it goes
 // when the text is edited, when the focus leaves the box and when the view goes elsewhere.
+// Ctrl+D in the box adds the range in view as a region of interest (onAddRegion).
 
 #include <QLineEdit>
 #include <QString>
@@ -59,6 +60,9 @@ class LocusBox : public QLineEdit {
     std::function<std::string(const std::string&)> onGoToGene;
     // Escape: the field is left (the window gives the focus to the map).
     std::function<void()> onLeave;
+    // Ctrl+D: the range in view becomes a region of interest on the chromosome the text names;
+    // the answer (empty: added) is shown as the message.
+    std::function<std::string(const std::string&)> onAddRegion;
 
     QLabel* Message() const { return message_; }
     // The list of completions or choices under the box (hidden when it has no rows).

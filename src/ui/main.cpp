@@ -2,6 +2,7 @@
 // start-up) with the About box and the gene list dialog; the main window opens maximised.
 //
 //   corvane [FOLDER]
+//   corvane --session FILE
 //
 // Without FOLDER: the executable's folder when it holds a genome, else the genome folder opened
 // last, else the user chooses one.
@@ -22,16 +23,20 @@
 #include "ui/About.h"
 #include "ui/errorguard.h"
 #include "ui/genomefolders.h"
+#include "viewer/session_state.h"
 #include "viewer/start_folder.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: corvane [FOLDER]\n"
+    "   or: corvane --session FILE\n"
     "Shows the genome of FOLDER (a genome folder: the one that holds _data/chromosomes) as a\n"
     "map of chromosome bars with the track files of its folders laid over them.\n"
     "Without FOLDER: the folder holding the program when it holds a genome, else the genome\n"
     "folder opened last, else a folder chooser asks for one.\n"
+    "With --session FILE: the session saved in FILE (File > Save Session...), its genome\n"
+    "folder with its tracks, range and regions.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and the commit it was built from, and exit\n";
@@ -125,11 +130,14 @@ int main(int argc, char** argv) {
 
     std::string executablePath;
     std::optional<std::string> recentFile;
+    std::optional<std::string> sessionFile;
     corvane::viewer::StartFolderInputs inputs;
     corvane::ui::Guarded([&] {
         executablePath = corvane::platform::ExecutablePath();
         // Qt has taken its own options out of argv by now.
-        if (argc >= 2 && argv[1] != nullptr) {
+        if (argc >= 3 && std::string_view(argv[1]) == "--session") {
+            sessionFile = std::string(argv[2]);
+        } else if (argc >= 2 && argv[1] != nullptr) {
             inputs.argument = std::string(argv[1]);
         }
         inputs.executableFolder = corvane::platform::FolderOf(executablePath);
@@ -146,6 +154,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The records of the track files the windows draw, kept in the user's cache folder.
+    const auto records = corvane::tracks::RecordStore::FromEnvironment({});
+    corvane::ui::GenomeWindows windows(executablePath, recentFile, records.get());
+    windows.SetStateFolder(
+        corvane::viewer::SessionStateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    // The view at exit is kept for File > Reopen Last Session.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [&windows] { windows.SaveLastSession(); });
+    // A session that cannot be opened has said why; the usual start follows.
+    if (sessionFile && windows.OpenSession(*sessionFile)) {
+        return QApplication::exec();
+    }
+
     corvane::viewer::StartFolderChoice choice = corvane::viewer::ChooseStartFolder(inputs);
     if (choice.source == corvane::viewer::StartFolderSource::Ask) {
         const auto chosen =
@@ -156,9 +177,6 @@ int main(int argc, char** argv) {
         choice.folder = *chosen;
     }
 
-    // The records of the track files the windows draw, kept in the user's cache folder.
-    const auto records = corvane::tracks::RecordStore::FromEnvironment({});
-    corvane::ui::GenomeWindows windows(executablePath, recentFile, records.get());
     windows.Open(choice.folder);
     return QApplication::exec();
 }

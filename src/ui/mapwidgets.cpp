@@ -234,8 +234,25 @@ void MapOverlay::ClearMark() {
     update();
 }
 
-void MapOverlay::paintEvent(QPaintEvent* /*event*/) {
+void MapOverlay::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    if (const std::vector<viewer::RegionBand>* bands = regionBands ? regionBands() : nullptr) {
+        // Only the bands in the area to paint: the rows in view of a map of thousands.
+        const QRect area = event->rect();
+        const QColor colour(static_cast<int>(viewer::kRegionColour & 0xFF),
+                            static_cast<int>((viewer::kRegionColour >> 8) & 0xFF),
+                            static_cast<int>((viewer::kRegionColour >> 16) & 0xFF),
+                            viewer::kRegionAlpha);
+        auto it = std::partition_point(
+            bands->begin(), bands->end(),
+            [&](const viewer::RegionBand& b) { return b.bottom <= area.top(); });
+        for (; it != bands->end() && it->top <= area.bottom(); ++it) {
+            const QRect band(it->left, it->top, it->right - it->left, it->bottom - it->top);
+            if (band.intersects(area)) {
+                painter.fillRect(band.intersected(area), colour);
+            }
+        }
+    }
     if (!mark_.isNull()) {
         // A frame two pixels wide just inside the area and a faint wash over it.
         QColor colour = palette().color(QPalette::Highlight);

@@ -13,6 +13,7 @@ class QHelpEvent;
 class QWheelEvent;
 
 #include "map/canvas.h"
+#include "viewer/regions.h"
 
 namespace corvane::ui {
 
@@ -80,7 +81,8 @@ class MapPicture : public MapMouseWidget {
 };
 
 // A transparent widget placed exactly over the picture to receive the mouse. It paints nothing
-// but the selection outline, a dotted black rectangle, so the picture itself is never touched.
+// but the regions of interest, the selection outline (a dotted black rectangle) and a place
+// gone to, so the picture itself is never touched.
 class MapOverlay : public MapMouseWidget {
     Q_OBJECT
   public:
@@ -97,6 +99,9 @@ class MapOverlay : public MapMouseWidget {
     void ClearMark();
     bool HasMark() const { return !mark_.isNull(); }
     QRect Mark() const { return mark_; }
+    // The regions of interest as bands in map pixels (sorted by top, as viewer::RegionBands
+    // makes them), painted translucent under the mark and the outline; asked at every paint.
+    std::function<const std::vector<viewer::RegionBand>*()> regionBands;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

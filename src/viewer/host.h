@@ -137,6 +137,9 @@ class ViewerHost : public tracks::TrackHost {
     // exclusive at the end). Scroll the map through its scroll bar so those rows are in view and
     // mark the place briefly over the picture, never in it. A host without a screen ignores it.
     virtual void RevealMapArea(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {}
+    // The regions of interest changed (added, renamed, removed): repaint the overlay's bands
+    // (Viewer::ShownRegionBands) and refresh any list of them. A host without a screen ignores it.
+    virtual void RegionsChanged() {}
 };
 
 // Busy pointer for the lifetime of the scope, restored also when an exception leaves it.

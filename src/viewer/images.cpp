@@ -73,7 +73,8 @@ map::Legend MapBands::LegendOf(const MapState& state, const map::Palette& palett
 }
 
 void MapBands::DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
-                           std::uint64_t bandBytes, bool warn, map::Annotation annotation) {
+                           std::uint64_t bandBytes, bool warn, map::Annotation annotation,
+                           const std::vector<Region>* regions) {
     // The legend under everything, when sink asks for one.
     std::optional<map::LegendPictureSink> legend;
     if (sink.WantsLegend())
@@ -93,6 +94,10 @@ void MapBands::DrawPicture(const MapState& state, const map::Palette& palette, m
     if (!only.empty())
         subset.emplace(named, state.geometry, only);
     map::BandSink& out = subset ? static_cast<map::BandSink&>(*subset) : named;
+    // The regions over the map's own pixels, drawn after them: without regions the picture is
+    // the map's, byte for byte.
+    const std::vector<RegionBand> regionBands =
+        regions != nullptr ? RegionBands(state.geometry, *regions) : std::vector<RegionBand>();
     QuietHost quiet;
     // The graph range of the last graph drawn is the screen's; a picture for a file keeps its
     // own.
@@ -108,6 +113,8 @@ void MapBands::DrawPicture(const MapState& state, const map::Palette& palette, m
                     DrawMapContent(band, state,
                                    first && warn ? static_cast<tracks::TrackHost&>(host_) : quiet,
                                    graphMin, graphMax);
+                    if (!regionBands.empty())
+                        PaintRegionBands(band, regionBands);
                 },
                 out);
         } catch (...) {
@@ -126,7 +133,7 @@ void MapBands::DrawPicture(const MapState& state, const map::Palette& palette, m
 }
 
 bool MapBands::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes,
-                               map::Annotation annotation) {
+                               map::Annotation annotation, const std::vector<Region>* regions) {
     if (!genomeLoaded_ || redrawing_)
         return false;
     if (width < 1)
@@ -143,12 +150,12 @@ bool MapBands::RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t ban
     g.width = width;
     g.height = CheckedHeight(width, map::MapHeightWide(g.chromosomeCount, g.laneCount));
     DrawPicture(MapState{g, displayList_, exaggerate_}, mapBitmap_.PaletteInUse(), sink, bandBytes,
-                true, annotation);
+                true, annotation, regions);
     return true;
 }
 
-bool MapBands::RenderView(map::BandSink& sink, std::uint64_t bandBytes,
-                          map::Annotation annotation) {
+bool MapBands::RenderView(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation,
+                          const std::vector<Region>* regions) {
     if (!genomeLoaded_ || redrawing_)
         return false;
     const BusyScope busy(host_);
@@ -166,17 +173,17 @@ bool MapBands::RenderView(map::BandSink& sink, std::uint64_t bandBytes,
     g.scale = layout.scale;
     g.height = CheckedHeight(g.width, map::MapHeightWide(g.chromosomeCount, g.laneCount));
     DrawPicture(MapState{g, displayList_, exaggerate_}, mapBitmap_.PaletteInUse(), sink, bandBytes,
-                true, annotation);
+                true, annotation, regions);
     return true;
 }
 
-bool MapBands::RenderShown(map::BandSink& sink, std::uint64_t bandBytes,
-                           map::Annotation annotation) {
+bool MapBands::RenderShown(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation,
+                           const std::vector<Region>* regions) {
     if (!genomeLoaded_ || redrawing_ || shownState_.geometry.width <= 0 ||
         shownState_.geometry.height <= 0)
         return false;
     const BusyScope busy(host_);
-    DrawPicture(shownState_, shown_.PaletteInUse(), sink, bandBytes, false, annotation);
+    DrawPicture(shownState_, shown_.PaletteInUse(), sink, bandBytes, false, annotation, regions);
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "tracks/tracks.h"
 #include "viewer/host.h"
 #include "viewer/range_controls.h"
+#include "viewer/regions.h"
 
 namespace corvane::viewer {
 
@@ -112,18 +113,22 @@ class MapBands {
     // NamesAndRuler the picture holds the chromosome names at its left and a ruler above the
     // map, which stays pixel for pixel as without them (map::AnnotatedPictureSink).
     bool RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes,
-                         map::Annotation annotation);
+                         map::Annotation annotation, const std::vector<Region>* regions = nullptr);
     // The picture that the next redraw would show (the range controls' range, the panel's
     // width, the tracks on display), drawn band by band into sink as RenderGenomeMap does,
     // without the memory of the whole map; nothing on screen changes. False before the genome
     // is loaded or while a redraw is running.
-    bool RenderView(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation);
+    // With regions, their bands are laid over the map's pixels of each band (PaintRegionBands)
+    // before the names, ruler and legend go around it; without them the picture is the map's.
+    bool RenderView(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation,
+                    const std::vector<Region>* regions = nullptr);
     // The shown picture whole, from its top row, drawn band by band into sink from what it was
     // drawn from (range, width, tracks on display, exaggeration, colours): the rows the screen
     // shows of it, and the rows it would show when scrolled. Warnings of the tracks were shown
     // when the picture was first drawn and are not repeated. False while nothing is shown,
     // before the genome is loaded or while a redraw is running.
-    bool RenderShown(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation);
+    bool RenderShown(map::BandSink& sink, std::uint64_t bandBytes, map::Annotation annotation,
+                     const std::vector<Region>* regions = nullptr);
     // The whole genome, width pixels wide, as a 24-bit BMP file at path (atomically, band by
     // band).
     void SaveGenomeMap(const std::string& path, int width);
@@ -175,7 +180,8 @@ class MapBands {
     // ruler around the map (map::AnnotatedPictureSink); a legend under it all when sink asks
     // for one (map::LegendPictureSink).
     void DrawPicture(const MapState& state, const map::Palette& palette, map::BandSink& sink,
-                     std::uint64_t bandBytes, bool warn, map::Annotation annotation);
+                     std::uint64_t bandBytes, bool warn, map::Annotation annotation,
+                     const std::vector<Region>* regions = nullptr);
     // When the rows in view are not all in the band shown, draws them from what the shown
     // picture was drawn from and shows them (ShowMapRows), and asks for ExtendBand as idle work;
     // while that is still pending, draws the whole band around them instead. Not while a

@@ -104,7 +104,16 @@ void Viewer::Timer1Timer() {
         return;
     timerArmed_ = false;
     mapReady_ = true;
-    PanScrollResize();
+    // A session put in place before the first picture keeps its scroll position.
+    bands_.KeepScroll(pendingScroll_);
+    pendingScroll_.reset();
+    try {
+        PanScrollResize();
+    } catch (...) {
+        bands_.KeepScroll(std::nullopt);
+        throw;
+    }
+    bands_.KeepScroll(std::nullopt);
 }
 
 void Viewer::Exagerate1Click() {
@@ -130,7 +139,7 @@ tracks::RecordStore* Viewer::ListingRecords() const {
 }
 
 void Viewer::RangeChanged() {
-    if (mapReady_) {
+    if (mapReady_ && !holdRedraws_) {
         RedrawMap();
         ShowMap();
     }

@@ -36,6 +36,8 @@
 #include "viewer/pointer_rows.h"
 #include "viewer/pointer_selection.h"
 #include "viewer/range_controls.h"
+#include "viewer/regions.h"
+#include "viewer/session.h"
 
 namespace corvane::viewer {
 
@@ -256,23 +258,73 @@ class Viewer {
     void SaveScreenMap(const std::string& path) { bands_.SaveScreenMap(path); }
     // MapBands::RenderGenomeMap: the whole genome, band by band, into sink.
     bool RenderGenomeMap(int width, map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
-                         map::Annotation annotation = map::Annotation::None) {
-        return bands_.RenderGenomeMap(width, sink, bandBytes, annotation);
+                         map::Annotation annotation = map::Annotation::None, bool regions = false) {
+        return bands_.RenderGenomeMap(width, sink, bandBytes, annotation,
+                                      regions ? &regions_.Items() : nullptr);
     }
-    // MapBands::RenderView: the picture the next redraw would show, into sink.
+    // MapBands::RenderView: the picture the next redraw would show, into sink; with regions,
+    // the regions of interest laid over it (PaintRegionBands).
     bool RenderView(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
-                    map::Annotation annotation = map::Annotation::None) {
-        return bands_.RenderView(sink, bandBytes, annotation);
+                    map::Annotation annotation = map::Annotation::None, bool regions = false) {
+        return bands_.RenderView(sink, bandBytes, annotation,
+                                 regions ? &regions_.Items() : nullptr);
     }
-    // MapBands::RenderShown: the shown picture whole, into sink.
+    // MapBands::RenderShown: the shown picture whole, into sink (regions as for RenderView).
     bool RenderShown(map::BandSink& sink, std::uint64_t bandBytes = map::kBandBytes,
-                     map::Annotation annotation = map::Annotation::None) {
-        return bands_.RenderShown(sink, bandBytes, annotation);
+                     map::Annotation annotation = map::Annotation::None, bool regions = false) {
+        return bands_.RenderShown(sink, bandBytes, annotation,
+                                  regions ? &regions_.Items() : nullptr);
     }
     // MapBands::TallPictureMessage.
     static std::string TallPictureMessage(int width, std::int64_t height) {
         return MapBands::TallPictureMessage(width, height);
     }
+
+    // --- regions of interest (sessions.cpp) ------------------------------------------------------
+    const RegionList& Regions() const { return regions_; }
+    // Adds a region (fitted to its chromosome, see FitRegion) and tells the host
+    // (ViewerHost::RegionsChanged). Refused (nothing added) for a region that starts beyond its
+    // chromosome's end.
+    RegionFit AddRegion(Region region);
+    // The gene list dialog's "Add to Regions": each chromosome of the region the dialog shows,
+    // over its nucleotides, named name. Returns what to tell the user (empty: nothing).
+    std::string AddSelectionRegions(const SelectionRegion& region, const std::string& name);
+    // Ctrl+D in the locus box: the range in view on the chromosome the locus box's text names,
+    // else on the chromosome in the middle of the rows in view, named after the locus text.
+    // Returns what to tell the user (empty: added, nothing cut).
+    std::string AddViewRegion(const std::string& locusText);
+    void RenameRegion(std::size_t index, std::string name);
+    void SetRegionNote(std::size_t index, std::string note);
+    void RemoveRegion(std::size_t index);
+    // Zooms to the region through the zoom history (as the locus box goes to a stretch) and
+    // reveals its place.
+    void GoToRegion(std::size_t index);
+    // Reads the regions of a BED file and adds them; returns what to tell the user about lines
+    // left out or regions cut (empty: all read as they are). The file's error is thrown.
+    std::string ImportBedRegions(const std::string& path);
+    // Writes every region as BED, or the sequence of every region as FASTA, to path
+    // (atomically). corvane::Error when a FASTA file is missing or the file cannot be written.
+    void ExportRegionsBed(const std::string& path) const;
+    void ExportRegionsFasta(const std::string& path) const;
+    // The bands of the regions over the shown picture, for the overlay; kept until the regions
+    // or the shown picture's geometry change.
+    const std::vector<RegionBand>& ShownRegionBands() const;
+    // The genes of the genes file that share a nucleotide with region index (GeneIndex, made
+    // when first asked); 0 without a genes file.
+    std::size_t RegionGeneCount(std::size_t index) const;
+    // A chromosome's name, for the Regions window.
+    std::string ChromosomeName(int n) const { return std::string(genome_.ChromosomeName(n)); }
+
+    // --- sessions (sessions.cpp) -----------------------------------------------------------------
+    // The view and the regions as a session (the window's size is the window's to fill in).
+    Session CaptureSession() const;
+    // Puts a session on this viewer, which must be started on the session's genome folder: the
+    // tracks whose files exist go on display in order (a search track's file written from the
+    // session where it is gone or differs), then the range, exaggerate, the scroll position and
+    // the regions (fitted to their chromosomes); the map is laid out and drawn once. What is
+    // missing (a track file, a region's chromosome) or was cut is named in the message returned
+    // (empty when everything was there).
+    std::string ApplySession(const Session& session);
 
   private:
     void SetRange(std::int32_t first, std::int32_t last, RangeReach reach) {
@@ -280,10 +332,10 @@ class Viewer {
     }
     void CreateWorkingFolder(const std::string& folder, const char* message);
     void LoadGenome();
-    // ZoomTo the locus and reveal it (GoToLocus).
-    void ShowLocus(const Locus& locus);
     // Redraws and shows the map once it is ready: a range control's change event.
     void RangeChanged();
+    // Zooms to show locus (through the zoom history) and reveals its place (GoToLocus).
+    void ShowLocus(const Locus& locus);
 
     ViewerHost& host_;
     std::string executablePath_;
@@ -303,6 +355,13 @@ class Viewer {
     bool exaggerate_ = false;
     bool trackRecords_ = true;
     bool timerArmed_ = false;
+    bool holdRedraws_ = false;          // a session is being put in place: one redraw at its end
+    std::optional<int> pendingScroll_;  // the scroll position for the first layout (a session)
+    RegionList regions_;
+    mutable std::optional<GeneIndex> geneIndex_;  // see RegionGeneCount
+    // The cache of ShownRegionBands: the regions' version and the geometry it was made for.
+    mutable std::vector<RegionBand> shownBands_;
+    mutable std::optional<std::pair<std::uint64_t, map::Geometry>> shownBandsOf_;
 
     // The parts, each over the state above (which outlives them), in the order they refer to one
     // another: the bands read the range controls, the pointer reads the bands.

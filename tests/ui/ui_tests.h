@@ -18,6 +18,15 @@ class MenusTest : public RecordingTest {
     void hugeFolderShowsItemsInGroups();
 };
 
+class SessionsTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void savedSessionReopensAfterTheFolderMoved();
+    void missingPiecesAreNamedInOneMessage();
+    void regionsWindowListsEditsAndExports();
+    void geneListAndExportDialogOfferRegions();
+};
+
 class WindowTest : public RecordingTest {
     Q_OBJECT
   private slots:

@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        corvane::ui::testing::SessionsTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         corvane::ui::testing::StripsTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

@@ -49,6 +49,7 @@ class FakeHost : public viewer::ViewerHost {
     std::vector<std::string> listings;
     std::vector<viewer::SelectionRegion> regions;
     std::function<bool()> onGeneList;
+    int regionsChanged = 0;  // RegionsChanged calls
 
     void ShowError(const std::string& text) override {
         errors.push_back(text);
@@ -107,6 +108,7 @@ class FakeHost : public viewer::ViewerHost {
         ++idListShown;
         return idListAnswer;
     }
+    void RegionsChanged() override { ++regionsChanged; }
     void FolderMenuChanged(std::size_t index, bool created) override {
         menuChanges.emplace_back(index, created);
     }
