@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "tracks/graph_levels_internal.h"
 #include "tracks/marker_row_internal.h"
 #include "tracks/records/record_internal.h"
+#include "tracks/records/record_summary_internal.h"
 #include "tracks/surfaces_internal.h"
 #include "tracks/tracks.h"
 
@@ -45,7 +47,34 @@ class BlockDrawer {
     bool Draw(std::string_view drawing, const BlockInfo& info, CanvasSurface& surface);
     bool Draw(std::string_view drawing, const BlockInfo& info, Layer& surface);
 
+    // Draws a block from its summary (as ReadSummary reads it), going to finer levels and, where
+    // those do not settle a column, to the block's rows, which readRows reads (as ReadBlock does
+    // without places). NotUsed (nothing drawn) when the summary has no level coarse enough for
+    // the view or its layout is damaged; Damaged when something read turns out damaged while
+    // drawing (rows before the damage may have been drawn).
+    enum class Outcome { Drawn, NotUsed, Damaged };
+    using RowsReader = std::function<bool(std::string&)>;
+    Outcome DrawSummary(std::string_view summary, const BlockInfo& info, CanvasSurface& surface,
+                        const RowsReader& readRows);
+    Outcome DrawSummary(std::string_view summary, const BlockInfo& info, Layer& surface,
+                        const RowsReader& readRows);
+
   private:
+    // Splits and decodes a block's drawing part for DrawRows; false when it is damaged.
+    bool Prepare(std::string_view drawing, const BlockInfo& info);
+    // Draws the prepared block's rows [from, to); false when the part is damaged.
+    template <typename Surface>
+    bool DrawRows(std::size_t from, std::size_t to, Surface& surface);
+    template <typename Surface>
+    Outcome DrawSummaryIn(std::string_view summary, const BlockInfo& info, Surface& surface,
+                          const RowsReader& readRows);
+    // Draws item, whose rows begin at row `row` of the block, from level l; false when damaged.
+    template <typename Surface>
+    bool DrawItem(int l, const summary::Item& item, std::size_t row, Surface& surface);
+    template <typename Surface>
+    void PaintBin(const summary::Item& item, int c, Surface& surface);
+    template <typename Surface>
+    void PaintRow(const summary::Item& item, int c, Surface& surface);
     // A graph value's level as drawing needs it: whether the row is drawn, how far above the
     // lane's bottom it lies (height + 1) and its colour.
     struct Level {
@@ -81,6 +110,17 @@ class BlockDrawer {
 
     DrawSetup setup_;
     ColumnOf column_;
+    // The block being drawn, its rows [rowFrom_, rowTo_) drawn.
+    BlockInfo info_;
+    DrawingPart part_;
+    std::size_t rowFrom_ = 0;
+    std::size_t rowTo_ = 0;
+    // Drawing from a summary: its levels, an item of each, the block's rows once read.
+    std::vector<summary::Level> summaryLevels_;
+    std::array<summary::Item, summary::kMaxLevels> items_;
+    std::string rowBytes_;
+    bool rowsRead_ = false;
+    const RowsReader* readRows_ = nullptr;
     detail::LastMarker last_;
     std::vector<std::int32_t> start_;
     std::vector<std::int32_t> end_;
