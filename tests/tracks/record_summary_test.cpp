@@ -246,7 +246,7 @@ TEST_F(SummaryTest, ADamagedSummaryDrawsFromTheRows) {
     std::fputc(byte ^ 0x5A, f);
     std::fclose(f);
     // The whole chromosome at a scale the summaries serve.
-    const View view{1, 3000, 30, false};
+    const View view{1, 3000, 10, false};
     const Outcome text = Redraw(kKinds[4], EntryOf(rel), view, false);
     const std::uint64_t before = store->SummaryBlocks();
     const Outcome shown = Redraw(kKinds[4], EntryOf(rel), view, true);

@@ -489,8 +489,21 @@ class Builder {
         }
         info.placeBytes = static_cast<std::uint32_t>(block.size() - info.drawBytes);
         info.placeChecksum = platform::Checksum64(block.data() + info.drawBytes, info.placeBytes);
-        // The summary, at most a quarter of the block.
-        const std::string summary = Summary(block.size() / 4);
+        // The summary, at most a quarter of the block: its levels, then for a graph its row
+        // groups.
+        std::string summary;
+        if (kind_ != map::TrackKind::Graph || scale_) {
+            const std::string groups =
+                kind_ == map::TrackKind::Graph
+                    ? summary::Groups(std::string_view(block).substr(0, info.drawBytes), n,
+                                      rows_.start.data())
+                    : std::string();
+            if (groups.size() < block.size() / 4) {
+                summary = Summary(block.size() / 4 - groups.size());
+                if (!summary.empty())
+                    summary += groups;
+            }
+        }
         info.summaryBytes = static_cast<std::uint32_t>(summary.size());
         info.summaryChecksum = platform::Checksum64(summary.data(), summary.size());
         block += summary;

@@ -48,12 +48,14 @@ class BlockDrawer {
     bool Draw(std::string_view drawing, const BlockInfo& info, Layer& surface);
 
     // Draws a block from its summary (as ReadSummary reads it), going to finer levels and, where
-    // those do not settle a column, to the block's rows, which readRows reads (as ReadBlock does
-    // without places). NotUsed (nothing drawn) when the summary has no level coarse enough for
-    // the view or its layout is damaged; Damaged when something read turns out damaged while
-    // drawing (rows before the damage may have been drawn).
+    // those do not settle a column, to the block's rows: read through readPart (n bytes of the
+    // block's drawing part from an offset into out; false when they cannot be read), a graph's
+    // row groups checked against the summary's checksums, else the whole part against the
+    // block's. NotUsed (nothing drawn) when the summary has no level coarse enough for the view
+    // or its layout is damaged; Damaged when something read turns out damaged while drawing
+    // (rows before the damage may have been drawn).
     enum class Outcome { Drawn, NotUsed, Damaged };
-    using RowsReader = std::function<bool(std::string&)>;
+    using RowsReader = std::function<bool(std::uint64_t at, std::size_t n, char* out)>;
     Outcome DrawSummary(std::string_view summary, const BlockInfo& info, CanvasSurface& surface,
                         const RowsReader& readRows);
     Outcome DrawSummary(std::string_view summary, const BlockInfo& info, Layer& surface,
@@ -75,6 +77,15 @@ class BlockDrawer {
     void PaintBin(const summary::Item& item, int c, Surface& surface);
     template <typename Surface>
     void PaintRow(const summary::Item& item, int c, Surface& surface);
+    // Draws the rows [from, to) of the block, all of chromosome c, from its row groups; false
+    // when what is read is damaged.
+    template <typename Surface>
+    bool GroupRows(std::size_t from, std::size_t to, int c, Surface& surface);
+    // Reads the head of the block's drawing part and, for the table form, its levels; false when
+    // they are damaged.
+    bool ReadGroupHead();
+    // Reads the summary's row groups; false when they are damaged.
+    bool ReadGroups();
     // A graph value's level as drawing needs it: whether the row is drawn, how far above the
     // lane's bottom it lies (height + 1) and its colour.
     struct Level {
@@ -121,6 +132,17 @@ class BlockDrawer {
     std::string rowBytes_;
     bool rowsRead_ = false;
     const RowsReader* readRows_ = nullptr;
+    // The block's row groups (a graph's): the value form (0: none), the table's checksum, each
+    // group's checksum and first start; the part's head once read, the table's levels.
+    std::string_view groupBytes_;
+    int groupForm_ = 0;
+    std::uint64_t tableChecksum_ = 0;
+    std::vector<std::pair<std::uint64_t, std::int32_t>> groups_;
+    bool groupHeadRead_ = false;
+    summary::PartHead partHead_;
+    std::uint64_t headChecksum_ = 0;
+    std::vector<Level> tableLevels_;
+    std::string groupScratch_;
     detail::LastMarker last_;
     std::vector<std::int32_t> start_;
     std::vector<std::int32_t> end_;

@@ -376,8 +376,10 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind,
             // A summary that is damaged (its checksum) is passed over: the rows draw the block.
             if (summaries && record::ReadSummary(*blob, block, summary)) {
                 const auto outcome = drawer.DrawSummary(
-                    summary, block, surface,
-                    [&](std::string& out) { return record::ReadBlock(*blob, block, false, out); });
+                    summary, block, surface, [&](std::uint64_t at, std::size_t n, char* out) {
+                        return at <= block.drawBytes && n <= block.drawBytes - at &&
+                               blob->ReadAt(block.offset + at, out, n);
+                    });
                 if (outcome == record::BlockDrawer::Outcome::Damaged)
                     return false;
                 if (outcome == record::BlockDrawer::Outcome::Drawn) {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
+
+#include "platform/file_cache.h"
+#include "tracks/records/record_internal.h"
 
 #include "tracks/records/record_format_internal.h"
 #include "tracks/records/record_summary_internal.h"
@@ -70,8 +74,8 @@ std::uint64_t PutLevel(const BlockRows& rows, int shift, const std::vector<std::
         if (finer != nullptr)
             PutVarint(out, (*finer)[open.first]);
         if (rows.graph) {
-            PutVarint(out, open.mask);
-            PutVarint(out, open.black);
+            PutVarint(out, std::rotl(open.mask, 32));
+            PutVarint(out, std::rotl(open.black, 32));
             PutVarint(out, open.extras.size());
             for (const auto& e : open.extras) {
                 PutVarint(out, Zigzag(e.first));
@@ -192,7 +196,7 @@ std::string Build(const BlockRows& rows, std::size_t rowsPerBin, std::size_t lim
     return out;
 }
 
-bool ReadLevels(std::string_view summary, std::vector<Level>& out) {
+bool ReadLevels(std::string_view summary, std::vector<Level>& out, std::string_view& rest) {
     out.clear();
     Reader r(summary);
     std::uint8_t count;
@@ -216,7 +220,93 @@ bool ReadLevels(std::string_view summary, std::vector<Level>& out) {
             return false;
         level.bytes = std::string_view(at, level.bytes.size());
     }
-    return r.AtEnd();
+    rest = summary.substr(summary.size() - r.Left());
+    return true;
+}
+
+bool ReadPartHead(const char* head, const char* formHead, std::size_t formHeadBytes,
+                  std::uint64_t drawBytes, std::size_t rows, PartHead& out) {
+    const auto ws = static_cast<std::uint8_t>(head[0]);
+    const auto we = static_cast<std::uint8_t>(head[1]);
+    std::uint32_t nameBytes;
+    std::uint32_t valueBytes;
+    std::memcpy(&nameBytes, head + 2, 4);
+    std::memcpy(&valueBytes, head + 6, 4);
+    const auto validWidth = [](int w) { return w == 1 || w == 2 || w == 4 || w == 8; };
+    if (!validWidth(ws) || !validWidth(we) || formHeadBytes < 3)
+        return false;
+    out.startWidth = ws;
+    out.endWidth = we;
+    out.valuesAt = PartHead::kBytes + std::uint64_t{nameBytes};
+    out.valueBytes = valueBytes;
+    out.startsAt = out.valuesAt + valueBytes;
+    out.endsAt = out.startsAt + rows * ws;
+    if (out.endsAt + rows * we != drawBytes)
+        return false;
+    const auto* f = reinterpret_cast<const unsigned char*>(formHead);
+    out.form = f[0];
+    if (out.form == static_cast<int>(ValueForm::Plain)) {
+        out.formHead = 3;
+        out.fraction = f[1];
+        out.valueWidth = f[2];
+        if (out.fraction > 18 || !(validWidth(out.valueWidth) || out.valueWidth == 3) ||
+            valueBytes != 3 + rows * static_cast<std::uint64_t>(out.valueWidth))
+            return false;
+        out.valueSliceAt = out.valuesAt + 3;
+        return true;
+    }
+    if (out.form == static_cast<int>(ValueForm::Table)) {
+        if (formHeadBytes < 4)
+            return false;
+        out.formHead = 4;
+        out.valueWidth = f[1];
+        out.tableCount = f[2] | std::size_t{f[3]} << 8;
+        const std::uint64_t index = rows * static_cast<std::uint64_t>(out.valueWidth);
+        if ((out.valueWidth != 1 && out.valueWidth != 2) || out.tableCount == 0 ||
+            valueBytes < 4 + index)
+            return false;
+        out.valueSliceAt = out.valuesAt + valueBytes - index;
+        return true;
+    }
+    return false;
+}
+
+std::string Groups(std::string_view part, std::size_t rows, const std::int32_t* start) {
+    std::string out;
+    if (part.size() < PartHead::kBytes)
+        return out;
+    std::uint32_t nameBytes;
+    std::memcpy(&nameBytes, part.data() + 2, 4);
+    const std::uint64_t valuesAt = PartHead::kBytes + std::uint64_t{nameBytes};
+    PartHead head;
+    if (valuesAt >= part.size() ||
+        !ReadPartHead(part.data(), part.data() + valuesAt,
+                      std::min<std::size_t>(4, part.size() - valuesAt), part.size(), rows, head)) {
+        out.push_back(0);
+        return out;
+    }
+    out.push_back(static_cast<char>(head.form));
+    const std::size_t groups = (rows + kGroupRows - 1) / kGroupRows;
+    PutVarint(out, groups);
+    if (head.form == static_cast<int>(ValueForm::Table)) {
+        const std::uint64_t tableAt = head.valuesAt + head.formHead;
+        PutRaw(out, platform::Checksum64(part.data() + tableAt, head.valueSliceAt - tableAt));
+    }
+    const std::uint64_t h0 = platform::Checksum64(
+        part.data() + valuesAt, head.formHead, platform::Checksum64(part.data(), PartHead::kBytes));
+    const auto ws = static_cast<std::size_t>(head.startWidth);
+    const auto we = static_cast<std::size_t>(head.endWidth);
+    const auto vw = static_cast<std::size_t>(head.valueWidth);
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t from = g * kGroupRows;
+        const std::size_t n = std::min(rows, from + kGroupRows) - from;
+        std::uint64_t h = platform::Checksum64(part.data() + head.startsAt + from * ws, n * ws, h0);
+        h = platform::Checksum64(part.data() + head.endsAt + from * we, n * we, h);
+        h = platform::Checksum64(part.data() + head.valueSliceAt + from * vw, n * vw, h);
+        PutRaw(out, h);
+        PutVarint(out, Zigzag(start[from]));
+    }
+    return out;
 }
 
 bool ItemReader::Varint(std::uint64_t& v) {
@@ -287,8 +377,11 @@ bool ItemReader::Next(Item& out) {
         return false;
     if (graph_) {
         std::uint64_t extras;
-        if (!Varint(out.mask) || !Varint(out.black) || (out.black & ~out.mask) != 0 ||
-            !Varint(extras) || extras > bytes_.size() - at_)
+        if (!Varint(out.mask) || !Varint(out.black))
+            return false;
+        out.mask = std::rotl(out.mask, 32);
+        out.black = std::rotl(out.black, 32);
+        if ((out.black & ~out.mask) != 0 || !Varint(extras) || extras > bytes_.size() - at_)
             return false;
         out.extras.clear();
         for (std::uint64_t k = 0; k < extras; ++k) {

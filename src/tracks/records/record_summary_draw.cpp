@@ -3,8 +3,14 @@
 // item whose bin straddles a column or the view's first or last nucleotide drawn from the
 // finer level's items, and from the block's rows below the finest.
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/file_cache.h"
 #include "tracks/placement_internal.h"
 #include "tracks/records/record_draw_internal.h"
+#include "tracks/records/record_format_internal.h"
 
 namespace corvane::tracks::record {
 
@@ -21,7 +27,8 @@ BlockDrawer::Outcome BlockDrawer::DrawSummary(std::string_view summary, const Bl
 template <typename Surface>
 BlockDrawer::Outcome BlockDrawer::DrawSummaryIn(std::string_view summary, const BlockInfo& info,
                                                 Surface& surface, const RowsReader& readRows) {
-    if (info.rows > kBlockRows || !summary::ReadLevels(summary, summaryLevels_))
+    std::string_view groups;
+    if (info.rows > kBlockRows || !summary::ReadLevels(summary, summaryLevels_, groups))
         return Outcome::NotUsed;
     // The coarsest level whose bins are no wider than a column: a bin then straddles at most
     // one column's edge.
@@ -36,6 +43,9 @@ BlockDrawer::Outcome BlockDrawer::DrawSummaryIn(std::string_view summary, const 
     info_ = info;
     rowsRead_ = false;
     readRows_ = &readRows;
+    groupBytes_ = groups;
+    groupForm_ = -1;  // read when first needed
+    groupHeadRead_ = false;
     const bool graph = setup_.kind == map::TrackKind::Graph;
     summary::ItemReader reader(summaryLevels_[static_cast<std::size_t>(top)], graph, top > 0);
     summary::Item& item = items_[static_cast<std::size_t>(top)];
@@ -82,13 +92,183 @@ bool BlockDrawer::DrawItem(int l, const summary::Item& item, std::size_t row, Su
         }
         return true;
     }
-    // Below the finest level: the block's rows, read once.
+    // Below the finest level: the rows, from a graph's row groups, else from the whole block.
+    if (setup_.kind == map::TrackKind::Graph) {
+        if (groupForm_ < 0 && !ReadGroups())
+            return false;
+        if (groupForm_ > 0)
+            return GroupRows(row, row + item.rows, c, surface);
+    }
     if (!rowsRead_) {
-        if (!(*readRows_)(rowBytes_) || !Prepare(rowBytes_, info_))
+        rowBytes_.resize(info_.drawBytes);
+        if (!(*readRows_)(0, rowBytes_.size(), rowBytes_.data()) ||
+            platform::Checksum64(rowBytes_.data(), rowBytes_.size()) != info_.drawChecksum ||
+            !Prepare(rowBytes_, info_))
             return false;
         rowsRead_ = true;
     }
     return DrawRows(row, row + item.rows, surface);
+}
+
+bool BlockDrawer::ReadGroups() {
+    groups_.clear();
+    groupForm_ = 0;
+    if (groupBytes_.empty())
+        return true;
+    format::Reader r(groupBytes_);
+    std::uint8_t form;
+    if (!r.Raw(form))
+        return false;
+    if (form == 0)
+        return r.AtEnd();
+    std::uint64_t count;
+    if (!r.Varint(count) || count != (info_.rows + summary::kGroupRows - 1) / summary::kGroupRows)
+        return false;
+    if (form == static_cast<std::uint8_t>(ValueForm::Table) && !r.Raw(tableChecksum_))
+        return false;
+    groups_.resize(static_cast<std::size_t>(count));
+    for (auto& [checksum, start] : groups_) {
+        std::uint64_t s;
+        if (!r.Raw(checksum) || !r.Varint(s))
+            return false;
+        const std::int64_t v = format::Unzigzag(s);
+        if (v < INT32_MIN || v > INT32_MAX)
+            return false;
+        start = static_cast<std::int32_t>(v);
+    }
+    if (!r.AtEnd())
+        return false;
+    groupForm_ = form;
+    return true;
+}
+
+bool BlockDrawer::ReadGroupHead() {
+    if (groupHeadRead_)
+        return true;
+    char head[summary::PartHead::kBytes];
+    if (info_.drawBytes < sizeof head || !(*readRows_)(0, sizeof head, head))
+        return false;
+    std::uint32_t nameBytes;
+    std::memcpy(&nameBytes, head + 2, 4);
+    const std::uint64_t valuesAt = sizeof head + std::uint64_t{nameBytes};
+    if (valuesAt >= info_.drawBytes)
+        return false;
+    char formHead[4];
+    const auto formBytes =
+        static_cast<std::size_t>(std::min<std::uint64_t>(4, info_.drawBytes - valuesAt));
+    summary::PartHead& h = partHead_;
+    if (!(*readRows_)(valuesAt, formBytes, formHead) ||
+        !summary::ReadPartHead(head, formHead, formBytes, info_.drawBytes, info_.rows, h) ||
+        h.form != groupForm_)
+        return false;
+    headChecksum_ =
+        platform::Checksum64(formHead, h.formHead, platform::Checksum64(head, sizeof head));
+    if (h.form == static_cast<int>(ValueForm::Table)) {
+        // The table's levels, each worked out once.
+        const std::uint64_t tableAt = h.valuesAt + h.formHead;
+        groupScratch_.resize(static_cast<std::size_t>(h.valueSliceAt - tableAt));
+        if (!(*readRows_)(tableAt, groupScratch_.size(), groupScratch_.data()) ||
+            platform::Checksum64(groupScratch_.data(), groupScratch_.size()) != tableChecksum_)
+            return false;
+        std::string_view values = groupScratch_;
+        tableLevels_.resize(h.tableCount);
+        for (Level& level : tableLevels_) {
+            Value v;
+            if (!NextValue(values, v))
+                return false;
+            level = LevelOf(v);
+        }
+        if (!values.empty())
+            return false;
+    }
+    groupHeadRead_ = true;
+    return true;
+}
+
+namespace {
+
+// The little-endian number of width bytes at p.
+std::uint64_t FixedOf(const char* p, std::size_t width) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, width);
+    return v;
+}
+
+}  // namespace
+
+template <typename Surface>
+bool BlockDrawer::GroupRows(std::size_t from, std::size_t to, int c, Surface& surface) {
+    if (!ReadGroupHead())
+        return false;
+    const summary::PartHead& h = partHead_;
+    const auto ws = static_cast<std::size_t>(h.startWidth);
+    const auto we = static_cast<std::size_t>(h.endWidth);
+    const auto vw = static_cast<std::size_t>(h.valueWidth);
+    const map::Geometry& g = *setup_.geometry;
+    const std::int64_t y2 = g.LaneTopWide(c, setup_.lane) + g.rowPitch;
+    const bool plain = h.form == static_cast<int>(ValueForm::Plain);
+    const FractionLevels* quick = plain ? &LevelsOf(h.fraction) : nullptr;
+    for (std::size_t group = from / summary::kGroupRows; group * summary::kGroupRows < to;
+         ++group) {
+        if (group >= groups_.size())
+            return false;
+        const std::size_t first = group * summary::kGroupRows;
+        const std::size_t n =
+            std::min<std::size_t>(info_.rows, first + summary::kGroupRows) - first;
+        groupScratch_.resize(n * (ws + we + vw));
+        char* const starts = groupScratch_.data();
+        char* const ends = starts + n * ws;
+        char* const values = ends + n * we;
+        if (!(*readRows_)(h.startsAt + first * ws, n * ws, starts) ||
+            !(*readRows_)(h.endsAt + first * we, n * we, ends) ||
+            !(*readRows_)(h.valueSliceAt + first * vw, n * vw, values))
+            return false;
+        std::uint64_t sum = platform::Checksum64(starts, n * ws, headChecksum_);
+        sum = platform::Checksum64(ends, n * we, sum);
+        sum = platform::Checksum64(values, n * vw, sum);
+        if (sum != groups_[group].first)
+            return false;
+        // Starts as differences from the row before (wrapping, as the block's decoding does).
+        auto s = static_cast<std::uint64_t>(static_cast<std::uint32_t>(groups_[group].second));
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k > 0)
+                s += static_cast<std::uint64_t>(format::Unzigzag(FixedOf(starts + k * ws, ws)));
+            const std::size_t i = first + k;
+            if (i < from || i >= to)
+                continue;
+            const auto start = static_cast<std::int32_t>(s);
+            const auto end = static_cast<std::int32_t>(
+                static_cast<std::uint64_t>(start) +
+                static_cast<std::uint64_t>(format::Unzigzag(FixedOf(ends + k * we, we))));
+            if (end < g.first || start > g.last)
+                continue;
+            const std::uint64_t word = FixedOf(values + k * vw, vw);
+            Level level;
+            if (plain) {
+                std::int64_t height;
+                if (quick->Height(word >> 1, (word & 1) != 0, height)) {
+                    level.rise = height + 1;
+                    level.colour = setup_.graphColour;
+                    level.drawn = true;
+                } else {
+                    level = PlainLevel(word, h.fraction);
+                }
+            } else {
+                if (word >= tableLevels_.size())
+                    return false;
+                level = tableLevels_[static_cast<std::size_t>(word)];
+            }
+            if (!level.drawn)
+                continue;
+            const std::int64_t x1 = column_(start);
+            std::int64_t x2 = column_(end);
+            if (x2 == x1)
+                x2 = x1 + 1;
+            surface.HLine(surface.ClampX(x1), surface.ClampX(x2), surface.ClampY(y2 - level.rise),
+                          level.colour);
+        }
+    }
+    return true;
 }
 
 template <typename Surface>

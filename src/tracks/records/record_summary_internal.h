@@ -25,7 +25,8 @@
 // a row item), then for a bin item its row count (varint), its bin (zigzag varint) and, below
 // the finest level, the byte offset of its first finer item (varint); for a row item its start
 // (zigzag) and end - start (zigzag); then what it paints: for a graph bin item the mask of the
-// rises -32..31 reached, the mask of those last drawn black (varints), the count of the other
+// rises -32..31 reached, the mask of those last drawn black (varints, each rotated by 32 bits so
+// that the rises from 0 up, the common ones, take the low bits), the count of the other
 // rises reached and each (zigzag rise, a byte 1 when black); for a graph row item a byte (0 not
 // drawn, 1 drawn in the graph's colour, 2 black) and the rise when drawn; for markers the
 // colour code (varint).
@@ -75,8 +76,41 @@ struct Level {
     std::uint64_t items = 0;
     std::string_view bytes;
 };
-// The levels of a summary, finest first; false when its layout is damaged.
-bool ReadLevels(std::string_view summary, std::vector<Level>& out);
+// The levels of a summary, finest first, and the bytes after them (its row groups); false when
+// its layout is damaged.
+bool ReadLevels(std::string_view summary, std::vector<Level>& out, std::string_view& rest);
+
+// Row groups: so that a graph row straddling a column below the finest level costs the few
+// rows of its bin, not the decoding of its block, a graph block's summary ends with what reading
+// a group of kGroupRows rows of its drawing part needs: for each group a checksum of its bytes
+// (the part's head and the value form's head, then the group's starts, ends and values or value
+// indices) and its first row's start; for the table form also a checksum of the table. Layout:
+// the value form (a byte: 0 none, as for the rows form), the group count (varint), the table's
+// checksum (table form), then per group the checksum (8 bytes) and the start (zigzag varint).
+inline constexpr std::size_t kGroupRows = 64;
+std::string Groups(std::string_view drawingPart, std::size_t rows, const std::int32_t* start);
+
+// The head of a graph block's drawing part as reading its row groups needs it.
+struct PartHead {
+    static constexpr std::size_t kBytes = 10;  // widths, name and value bytes
+    int startWidth = 0;
+    int endWidth = 0;
+    std::uint64_t valuesAt = 0;
+    std::uint64_t valueBytes = 0;
+    std::uint64_t startsAt = 0;
+    std::uint64_t endsAt = 0;
+    // The value form's head: plain (form, fraction, width) or table (form, index width, count).
+    int form = 0;
+    std::size_t formHead = 0;  // its bytes: 3 or 4
+    int fraction = 0;
+    int valueWidth = 0;  // of a plain value or of a table index
+    std::size_t tableCount = 0;
+    std::uint64_t valueSliceAt = 0;  // the first row's plain value or table index
+};
+// Reads the head from the part's first kBytes and its value form's head (the next 4 bytes of
+// the values, or fewer when there are fewer); false when it is damaged or of the rows form.
+bool ReadPartHead(const char* head, const char* formHead, std::size_t formHeadBytes,
+                  std::uint64_t drawBytes, std::size_t rows, PartHead& out);
 
 // One item as read.
 struct Item {
