@@ -86,6 +86,12 @@ class BlockDrawer {
     bool ReadGroupHead();
     // Reads the summary's row groups; false when they are damaged.
     bool ReadGroups();
+    // Reads n bytes of the block's drawing part from at: piece by piece for the first few
+    // reads, then from the whole part read once (LoadPart, unchecked: each use checks what it
+    // reads). False when they cannot be read.
+    bool ReadPart(std::uint64_t at, std::size_t n, char* out);
+    bool LoadPart();
+    static constexpr int kPieceReads = 8;
     // A graph value's level as drawing needs it: whether the row is drawn, how far above the
     // lane's bottom it lies (height + 1) and its colour.
     struct Level {
@@ -130,6 +136,8 @@ class BlockDrawer {
     std::vector<summary::Level> summaryLevels_;
     std::array<summary::Item, summary::kMaxLevels> items_;
     std::string rowBytes_;
+    bool partLoaded_ = false;
+    int pieceReads_ = 0;
     bool rowsRead_ = false;
     const RowsReader* readRows_ = nullptr;
     // The block's row groups (a graph's): the value form (0: none), the table's checksum, each

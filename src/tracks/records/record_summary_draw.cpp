@@ -46,6 +46,8 @@ BlockDrawer::Outcome BlockDrawer::DrawSummaryIn(std::string_view summary, const 
     groupBytes_ = groups;
     groupForm_ = -1;  // read when first needed
     groupHeadRead_ = false;
+    partLoaded_ = false;
+    pieceReads_ = 0;
     const bool graph = setup_.kind == map::TrackKind::Graph;
     summary::ItemReader reader(summaryLevels_[static_cast<std::size_t>(top)], graph, top > 0);
     summary::Item& item = items_[static_cast<std::size_t>(top)];
@@ -100,14 +102,31 @@ bool BlockDrawer::DrawItem(int l, const summary::Item& item, std::size_t row, Su
             return GroupRows(row, row + item.rows, c, surface);
     }
     if (!rowsRead_) {
-        rowBytes_.resize(info_.drawBytes);
-        if (!(*readRows_)(0, rowBytes_.size(), rowBytes_.data()) ||
+        if (!LoadPart() ||
             platform::Checksum64(rowBytes_.data(), rowBytes_.size()) != info_.drawChecksum ||
             !Prepare(rowBytes_, info_))
             return false;
         rowsRead_ = true;
     }
     return DrawRows(row, row + item.rows, surface);
+}
+
+bool BlockDrawer::LoadPart() {
+    if (partLoaded_)
+        return true;
+    rowBytes_.resize(info_.drawBytes);
+    partLoaded_ = (*readRows_)(0, rowBytes_.size(), rowBytes_.data());
+    return partLoaded_;
+}
+
+bool BlockDrawer::ReadPart(std::uint64_t at, std::size_t n, char* out) {
+    // A few reads of a block's pieces cost less than reading it whole; more do not.
+    if (!partLoaded_ && ++pieceReads_ <= kPieceReads)
+        return (*readRows_)(at, n, out);
+    if (!LoadPart() || at > rowBytes_.size() || n > rowBytes_.size() - at)
+        return false;
+    std::memcpy(out, rowBytes_.data() + at, n);
+    return true;
 }
 
 bool BlockDrawer::ReadGroups() {
@@ -146,7 +165,7 @@ bool BlockDrawer::ReadGroupHead() {
     if (groupHeadRead_)
         return true;
     char head[summary::PartHead::kBytes];
-    if (info_.drawBytes < sizeof head || !(*readRows_)(0, sizeof head, head))
+    if (info_.drawBytes < sizeof head || !ReadPart(0, sizeof head, head))
         return false;
     std::uint32_t nameBytes;
     std::memcpy(&nameBytes, head + 2, 4);
@@ -157,7 +176,7 @@ bool BlockDrawer::ReadGroupHead() {
     const auto formBytes =
         static_cast<std::size_t>(std::min<std::uint64_t>(4, info_.drawBytes - valuesAt));
     summary::PartHead& h = partHead_;
-    if (!(*readRows_)(valuesAt, formBytes, formHead) ||
+    if (!ReadPart(valuesAt, formBytes, formHead) ||
         !summary::ReadPartHead(head, formHead, formBytes, info_.drawBytes, info_.rows, h) ||
         h.form != groupForm_)
         return false;
@@ -167,7 +186,7 @@ bool BlockDrawer::ReadGroupHead() {
         // The table's levels, each worked out once.
         const std::uint64_t tableAt = h.valuesAt + h.formHead;
         groupScratch_.resize(static_cast<std::size_t>(h.valueSliceAt - tableAt));
-        if (!(*readRows_)(tableAt, groupScratch_.size(), groupScratch_.data()) ||
+        if (!ReadPart(tableAt, groupScratch_.size(), groupScratch_.data()) ||
             platform::Checksum64(groupScratch_.data(), groupScratch_.size()) != tableChecksum_)
             return false;
         std::string_view values = groupScratch_;
@@ -219,9 +238,9 @@ bool BlockDrawer::GroupRows(std::size_t from, std::size_t to, int c, Surface& su
         char* const starts = groupScratch_.data();
         char* const ends = starts + n * ws;
         char* const values = ends + n * we;
-        if (!(*readRows_)(h.startsAt + first * ws, n * ws, starts) ||
-            !(*readRows_)(h.endsAt + first * we, n * we, ends) ||
-            !(*readRows_)(h.valueSliceAt + first * vw, n * vw, values))
+        if (!ReadPart(h.startsAt + first * ws, n * ws, starts) ||
+            !ReadPart(h.endsAt + first * we, n * we, ends) ||
+            !ReadPart(h.valueSliceAt + first * vw, n * vw, values))
             return false;
         std::uint64_t sum = platform::Checksum64(starts, n * ws, headChecksum_);
         sum = platform::Checksum64(ends, n * we, sum);
