@@ -145,6 +145,7 @@ class BlockDrawer {
     std::string_view groupBytes_;
     int groupForm_ = 0;
     std::uint64_t tableChecksum_ = 0;
+    std::string_view groupHead_;  // the copies of the part's and value form's heads
     std::vector<std::pair<std::uint64_t, std::int32_t>> groups_;
     bool groupHeadRead_ = false;
     summary::PartHead partHead_;

@@ -288,6 +288,9 @@ std::string Groups(std::string_view part, std::size_t rows, const std::int32_t* 
     out.push_back(static_cast<char>(head.form));
     const std::size_t groups = (rows + kGroupRows - 1) / kGroupRows;
     PutVarint(out, groups);
+    // A copy of the part's head and of its value form's head, so that drawing reads neither.
+    out.append(part.data(), PartHead::kBytes);
+    out.append(part.data() + valuesAt, head.formHead);
     if (head.form == static_cast<int>(ValueForm::Table)) {
         const std::uint64_t tableAt = head.valuesAt + head.formHead;
         PutRaw(out, platform::Checksum64(part.data() + tableAt, head.valueSliceAt - tableAt));

@@ -151,8 +151,12 @@ bool BlockDrawer::ReadGroups() {
     std::uint64_t count;
     if (!r.Varint(count) || count != (info_.rows + summary::kGroupRows - 1) / summary::kGroupRows)
         return false;
-    if (form == static_cast<std::uint8_t>(ValueForm::Table) && !r.Raw(tableChecksum_))
+    const bool table = form == static_cast<std::uint8_t>(ValueForm::Table);
+    const char* head;
+    if (!r.Skip(summary::PartHead::kBytes + (table ? 4 : 3), head) ||
+        (table && !r.Raw(tableChecksum_)))
         return false;
+    groupHead_ = std::string_view(head, summary::PartHead::kBytes + (table ? 4 : 3));
     groups_.resize(static_cast<std::size_t>(count));
     for (auto& [checksum, start] : groups_) {
         std::uint64_t s;
@@ -172,24 +176,16 @@ bool BlockDrawer::ReadGroups() {
 bool BlockDrawer::ReadGroupHead() {
     if (groupHeadRead_)
         return true;
-    char head[summary::PartHead::kBytes];
-    if (info_.drawBytes < sizeof head || !ReadPart(0, sizeof head, head))
-        return false;
-    std::uint32_t nameBytes;
-    std::memcpy(&nameBytes, head + 2, 4);
-    const std::uint64_t valuesAt = sizeof head + std::uint64_t{nameBytes};
-    if (valuesAt >= info_.drawBytes)
-        return false;
-    char formHead[4];
-    const auto formBytes =
-        static_cast<std::size_t>(std::min<std::uint64_t>(4, info_.drawBytes - valuesAt));
+    // The copies of the part's head and of its value form's head kept with the groups.
+    const char* const head = groupHead_.data();
+    const char* const formHead = head + summary::PartHead::kBytes;
+    const std::size_t formBytes = groupHead_.size() - summary::PartHead::kBytes;
     summary::PartHead& h = partHead_;
-    if (!ReadPart(valuesAt, formBytes, formHead) ||
-        !summary::ReadPartHead(head, formHead, formBytes, info_.drawBytes, info_.rows, h) ||
-        h.form != groupForm_)
+    if (!summary::ReadPartHead(head, formHead, formBytes, info_.drawBytes, info_.rows, h) ||
+        h.form != groupForm_ || h.formHead != formBytes)
         return false;
-    headChecksum_ =
-        platform::Checksum64(formHead, h.formHead, platform::Checksum64(head, sizeof head));
+    headChecksum_ = platform::Checksum64(formHead, h.formHead,
+                                         platform::Checksum64(head, summary::PartHead::kBytes));
     if (h.form == static_cast<int>(ValueForm::Table)) {
         // The table's levels, each worked out once.
         const std::uint64_t tableAt = h.valuesAt + h.formHead;

@@ -86,7 +86,9 @@ bool ReadLevels(std::string_view summary, std::vector<Level>& out, std::string_v
 // (the part's head and the value form's head, then the group's starts, ends and values or value
 // indices) and its first row's start; for the table form also a checksum of the table. Layout:
 // the value form (a byte: 0 none, as for the rows form), the group count (varint), the table's
-// checksum (table form), then per group the checksum (8 bytes) and the start (zigzag varint).
+// checksum (table form) after a copy of the part's head (10 bytes) and of its value form's head
+// (3 or 4 bytes), then per group the checksum (8 bytes) and the start (zigzag varint). The
+// copies are checked with every group, as its checksum begins with them.
 inline constexpr std::size_t kGroupRows = 64;
 std::string Groups(std::string_view drawingPart, std::size_t rows, const std::int32_t* start);
 
