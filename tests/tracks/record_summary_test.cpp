@@ -23,6 +23,7 @@ class SummaryTest : public RecordTest {
         options.background = false;
         options.atMostHalf = false;
         options.summaryRows = 1;
+        options.summaryEveryBlock = true;
         store = std::make_unique<RecordStore>(
             platform::FileCache(cacheDir.Path() + "summary-cache/", std::uint64_t{1} << 30),
             options);

@@ -33,7 +33,8 @@ struct DrawSetup {
     const std::vector<map::Colour>* colours = nullptr;  // of each colour code
     const GraphScale* scale = nullptr;                  // graph
     map::Colour graphColour = map::kBlack;
-    bool widen = false;  // markers: the exaggerated 10 columns on the right
+    bool widen = false;              // markers: the exaggerated 10 columns on the right
+    bool summaryEveryBlock = false;  // RecordStore::Options::summaryEveryBlock
 };
 
 // Draws blocks one after the other, as the text's reader draws their rows in file order. One

@@ -347,6 +347,7 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind,
     setup.scale = scale ? &*scale : nullptr;
     setup.graphColour = colours[dir->graphColour];
     setup.widen = ctx.exaggerate && kind != map::TrackKind::Freq;
+    setup.summaryEveryBlock = options_.summaryEveryBlock;
 
     // The blocks that can reach the view, in file order.
     std::vector<std::size_t> shown;

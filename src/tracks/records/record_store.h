@@ -79,6 +79,10 @@ class RecordStore {
         // The rows a block summary's finest bin holds where rows lie evenly; tests make it small
         // to reach the summaries with small files.
         std::size_t summaryRows = record::kSummaryRows;
+        // Draw every block from its summary where one of its levels is coarse enough for the
+        // view, also where its rows would cost less; tests and fuzz targets reach every path of
+        // the summaries so with small files.
+        bool summaryEveryBlock = false;
     };
     RecordStore(platform::FileCache cache, Options options);
     // Records still waiting or being made are dropped (the one being made is left unwritten).

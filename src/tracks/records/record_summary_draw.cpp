@@ -45,8 +45,9 @@ BlockDrawer::Outcome BlockDrawer::DrawSummaryIn(std::string_view summary, const 
     const std::int64_t span = std::int64_t{info.maxEnd} - info.minStart + 1;
     const std::int64_t edges = span / scale + 2;
     const std::int64_t bins = (span >> summaryLevels_[static_cast<std::size_t>(top)].shift) + 2;
-    if (bins + edges * 2 * static_cast<std::int64_t>(summary::kGroupRows) >=
-        static_cast<std::int64_t>(info.rows))
+    if (!setup_.summaryEveryBlock &&
+        bins + edges * 2 * static_cast<std::int64_t>(summary::kGroupRows) >=
+            static_cast<std::int64_t>(info.rows))
         return Outcome::NotUsed;
     info_ = info;
     rowsRead_ = false;

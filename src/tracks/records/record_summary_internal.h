@@ -20,16 +20,20 @@
 // and from the finest level to the block's rows. So the picture is the one drawing every row
 // gives, for every view.
 //
+// Drawing uses a block's summary only where it pays: at views whose columns are at least its
+// finest bins wide, and where the block holds enough rows a column that the few rows read at the
+// columns' edges cost less than its rows.
+//
 // Layout: the level count (a byte), then per level its shift (a byte), item count and byte size
-// (varints), then the levels' bytes one after the other. An item is a varint name x 2 + (1 for
-// a row item), then for a bin item its row count (varint), its bin (zigzag varint) and, below
-// the finest level, the byte offset of its first finer item (varint); for a row item its start
-// (zigzag) and end - start (zigzag); then what it paints: for a graph bin item the mask of the
-// rises -32..31 reached, the mask of those last drawn black (varints, each rotated by 32 bits so
-// that the rises from 0 up, the common ones, take the low bits), the count of the other
-// rises reached and each (zigzag rise, a byte 1 when black); for a graph row item a byte (0 not
-// drawn, 1 drawn in the graph's colour, 2 black) and the rise when drawn; for markers the
-// colour code (varint).
+// (varints), then the levels' bytes one after the other, then for a graph its row groups (below).
+// An item is a varint name x 2 + (1 for a row item), then for a bin item its row count (varint),
+// its bin (zigzag varint) and, below the finest level, the byte offset of its first finer item
+// (varint); for a row item its start (zigzag) and end - start (zigzag); then what it paints: for a
+// graph bin item the mask of the rises -32..31 reached, the mask of those last drawn black
+// (varints, each rotated by 32 bits so that the rises from 0 up, the common ones, take the low
+// bits), the count of the other rises reached and each (zigzag rise, a byte 1 when black); for a
+// graph row item a byte (0 not drawn, 1 drawn in the graph's colour, 2 black) and the rise when
+// drawn; for markers the colour code (varint).
 
 #include <cstddef>
 #include <cstdint>
