@@ -4,9 +4,8 @@
 // width, whether the last nucleotide ends inside a column). Rows are five bytes each: a name,
 // the start's step from the row before, the width (some rows reversed or wide), and the value.
 // The file is drawn from its text, then through a store whose summaries have bins of about one
-// row, used for every block (so small files reach them), which makes the record, then from the
-// record in every view:
-// every picture, graph range and outcome is the text's.
+// row and are used for every block (so small files reach them), which makes the record, then
+// from the record in every view: every picture, graph range and outcome is the text's.
 
 #include <unistd.h>
 
