@@ -257,6 +257,41 @@ TEST_F(SummaryTest, ADamagedSummaryDrawsFromTheRows) {
     EXPECT_EQ(store->SummaryBlocks() - before, directory.blocks.size() - 1);
 }
 
+// Rows read for a bin straddling a column are checked against the summary's checksums of their
+// group: damaged rows are never drawn; the record is made again and the picture is the text's.
+TEST_F(SummaryTest, DamagedRowsUnderASummaryAreSeen) {
+    const std::string rel = "d/rows.graph";
+    dir.Write(rel, FileOf(kShapes[0], "#clRed\n", kValues[1].value));
+    ASSERT_GT(DrawsAsTheText(kKinds[4], rel), 0u);
+    const record::Directory directory = DirectoryOf(rel, map::TrackKind::Graph);
+    ASSERT_FALSE(directory.blocks.empty());
+    // Every end of every block changed by one: the blocks' own checksums and the groups' fail.
+    const std::string path = store->Cache().PathOf(KeyOf(rel, map::TrackKind::Graph));
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    for (std::size_t b = 0; b < directory.blocks.size(); ++b) {
+        const record::BlockInfo& block = directory.blocks[b];
+        const std::uint64_t part = BlockPartAt(rel, map::TrackKind::Graph, b, false);
+        // The ends are the part's last columns: a byte a row at least.
+        for (std::uint64_t at = part + block.drawBytes - block.rows; at < part + block.drawBytes;
+             ++at) {
+            ASSERT_EQ(std::fseek(f, static_cast<long>(at), SEEK_SET), 0);
+            const int byte = std::fgetc(f);
+            ASSERT_EQ(std::fseek(f, static_cast<long>(at), SEEK_SET), 0);
+            std::fputc(byte ^ 0x02, f);
+        }
+    }
+    std::fclose(f);
+    // A view whose columns straddle bins: rows are read.
+    const View view{7, 7 + 10 * 257 + 100, 10, false};
+    const Outcome text = Redraw(kKinds[4], EntryOf(rel), view, false);
+    EXPECT_TRUE(Redraw(kKinds[4], EntryOf(rel), view, true) == text);
+    EXPECT_EQ(store->LastDraw(), RecordStore::Last::Text);
+    // Made again, and whole.
+    EXPECT_TRUE(Redraw(kKinds[4], EntryOf(rel), view, true) == text);
+    EXPECT_EQ(store->LastDraw(), RecordStore::Last::Record);
+}
+
 // Summaries add at most a quarter to each block, and files whose rows gather into bins get them.
 TEST_F(SummaryTest, SummariesTakeAtMostAQuarterOfTheirBlocks) {
     for (const Shape& shape : kShapes) {

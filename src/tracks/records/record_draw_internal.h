@@ -6,6 +6,7 @@
 // draws from the same rows.
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -87,6 +88,9 @@ class BlockDrawer {
     bool ReadGroupHead();
     // Reads the summary's row groups; false when they are damaged.
     bool ReadGroups();
+    // Reads, checks and decodes a row group into start_, end_ and groupLevels_ (kept until
+    // another is decoded); false when it is damaged.
+    bool DecodeGroup(std::size_t group);
     // Reads n bytes of the block's drawing part from at: piece by piece for the first few
     // reads, then from the whole part read once (LoadPart, unchecked: each use checks what it
     // reads). False when they cannot be read.
@@ -152,6 +156,8 @@ class BlockDrawer {
     summary::PartHead partHead_;
     std::uint64_t headChecksum_ = 0;
     std::vector<Level> tableLevels_;
+    std::vector<Level> groupLevels_;
+    std::size_t decodedGroup_ = SIZE_MAX;
     std::string groupScratch_;
     detail::LastMarker last_;
     std::vector<std::int32_t> start_;

@@ -57,6 +57,7 @@ BlockDrawer::Outcome BlockDrawer::DrawSummaryIn(std::string_view summary, const 
     groupHeadRead_ = false;
     partLoaded_ = false;
     pieceReads_ = 0;
+    decodedGroup_ = SIZE_MAX;
     const bool graph = setup_.kind == map::TrackKind::Graph;
     summary::ItemReader reader(summaryLevels_[static_cast<std::size_t>(top)], graph, top > 0);
     summary::Item& item = items_[static_cast<std::size_t>(top)];
@@ -211,78 +212,138 @@ bool BlockDrawer::ReadGroupHead() {
 
 namespace {
 
-// The little-endian number of width bytes at p.
-std::uint64_t FixedOf(const char* p, std::size_t width) {
+// The little-endian number of Width bytes at p.
+template <std::size_t Width>
+std::uint64_t Fixed(const char* p) {
     std::uint64_t v = 0;
-    std::memcpy(&v, p, width);
+    std::memcpy(&v, p, Width);
     return v;
+}
+
+// Calls f with width (1, 2, 3, 4 or 8) as a constant.
+template <typename F>
+void WithFixed(std::size_t width, F&& f) {
+    switch (width) {
+        case 1:
+            f(std::integral_constant<std::size_t, 1>{});
+            break;
+        case 2:
+            f(std::integral_constant<std::size_t, 2>{});
+            break;
+        case 3:
+            f(std::integral_constant<std::size_t, 3>{});
+            break;
+        case 4:
+            f(std::integral_constant<std::size_t, 4>{});
+            break;
+        default:
+            f(std::integral_constant<std::size_t, 8>{});
+            break;
+    }
 }
 
 }  // namespace
 
-template <typename Surface>
-bool BlockDrawer::GroupRows(std::size_t from, std::size_t to, int c, Surface& surface) {
-    if (!ReadGroupHead())
-        return false;
+bool BlockDrawer::DecodeGroup(std::size_t group) {
+    if (group == decodedGroup_)
+        return true;
     const summary::PartHead& h = partHead_;
     const auto ws = static_cast<std::size_t>(h.startWidth);
     const auto we = static_cast<std::size_t>(h.endWidth);
     const auto vw = static_cast<std::size_t>(h.valueWidth);
-    const map::Geometry& g = *setup_.geometry;
-    const std::int64_t y2 = g.LaneTopWide(c, setup_.lane) + g.rowPitch;
-    const bool plain = h.form == static_cast<int>(ValueForm::Plain);
-    const FractionLevels* quick = plain ? &LevelsOf(h.fraction) : nullptr;
-    for (std::size_t group = from / summary::kGroupRows; group * summary::kGroupRows < to;
-         ++group) {
-        if (group >= groups_.size())
-            return false;
-        const std::size_t first = group * summary::kGroupRows;
-        const std::size_t n =
-            std::min<std::size_t>(info_.rows, first + summary::kGroupRows) - first;
-        groupScratch_.resize(n * (ws + we + vw));
-        char* const starts = groupScratch_.data();
-        char* const ends = starts + n * ws;
-        char* const values = ends + n * we;
-        if (!ReadPart(h.startsAt + first * ws, n * ws, starts) ||
-            !ReadPart(h.endsAt + first * we, n * we, ends) ||
-            !ReadPart(h.valueSliceAt + first * vw, n * vw, values))
-            return false;
-        std::uint64_t sum = platform::Checksum64(starts, n * ws, headChecksum_);
-        sum = platform::Checksum64(ends, n * we, sum);
-        sum = platform::Checksum64(values, n * vw, sum);
-        if (sum != groups_[group].first)
-            return false;
-        // Starts as differences from the row before (wrapping, as the block's decoding does).
-        auto s = static_cast<std::uint64_t>(static_cast<std::uint32_t>(groups_[group].second));
-        for (std::size_t k = 0; k < n; ++k) {
-            if (k > 0)
-                s += static_cast<std::uint64_t>(format::Unzigzag(FixedOf(starts + k * ws, ws)));
-            const std::size_t i = first + k;
-            if (i < from || i >= to)
-                continue;
-            const auto start = static_cast<std::int32_t>(s);
-            const auto end = static_cast<std::int32_t>(
-                static_cast<std::uint64_t>(start) +
-                static_cast<std::uint64_t>(format::Unzigzag(FixedOf(ends + k * we, we))));
-            if (end < g.first || start > g.last)
-                continue;
-            const std::uint64_t word = FixedOf(values + k * vw, vw);
-            Level level;
-            if (plain) {
+    if (group >= groups_.size())
+        return false;
+    const std::size_t first = group * summary::kGroupRows;
+    const std::size_t n = std::min<std::size_t>(info_.rows, first + summary::kGroupRows) - first;
+    groupScratch_.resize(n * (ws + we + vw));
+    char* const starts = groupScratch_.data();
+    char* const ends = starts + n * ws;
+    char* const values = ends + n * we;
+    if (!ReadPart(h.startsAt + first * ws, n * ws, starts) ||
+        !ReadPart(h.endsAt + first * we, n * we, ends) ||
+        !ReadPart(h.valueSliceAt + first * vw, n * vw, values))
+        return false;
+    std::uint64_t sum = platform::Checksum64(starts, n * ws, headChecksum_);
+    sum = platform::Checksum64(ends, n * we, sum);
+    sum = platform::Checksum64(values, n * vw, sum);
+    if (sum != groups_[group].first)
+        return false;
+    // Starts as differences from the row before (wrapping, as the block's decoding does), ends
+    // from their starts, and each row's level.
+    std::int32_t* const start = start_.data();
+    std::int32_t* const end = end_.data();
+    start[0] = groups_[group].second;
+    WithFixed(ws, [&](auto w) {
+        constexpr std::size_t kWidth = decltype(w)::value;
+        auto v = static_cast<std::uint64_t>(static_cast<std::uint32_t>(start[0]));
+        for (std::size_t k = 1; k < n; ++k) {
+            v += static_cast<std::uint64_t>(format::Unzigzag(Fixed<kWidth>(starts + k * kWidth)));
+            start[k] = static_cast<std::int32_t>(v);
+        }
+    });
+    WithFixed(we, [&](auto w) {
+        constexpr std::size_t kWidth = decltype(w)::value;
+        for (std::size_t k = 0; k < n; ++k)
+            end[k] = static_cast<std::int32_t>(
+                static_cast<std::uint64_t>(start[k]) +
+                static_cast<std::uint64_t>(format::Unzigzag(Fixed<kWidth>(ends + k * kWidth))));
+    });
+    groupLevels_.resize(n);
+    bool ok = true;
+    if (h.form == static_cast<int>(ValueForm::Plain)) {
+        const FractionLevels& quick = LevelsOf(h.fraction);
+        WithFixed(vw, [&](auto w) {
+            constexpr std::size_t kWidth = decltype(w)::value;
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::uint64_t word = Fixed<kWidth>(values + k * kWidth);
+                Level& level = groupLevels_[k];
                 std::int64_t height;
-                if (quick->Height(word >> 1, (word & 1) != 0, height)) {
+                if (quick.Height(word >> 1, (word & 1) != 0, height)) {
                     level.rise = height + 1;
                     level.colour = setup_.graphColour;
                     level.drawn = true;
                 } else {
                     level = PlainLevel(word, h.fraction);
                 }
-            } else {
-                if (word >= tableLevels_.size())
-                    return false;
-                level = tableLevels_[static_cast<std::size_t>(word)];
             }
-            if (!level.drawn)
+        });
+    } else {
+        WithFixed(vw, [&](auto w) {
+            constexpr std::size_t kWidth = decltype(w)::value;
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::uint64_t index = Fixed<kWidth>(values + k * kWidth);
+                if (index >= tableLevels_.size()) {
+                    ok = false;
+                    return;
+                }
+                groupLevels_[k] = tableLevels_[static_cast<std::size_t>(index)];
+            }
+        });
+    }
+    if (!ok)
+        return false;
+    decodedGroup_ = group;
+    return true;
+}
+
+template <typename Surface>
+bool BlockDrawer::GroupRows(std::size_t from, std::size_t to, int c, Surface& surface) {
+    if (!ReadGroupHead())
+        return false;
+    const map::Geometry& g = *setup_.geometry;
+    const std::int64_t y2 = g.LaneTopWide(c, setup_.lane) + g.rowPitch;
+    for (std::size_t group = from / summary::kGroupRows; group * summary::kGroupRows < to;
+         ++group) {
+        if (!DecodeGroup(group))
+            return false;
+        const std::size_t first = group * summary::kGroupRows;
+        const std::size_t a = std::max(from, first) - first;
+        const std::size_t b = std::min(to, first + groupLevels_.size()) - first;
+        for (std::size_t k = a; k < b; ++k) {
+            const std::int32_t start = start_[k];
+            const std::int32_t end = end_[k];
+            const Level& level = groupLevels_[k];
+            if (end < g.first || start > g.last || !level.drawn)
                 continue;
             const std::int64_t x1 = column_(start);
             std::int64_t x2 = column_(end);
