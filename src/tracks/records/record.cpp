@@ -362,6 +362,7 @@ class Builder {
             PutRaw(dir, b.maxName);
             PutRaw(dir, b.summaryBytes);
             PutRaw(dir, b.summaryChecksum);
+            PutRaw(dir, b.summaryShift);
         }
         const std::uint64_t dirSize = dir.size();
         const std::uint64_t dirSum = platform::Checksum64(dir.data(), dir.size());
@@ -506,6 +507,8 @@ class Builder {
         }
         info.summaryBytes = static_cast<std::uint32_t>(summary.size());
         info.summaryChecksum = platform::Checksum64(summary.data(), summary.size());
+        // The finest level's shift: the first level's, after the level count.
+        info.summaryShift = summary.size() >= 2 ? static_cast<std::uint8_t>(summary[1]) : 0;
         block += summary;
         info.offset = written_;
         written_ += block.size();

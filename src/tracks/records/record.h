@@ -52,6 +52,9 @@ struct BlockInfo {
     // The block's summary (record_summary_internal.h), after its places part; 0 bytes: none.
     std::uint32_t summaryBytes = 0;
     std::uint64_t summaryChecksum = 0;
+    // The bin size of its finest level (2^summaryShift nucleotides): a view of narrower columns
+    // does not read it.
+    std::uint8_t summaryShift = 0;
 };
 
 struct Directory {

@@ -107,7 +107,7 @@ std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob) {
         if (!r.Raw(b.offset) || !r.Raw(b.drawBytes) || !r.Raw(b.placeBytes) || !r.Raw(b.rows) ||
             !r.Raw(b.drawChecksum) || !r.Raw(b.placeChecksum) || !r.Raw(b.minStart) ||
             !r.Raw(b.maxEnd) || !r.Raw(b.minName) || !r.Raw(b.maxName) || !r.Raw(b.summaryBytes) ||
-            !r.Raw(b.summaryChecksum))
+            !r.Raw(b.summaryChecksum) || !r.Raw(b.summaryShift) || b.summaryShift > 32)
             return std::nullopt;
         if (b.offset > blocksEnd ||
             std::uint64_t{b.drawBytes} + b.placeBytes + b.summaryBytes > blocksEnd - b.offset ||

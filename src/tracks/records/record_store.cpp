@@ -375,7 +375,9 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind,
                 break;
             const record::BlockInfo& block = dir->blocks[shown[k]];
             // A summary that is damaged (its checksum) is passed over: the rows draw the block.
-            if (summaries && record::ReadSummary(*blob, block, summary)) {
+            if (summaries && block.summaryBytes != 0 &&
+                (std::int64_t{1} << block.summaryShift) <= std::max(g.scale, 1) &&
+                record::ReadSummary(*blob, block, summary)) {
                 const auto outcome = drawer.DrawSummary(
                     summary, block, surface, [&](std::uint64_t at, std::size_t n, char* out) {
                         return at <= block.drawBytes && n <= block.drawBytes - at &&
