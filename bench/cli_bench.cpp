@@ -11,7 +11,7 @@
 // disturbed by other work), with the median, and the target: process <= redraw + 50 ms. Both
 // draw the track files from their records (made by the window's first redraw, in a cache folder
 // beside the files), as the window and the tool do for files that have not changed; the tool is
-// also held to 80 ms as a whole process.
+// also held to 40 ms as a whole process.
 // Then the one-shot render of a pipeline: the tool's first run with an empty cache folder
 // against its run with records off, alternately; target: at most 1.2 times. CPU times are printed
 // beside them: on a loaded machine the process also waits for the disk (the picture, like every
@@ -200,8 +200,8 @@ int main() {
     std::printf("process - redraw: %.1f ms (target <= 50 ms): %s\n", process - redraw,
                 process - redraw <= 50 ? "met" : "NOT met");
     if (const char* off = std::getenv("CORVANE_NO_TRACK_CACHE"); off == nullptr || *off == '\0')
-        std::printf("corvane-cli render with the records present: %.1f ms (target <= 80 ms): %s\n",
-                    process, process <= 80 ? "met" : "NOT met");
+        std::printf("corvane-cli render with the records present: %.1f ms (target <= 40 ms): %s\n",
+                    process, process <= 40 ? "met" : "NOT met");
     std::printf(
         "CPU time (user + system), fastest: redraw %.1f ms, process %.1f ms, difference "
         "%.1f ms\n",

@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
             static_cast<double>(textBytes) / 1048576.0,
             static_cast<double>(recordBytes) / static_cast<double>(textBytes));
         std::printf(
-            "  redraw from records %.1f ms, floor %.1f ms, ratio %.2f (target <= 0.5)%s%s\n",
+            "  redraw from records %.1f ms, floor %.1f ms, ratio %.2f (target <= 0.2)%s%s\n",
             bestRecord, bestFloorAgain, bestRecord / bestFloorAgain,
             fromRecord ? "" : " NOT FROM RECORDS", same ? "" : " PICTURE DIFFERS");
         std::printf("  process CPU time: redraw from records %.1f ms, floor %.1f ms, ratio %.2f\n",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfenv>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -11,9 +12,11 @@
 #include "platform/locale.h"
 #include "text/fields.h"
 #include "text/numbers.h"
+#include "tracks/graph_levels_internal.h"
 #include "tracks/headers_internal.h"
 #include "tracks/line_chunks_internal.h"
 #include "tracks/records/record_format_internal.h"
+#include "tracks/records/record_summary_internal.h"
 #include "tracks/rows_internal.h"
 #include "tracks/tracks.h"
 
@@ -220,9 +223,20 @@ void PutValues(std::string& out, const std::vector<Value>& values, DistinctValue
 
 class Builder {
   public:
-    Builder(map::TrackKind kind, char separator, Sink& sink, std::uint64_t limit)
-        : kind_(kind), separator_(separator), sink_(sink), limit_(limit) {
+    Builder(map::TrackKind kind, char separator, Sink& sink, std::uint64_t limit,
+            long double graphMin, long double graphMax, std::size_t summaryRows)
+        : kind_(kind),
+          separator_(separator),
+          sink_(sink),
+          limit_(limit),
+          summaryRows_(summaryRows) {
         classColours_.fill(kWhite);
+        // A graph's summaries keep the levels of its rows as drawing works them out for the
+        // map's row pitch, in the rounding mode drawing uses (a view in another draws from the
+        // rows). A graph of no range draws nothing and needs none.
+        const long double span = graphMax - graphMin;
+        if (kind == map::TrackKind::Graph && span > 0 && std::fegetround() == FE_TONEAREST)
+            scale_.emplace(graphMax, span, map::kRowPitch);
     }
 
     bool Header(std::string_view line) {
@@ -333,6 +347,7 @@ class Builder {
         PutRaw(dir, colour_);
         PutLongDouble(dir, graphMin);
         PutLongDouble(dir, graphMax);
+        PutRaw(dir, static_cast<std::int32_t>(scale_ ? map::kRowPitch : 0));
         PutVarint(dir, blocks_.size());
         for (const BlockInfo& b : blocks_) {
             PutRaw(dir, b.offset);
@@ -345,6 +360,9 @@ class Builder {
             PutRaw(dir, b.maxEnd);
             PutRaw(dir, b.minName);
             PutRaw(dir, b.maxName);
+            PutRaw(dir, b.summaryBytes);
+            PutRaw(dir, b.summaryChecksum);
+            PutRaw(dir, b.summaryShift);
         }
         const std::uint64_t dirSize = dir.size();
         const std::uint64_t dirSum = platform::Checksum64(dir.data(), dir.size());
@@ -472,6 +490,26 @@ class Builder {
         }
         info.placeBytes = static_cast<std::uint32_t>(block.size() - info.drawBytes);
         info.placeChecksum = platform::Checksum64(block.data() + info.drawBytes, info.placeBytes);
+        // The summary, at most a quarter of the block: its levels, then for a graph its row
+        // groups.
+        std::string summary;
+        if (kind_ != map::TrackKind::Graph || scale_) {
+            const std::string groups =
+                kind_ == map::TrackKind::Graph
+                    ? summary::Groups(std::string_view(block).substr(0, info.drawBytes), n,
+                                      rows_.start.data())
+                    : std::string();
+            if (groups.size() < block.size() / 4) {
+                summary = Summary(block.size() / 4 - groups.size());
+                if (!summary.empty())
+                    summary += groups;
+            }
+        }
+        info.summaryBytes = static_cast<std::uint32_t>(summary.size());
+        info.summaryChecksum = platform::Checksum64(summary.data(), summary.size());
+        // The finest level's shift: the first level's, after the level count.
+        info.summaryShift = summary.size() >= 2 ? static_cast<std::uint8_t>(summary[1]) : 0;
+        block += summary;
         info.offset = written_;
         written_ += block.size();
         if (written_ > limit_)
@@ -483,10 +521,51 @@ class Builder {
         return true;
     }
 
+    // The summary of the pending rows in at most limit bytes (empty: none).
+    std::string Summary(std::size_t limit) {
+        const std::size_t n = rows_.name.size();
+        const bool graph = kind_ == map::TrackKind::Graph;
+        if (graph && !scale_)
+            return {};
+        paints_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            summary::RowPaint& p = paints_[i];
+            if (!graph) {
+                p.colour = rows_.colour[i];
+                continue;
+            }
+            const Value& v = rows_.value[i];
+            GraphLevel level;
+            if (v.exact) {
+                p.drawn = ExactGraphLevel(v.number, *scale_, level);
+            } else {
+                text::detail::QuickDecimalParts parts;
+                parts.mantissa = v.mantissa;
+                parts.fraction = v.fraction;
+                parts.negative = v.negative;
+                p.drawn = QuickGraphLevel(parts, *scale_, level) ||
+                          ExactGraphLevel(text::detail::QuickDecimalValue(parts), *scale_, level);
+            }
+            p.rise = level.height + 1;
+            p.black = level.clipped;
+        }
+        summary::BlockRows rows;
+        rows.name = rows_.name.data();
+        rows.start = rows_.start.data();
+        rows.end = rows_.end.data();
+        rows.paint = paints_.data();
+        rows.rows = n;
+        rows.graph = graph;
+        return summary::Build(rows, summaryRows_, limit);
+    }
+
     map::TrackKind kind_;
     char separator_;
     Sink& sink_;
     std::uint64_t limit_;
+    std::size_t summaryRows_;
+    std::optional<GraphScale> scale_;
+    std::vector<summary::RowPaint> paints_;
     std::uint64_t written_ = 0;
     std::uint64_t rowCount_ = 0;
     Pending rows_;
@@ -512,10 +591,10 @@ class Builder {
 bool Build(const platform::ByteSource& source, map::TrackKind kind, char separator,
            const platform::FileIdentity& identity, std::int64_t madeNs, std::uint64_t contentSample,
            long double graphMin, long double graphMax, std::uint64_t sizeLimit, Sink& sink,
-           const std::atomic<bool>* stop) {
+           const std::atomic<bool>* stop, std::size_t summaryRows) {
     if (kind == map::TrackKind::Unknown)
         return false;
-    Builder builder(kind, separator, sink, sizeLimit);
+    Builder builder(kind, separator, sink, sizeLimit, graphMin, graphMax, summaryRows);
     std::vector<char> buffer;
     LineChunks chunks(source, 0, LineChunks::kToEnd, buffer, std::size_t{1} << 20);
     std::string_view lines;

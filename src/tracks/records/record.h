@@ -31,6 +31,8 @@
 namespace corvane::tracks::record {
 
 inline constexpr std::size_t kBlockRows = 4096;
+// The rows a block summary's finest bin holds where the block's rows lie evenly.
+inline constexpr std::size_t kSummaryRows = 16;
 // Colour codes below kFirstText are fixed colours; code kFirstText + i is colour text i.
 inline constexpr std::uint32_t kBlack = 0;
 inline constexpr std::uint32_t kWhite = 1;
@@ -47,6 +49,12 @@ struct BlockInfo {
     std::int32_t maxEnd = 0;    // the largest start or end
     std::uint32_t minName = 0;
     std::uint32_t maxName = 0;
+    // The block's summary (record_summary_internal.h), after its places part; 0 bytes: none.
+    std::uint32_t summaryBytes = 0;
+    std::uint64_t summaryChecksum = 0;
+    // The bin size of its finest level (2^summaryShift nucleotides): a view of narrower columns
+    // does not read it.
+    std::uint8_t summaryShift = 0;
 };
 
 struct Directory {
@@ -61,6 +69,8 @@ struct Directory {
     std::uint32_t graphColour = kBlack;
     long double graphMin = 0;
     long double graphMax = 0;
+    // The row pitch a graph's summaries hold their levels for; 0: they hold none.
+    std::int32_t summaryPitch = 0;
     std::vector<BlockInfo> blocks;
 };
 

@@ -97,7 +97,7 @@ std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob) {
             return std::nullopt;
     }
     if (!r.Raw(d.graphColour) || !r.LongDouble(d.graphMin) || !r.LongDouble(d.graphMax) ||
-        !r.Varint(count) || count > bytes.size())
+        !r.Raw(d.summaryPitch) || !r.Varint(count) || count > bytes.size())
         return std::nullopt;
     if (d.graphColour >= kFirstText + d.colourTexts.size())
         return std::nullopt;
@@ -106,11 +106,13 @@ std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob) {
     for (BlockInfo& b : d.blocks) {
         if (!r.Raw(b.offset) || !r.Raw(b.drawBytes) || !r.Raw(b.placeBytes) || !r.Raw(b.rows) ||
             !r.Raw(b.drawChecksum) || !r.Raw(b.placeChecksum) || !r.Raw(b.minStart) ||
-            !r.Raw(b.maxEnd) || !r.Raw(b.minName) || !r.Raw(b.maxName))
+            !r.Raw(b.maxEnd) || !r.Raw(b.minName) || !r.Raw(b.maxName) || !r.Raw(b.summaryBytes) ||
+            !r.Raw(b.summaryChecksum) || !r.Raw(b.summaryShift) || b.summaryShift > 32)
             return std::nullopt;
         if (b.offset > blocksEnd ||
-            std::uint64_t{b.drawBytes} + b.placeBytes > blocksEnd - b.offset || b.rows == 0 ||
-            b.rows > kBlockRows || b.minName > b.maxName || b.maxName >= d.names.size())
+            std::uint64_t{b.drawBytes} + b.placeBytes + b.summaryBytes > blocksEnd - b.offset ||
+            b.rows == 0 || b.rows > kBlockRows || b.minName > b.maxName ||
+            b.maxName >= d.names.size())
             return std::nullopt;
         rows += b.rows;
     }
@@ -234,6 +236,15 @@ bool ReadBlock(const platform::FileCache::Entry& blob, const BlockInfo& info, bo
            platform::Checksum64(bytes.data(), info.drawBytes) == info.drawChecksum &&
            (!withPlaces || platform::Checksum64(bytes.data() + info.drawBytes, info.placeBytes) ==
                                info.placeChecksum);
+}
+
+bool ReadSummary(const platform::FileCache::Entry& blob, const BlockInfo& info,
+                 std::string& bytes) {
+    bytes.resize(info.summaryBytes);
+    return info.summaryBytes != 0 &&
+           blob.ReadAt(info.offset + info.drawBytes + info.placeBytes, bytes.data(),
+                       bytes.size()) &&
+           platform::Checksum64(bytes.data(), bytes.size()) == info.summaryChecksum;
 }
 
 bool SplitDrawingPart(std::string_view drawing, std::size_t rows, DrawingPart& out) {

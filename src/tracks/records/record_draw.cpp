@@ -24,14 +24,25 @@ bool BlockDrawer::Draw(std::string_view drawing, const BlockInfo& info, Layer& s
 
 template <typename Surface>
 bool BlockDrawer::DrawIn(std::string_view drawing, const BlockInfo& info, Surface& surface) {
+    return Prepare(drawing, info) && DrawRows(0, info.rows, surface);
+}
+
+bool BlockDrawer::Prepare(std::string_view drawing, const BlockInfo& info) {
     const std::size_t n = info.rows;
-    DrawingPart part;
-    if (n > kBlockRows || drawing.size() != info.drawBytes || !SplitDrawingPart(drawing, n, part))
+    if (n > kBlockRows || drawing.size() != info.drawBytes || !SplitDrawingPart(drawing, n, part_))
         return false;
-    DecodeStarts(part.starts, part.startWidth, n, start_.data());
-    DecodeEnds(part.ends, part.endWidth, n, start_.data(), end_.data());
-    return setup_.kind == map::TrackKind::Graph ? DrawGraph(part, info, surface)
-                                                : DrawMarkers(part, info, surface);
+    info_ = info;
+    DecodeStarts(part_.starts, part_.startWidth, n, start_.data());
+    DecodeEnds(part_.ends, part_.endWidth, n, start_.data(), end_.data());
+    return true;
+}
+
+template <typename Surface>
+bool BlockDrawer::DrawRows(std::size_t from, std::size_t to, Surface& surface) {
+    rowFrom_ = from;
+    rowTo_ = std::min<std::size_t>(to, info_.rows);
+    return setup_.kind == map::TrackKind::Graph ? DrawGraph(part_, info_, surface)
+                                                : DrawMarkers(part_, info_, surface);
 }
 
 template <typename Run>
@@ -48,8 +59,10 @@ template <typename Run>
             return false;
         const int c = chromosome[static_cast<std::size_t>(name)];
         const std::size_t to = i + static_cast<std::size_t>(count);
-        if (c >= 1)
-            run(i, to, g.LaneTopWide(c, setup_.lane) + g.rowPitch);
+        const std::size_t a = std::max(i, rowFrom_);
+        const std::size_t b = std::min(to, rowTo_);
+        if (c >= 1 && a < b)
+            run(a, b, g.LaneTopWide(c, setup_.lane) + g.rowPitch);
         i = to;
     }
     return i == info.rows;
@@ -402,5 +415,9 @@ bool BlockDrawer::DrawGraph(const DrawingPart& part, const BlockInfo& info, Surf
     });
     return ok;
 }
+
+// Drawing from a summary (record_summary_draw.cpp) draws rows of a block through these.
+template bool BlockDrawer::DrawRows<CanvasSurface>(std::size_t, std::size_t, CanvasSurface&);
+template bool BlockDrawer::DrawRows<Layer>(std::size_t, std::size_t, Layer&);
 
 }  // namespace corvane::tracks::record

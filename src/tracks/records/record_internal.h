@@ -28,11 +28,16 @@
 //   drawing works out a level once a distinct value;
 // - rows: every row's value in turn (read with NextValue).
 //
-// Layout of the blob: the blocks one after the other, then the directory (kind, decimal
-// separator, the file's identity, when the record was made and the content sample taken then,
-// names, colour texts, the graph's range and colour, and per block its place, the sizes and
-// checksums of its two parts, its rows and bounds), then the directory's size, its checksum and a
-// closing magic that carries the format version.
+// Each block is followed by its summary (record_summary_internal.h, with its own checksum): what
+// drawing needs to paint the block at coarse scales without decoding its rows, at most a quarter
+// of the block's size (none when even its coarsest levels would take more).
+//
+// Layout of the blob: the blocks one after the other (drawing part, places part, summary), then
+// the directory (kind, decimal separator, the file's identity, when the record was made and the
+// content sample taken then, names, colour texts, the graph's range and colour, the row pitch
+// the graph's summaries were made for, and per block its place, the sizes and checksums of its
+// three parts, its rows and bounds), then the directory's size, its checksum and a closing magic
+// that carries the format version (a record of another version is foreign: made again).
 
 #include <atomic>
 #include <cstddef>
@@ -88,14 +93,19 @@ std::optional<std::uint64_t> SampleContent(const platform::ByteSource& source);
 // `madeNs`) with the rules of kind and writes its record to sink; graphMin and graphMax are the
 // range that drawing the same text settled. False when the file gets no record: it grew while
 // read, holds too many distinct names or colour texts, or its record would take more than
-// sizeLimit bytes; or *stop was set.
+// sizeLimit bytes; or *stop was set. Each block gets a summary (record_summary_internal.h)
+// whose finest bins hold about summaryRows rows where rows lie evenly.
 bool Build(const platform::ByteSource& source, map::TrackKind kind, char separator,
            const platform::FileIdentity& identity, std::int64_t madeNs, std::uint64_t contentSample,
            long double graphMin, long double graphMax, std::uint64_t sizeLimit, Sink& sink,
-           const std::atomic<bool>* stop = nullptr);
+           const std::atomic<bool>* stop = nullptr, std::size_t summaryRows = kSummaryRows);
 
 // The directory of a record blob; nullopt when it is damaged or of another format.
 std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob);
+
+// Reads a block's summary from blob into bytes; false when it has none, or it cannot be read or
+// its checksum does not match.
+bool ReadSummary(const platform::FileCache::Entry& blob, const BlockInfo& info, std::string& bytes);
 
 // The parts of a block's drawing part; false when its layout is damaged.
 struct DrawingPart {

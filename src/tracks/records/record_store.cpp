@@ -234,8 +234,9 @@ void RecordStore::Make(const Job& job) {
             cache_.KeptBytes() > key.size() + 64 ? cache_.KeptBytes() - key.size() - 64 : 0;
         const std::uint64_t limit =
             std::min(options_.atMostHalf ? job.identity.size / 2 : UINT64_MAX, room);
-        const bool built = record::Build(source, job.kind, job.separator, job.identity, job.madeNs,
-                                         *sample, job.graphMin, job.graphMax, limit, sink, &stop_);
+        const bool built =
+            record::Build(source, job.kind, job.separator, job.identity, job.madeNs, *sample,
+                          job.graphMin, job.graphMax, limit, sink, &stop_, options_.summaryRows);
         // The record holds what the file held all the while it was read.
         const auto after = source.Identity();
         const bool unchanged =
@@ -346,6 +347,7 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind,
     setup.scale = scale ? &*scale : nullptr;
     setup.graphColour = colours[dir->graphColour];
     setup.widen = ctx.exaggerate && kind != map::TrackKind::Freq;
+    setup.summaryEveryBlock = options_.summaryEveryBlock;
 
     // The blocks that can reach the view, in file order.
     std::vector<std::size_t> shown;
@@ -356,19 +358,43 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind,
             continue;
         shown.push_back(b);
     }
+    // A graph's summaries hold levels worked out for one row pitch in the rounding mode
+    // drawing uses; another view draws from the rows.
+    const bool summaries =
+        options_.summaries &&
+        (kind != map::TrackKind::Graph || (dir->summaryPitch == g.rowPitch && scale->nearest));
     // Draws shown blocks [from, to) onto surface; false when one of them is damaged.
     const auto drawBlocks = [&](std::size_t from, std::size_t to, auto& surface,
                                 const std::atomic<bool>* stop) {
         record::BlockDrawer drawer(setup);
         std::string bytes;
+        std::string summary;
+        std::uint64_t summarised = 0;
         for (std::size_t k = from; k < to; ++k) {
             if (stop != nullptr && stop->load(std::memory_order_relaxed))
-                return true;
+                break;
             const record::BlockInfo& block = dir->blocks[shown[k]];
+            // A summary that is damaged (its checksum) is passed over: the rows draw the block.
+            if (summaries && block.summaryBytes != 0 &&
+                (std::int64_t{1} << block.summaryShift) <= std::max(g.scale, 1) &&
+                record::ReadSummary(*blob, block, summary)) {
+                const auto outcome = drawer.DrawSummary(
+                    summary, block, surface, [&](std::uint64_t at, std::size_t n, char* out) {
+                        return at <= block.drawBytes && n <= block.drawBytes - at &&
+                               blob->ReadAt(block.offset + at, out, n);
+                    });
+                if (outcome == record::BlockDrawer::Outcome::Damaged)
+                    return false;
+                if (outcome == record::BlockDrawer::Outcome::Drawn) {
+                    ++summarised;
+                    continue;
+                }
+            }
             if (!record::ReadBlock(*blob, block, false, bytes) ||
                 !drawer.Draw(bytes, block, surface))
                 return false;
         }
+        summaryBlocks_.fetch_add(summarised, std::memory_order_relaxed);
         return true;
     };
 

@@ -73,6 +73,16 @@ class RecordStore {
         // asking process still works (a one-shot tool: a record made meanwhile would compete
         // with the picture for the processor and the disk).
         bool deferred = false;
+        // Draw from the blocks' summaries where a view's columns are wide enough (else every
+        // picture from the rows); benchmarks and tests compare both.
+        bool summaries = true;
+        // The rows a block summary's finest bin holds where rows lie evenly; tests make it small
+        // to reach the summaries with small files.
+        std::size_t summaryRows = record::kSummaryRows;
+        // Draw every block from its summary where one of its levels is coarse enough for the
+        // view, also where its rows would cost less; tests and fuzz targets reach every path of
+        // the summaries so with small files.
+        bool summaryEveryBlock = false;
     };
     RecordStore(platform::FileCache cache, Options options);
     // Records still waiting or being made are dropped (the one being made is left unwritten).
@@ -116,6 +126,9 @@ class RecordStore {
     // How many times a record was set about making (a file read for it), for tests and
     // benchmarks.
     std::uint64_t BuildsStarted() const { return builds_.load(std::memory_order_relaxed); }
+
+    // How many blocks were drawn from their summaries, for tests and benchmarks.
+    std::uint64_t SummaryBlocks() const { return summaryBlocks_.load(std::memory_order_relaxed); }
 
     // The cache key of a file's record for a kind and decimal separator.
     static std::string KeyOf(const std::string& path, map::TrackKind kind, char separator);
@@ -169,6 +182,7 @@ class RecordStore {
     // Files that get no record for what they hold, by key: the identity they had then.
     std::map<std::string, platform::FileIdentity> givenUp_;
     std::atomic<std::uint64_t> builds_{0};
+    std::atomic<std::uint64_t> summaryBlocks_{0};
     bool busy_ = false;
     bool quit_ = false;
     bool held_ = false;              // deferred jobs wait for Drain or DrainFor
