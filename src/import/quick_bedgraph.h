@@ -1,0 +1,185 @@
+#pragma once
+// The usual bedGraph row (four TAB-separated columns, plain digits for the positions, a plain
+// decimal value) converted into a graph row in one pass over its bytes. Shared by the converter
+// of a whole file and by the threads that convert blocks of its lines side by side.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "import/chromosome_matcher.h"
+
+namespace corvane::import::detail {
+
+// The largest position a track row may hold.
+inline constexpr std::int64_t kMaxRowPosition = INT32_MAX;
+
+// A line that declares a track or the browser's view, not a row.
+inline bool IsTrackOrBrowserLine(std::string_view line) {
+    return line.starts_with("track") || line.starts_with("browser");
+}
+
+// Copies the digits at q (as other tools write positions: no sign, no leading zero, at most 10)
+// to w while reading their value, and moves both past them; false when there are none or they
+// are written otherwise.
+inline bool CopyPosition(const char*& q, const char* end, char*& w, std::int64_t& value) {
+    const char* const first = q;
+    std::int64_t v = 0;
+    unsigned d = 0;
+    while (q != end && (d = static_cast<unsigned>(*q) - '0') <= 9) {
+        v = v * 10 + static_cast<std::int64_t>(d);
+        *w++ = *q++;
+    }
+    const auto n = q - first;
+    value = v;
+    return n > 0 && n <= 10 && (*first != '0' || n == 1);
+}
+
+// Adds one to the n digits that end at end; all nines become one digit more. The new end.
+inline char* IncrementDigits(char* end, std::ptrdiff_t n) {
+    for (char* c = end; c > end - n; --c) {
+        if (c[-1] != '9') {
+            ++c[-1];
+            return end;
+        }
+        c[-1] = '0';
+    }
+    end[-n] = '1';
+    *end = '0';
+    return end + 1;
+}
+
+// The chromosome name of the last row read, and its match: rows come in runs of one chromosome,
+// so a row that starts with the last one's name and a TAB needs no look-up.
+struct QuickNames {
+    std::string name;
+    int chromosome = -1;
+};
+
+// What one row came to.
+struct QuickRow {
+    enum class Kind {
+        Other,    // not the usual row: nothing was kept; the general path reads it
+        Unknown,  // the usual row, on a chromosome the genome does not have: name
+        Row,      // written, from the room given up to end
+    };
+    Kind kind = Kind::Other;
+    std::string_view name;
+    int chromosome = -1;
+    std::int64_t start = 0;  // 0-based, as in the file
+    std::int64_t stop = 0;
+    char* end = nullptr;
+    bool negative = false;
+    std::uint64_t mantissa = 0;  // the value's digits, fraction of them after the point
+    int fraction = 0;
+
+    // The last position the row covers (1-based inclusive): an insertion point covers the
+    // nucleotide after it.
+    std::int64_t LastPosition() const { return stop > start + 1 ? stop : start + 1; }
+    double Value() const {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                             1e14, 1e15, 1e16, 1e17, 1e18};
+        const double v = static_cast<double>(mantissa) / kPowers[fraction];
+        return negative ? -v : v;
+    }
+};
+
+// Converts line, when it is the usual bedGraph row, into the graph row: the chromosome's name,
+// start + 1, the end (start + 1 too for an insertion point), the value with separator for its
+// point. room(n) gives n writable bytes; the row is written there while it is read and kept by
+// the caller only for Kind::Row.
+template <typename Room>
+inline QuickRow ConvertQuickBedGraphRow(std::string_view line, ChromosomeMatcher& matcher,
+                                        QuickNames& last, char separator, Room&& room) {
+    QuickRow r;
+    const char* q = line.data();
+    const char* const end = q + line.size();
+    int chromosome = last.chromosome;
+    std::string_view name;
+    if (!last.name.empty() && line.size() > last.name.size() && line[last.name.size()] == '\t' &&
+        std::memcmp(q, last.name.data(), last.name.size()) == 0) {
+        name = std::string_view(q, last.name.size());
+    } else {
+        while (q != end && *q != '\t')
+            ++q;
+        if (q == line.data() || q == end)
+            return r;
+        name = std::string_view(line.data(), static_cast<std::size_t>(q - line.data()));
+        chromosome = matcher.Match(name);
+        last.name.assign(name);
+        last.chromosome = chromosome;
+    }
+    q = line.data() + name.size() + 1;
+
+    // Each position is at most one digit longer than its text.
+    const std::string& out = chromosome >= 0 ? matcher.Name(chromosome) : last.name;
+    char* const row = room(out.size() + line.size() + 8);
+    std::memcpy(row, out.data(), out.size());
+    char* w = row + out.size();
+    *w++ = '\t';
+    std::int64_t start = 0;
+    std::int64_t stop = 0;
+    char* const startText = w;
+    if (!CopyPosition(q, end, w, start) || q == end || *q++ != '\t')
+        return r;
+    w = IncrementDigits(w, w - startText);
+    const auto startLength = static_cast<std::size_t>(w - startText);  // of start + 1
+    *w++ = '\t';
+    char* const stopText = w;
+    if (!CopyPosition(q, end, w, stop) || q == end || *q++ != '\t')
+        return r;
+    if (stop < start || stop > kMaxRowPosition || start >= kMaxRowPosition)
+        return r;
+    if (stop == start) {
+        // An insertion point: the nucleotide after it, start + 1 as the end too.
+        std::memcpy(stopText, startText, startLength);
+        w = stopText + startLength;
+    }
+    *w++ = '\t';
+    // The value: an optional '-', then 1 to 18 digits with at most one '.' among them, up to the
+    // next TAB or the line's end. Other numbers are read by the general path.
+    const bool negative = q != end && *q == '-';
+    if (negative)
+        *w++ = *q++;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    // Unsigned, so a value of more digits than are taken (refused below) wraps instead of
+    // overflowing.
+    std::uint64_t mantissa = 0;
+    for (; q != end && *q != '\t'; ++q) {
+        const char c = *q;
+        if (static_cast<unsigned>(c) - '0' <= 9) {
+            ++digits;
+            fraction += point ? 1 : 0;
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+            *w++ = c;
+        } else if (c == '.' && !point) {
+            point = true;
+            *w++ = separator;
+        } else {
+            return r;
+        }
+    }
+    if (digits == 0 || digits > 18)
+        return r;
+    *w++ = '\n';
+    r.name = name;
+    r.chromosome = chromosome;
+    if (chromosome < 0) {
+        r.kind = QuickRow::Kind::Unknown;
+        return r;
+    }
+    r.kind = QuickRow::Kind::Row;
+    r.start = start;
+    r.stop = stop;
+    r.end = w;
+    r.negative = negative;
+    r.mantissa = mantissa;
+    r.fraction = fraction;
+    return r;
+}
+
+}  // namespace corvane::import::detail
