@@ -3,6 +3,7 @@
 // decimal value) converted into a graph row in one pass over its bytes. Shared by the converter
 // of a whole file and by the threads that convert blocks of its lines side by side.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,12 +21,108 @@ inline bool IsTrackOrBrowserLine(std::string_view line) {
     return line.starts_with("track") || line.starts_with("browser");
 }
 
+// A chromosome's name (mostly a few bytes) copied and compared without a call: moves of 8 or 4
+// bytes that overlap in the middle.
+inline void CopyName(char* w, const char* s, std::size_t n) {
+    if (n > 16) {
+        std::memcpy(w, s, n);
+    } else if (n >= 8) {
+        std::memcpy(w, s, 8);
+        std::memcpy(w + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(w, s, 4);
+        std::memcpy(w + n - 4, s + n - 4, 4);
+    } else if (n > 0) {
+        w[0] = s[0];
+        w[n / 2] = s[n / 2];
+        w[n - 1] = s[n - 1];
+    }
+}
+
+inline bool SameName(const char* a, const char* b, std::size_t n) {
+    const auto same = [&](std::size_t at, auto word) {
+        decltype(word) x;
+        decltype(word) y;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        return x == y;
+    };
+    if (n > 16)
+        return std::memcmp(a, b, n) == 0;
+    if (n >= 8)
+        return same(0, std::uint64_t{}) && same(n - 8, std::uint64_t{});
+    if (n >= 4)
+        return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+// The number of decimal digits that lead the 8 bytes of x (its first byte the lowest).
+inline int LeadingDigits(std::uint64_t x) {
+    // A digit's byte becomes 0x30: high nibble 3, and a low nibble that carries nothing when 6 is
+    // added to it; every other byte becomes something else.
+    const std::uint64_t high = x & 0xF0F0F0F0F0F0F0F0ull;
+    const std::uint64_t carry =
+        ((x & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
+    const std::uint64_t other = (high | (carry >> 4)) ^ 0x3030303030303030ull;
+    // The top bit of each byte that is not 0.
+    const std::uint64_t flags =
+        (((other & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | other) & 0x8080808080808080ull;
+    return flags == 0 ? 8 : std::countr_zero(flags) / 8;
+}
+
+// The value of the first n (1 to 8) bytes of x, all digits: moved to the top, with zeros before
+// them, and combined in pairs, fours and eights.
+inline std::int64_t DigitsValue(std::uint64_t x, int n) {
+    std::uint64_t v = x << (8 * (8 - n));
+    v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+    return static_cast<std::int64_t>(v);
+}
+
 // Copies the digits at q (as other tools write positions: no sign, no leading zero, at most 10)
 // to w while reading their value, and moves both past them; false when there are none or they
-// are written otherwise.
-inline bool CopyPosition(const char*& q, const char* end, char*& w, std::int64_t& value) {
+// are written otherwise. w has room for 16 bytes more than the digits.
+[[gnu::always_inline]] inline bool CopyPosition(const char*& q, const char* end, char*& w,
+                                                std::int64_t& value) {
     const char* const first = q;
     std::int64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The digits and what follows them, 8 or 16 bytes at once; the bytes after 8 digits
+        // that lie within 16 of the line's end are read one by one below.
+        if (end - q >= 8) {
+            std::uint64_t x;
+            std::memcpy(&x, q, 8);
+            const int n = LeadingDigits(x);
+            if (n == 0)
+                return false;
+            if (n < 8) {
+                std::memcpy(w, q, 8);
+                value = DigitsValue(x, n);
+                q += n;
+                w += n;
+                return *first != '0' || n == 1;
+            }
+            if (end - q >= 16) {
+                std::uint64_t y;
+                std::memcpy(&y, q + 8, 8);
+                const int more = LeadingDigits(y);
+                if (more > 2)
+                    return false;
+                std::memcpy(w, q, 16);
+                value = DigitsValue(x, 8);
+                if (more > 0)
+                    value = value * (more == 1 ? 10 : 100) + DigitsValue(y, more);
+                q += 8 + more;
+                w += 8 + more;
+                return *first != '0';
+            }
+            std::memcpy(w, q, 8);
+            v = DigitsValue(x, 8);
+            q += 8;
+            w += 8;
+        }
+    }
     unsigned d = 0;
     while (q != end && (d = static_cast<unsigned>(*q) - '0') <= 9) {
         v = v * 10 + static_cast<std::int64_t>(d);
@@ -99,7 +196,7 @@ inline QuickRow ConvertQuickBedGraphRow(std::string_view line, ChromosomeMatcher
     int chromosome = last.chromosome;
     std::string_view name;
     if (!last.name.empty() && line.size() > last.name.size() && line[last.name.size()] == '\t' &&
-        std::memcmp(q, last.name.data(), last.name.size()) == 0) {
+        SameName(q, last.name.data(), last.name.size())) {
         name = std::string_view(q, last.name.size());
     } else {
         while (q != end && *q != '\t')
@@ -113,10 +210,11 @@ inline QuickRow ConvertQuickBedGraphRow(std::string_view line, ChromosomeMatcher
     }
     q = line.data() + name.size() + 1;
 
-    // Each position is at most one digit longer than its text.
+    // Each position is at most one digit longer than its text; CopyPosition writes up to 16
+    // bytes past the digits it copies, no further than 16 bytes past the line's end.
     const std::string& out = chromosome >= 0 ? matcher.Name(chromosome) : last.name;
-    char* const row = room(out.size() + line.size() + 8);
-    std::memcpy(row, out.data(), out.size());
+    char* const row = room(out.size() + line.size() + 16);
+    CopyName(row, out.data(), out.size());
     char* w = row + out.size();
     *w++ = '\t';
     std::int64_t start = 0;

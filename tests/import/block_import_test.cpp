@@ -8,6 +8,7 @@
 
 #include "import/fixture.h"
 #include "import/input.h"
+#include "import/quick_bedgraph.h"
 #include "import/row_blocks.h"
 #include "platform/error.h"
 #include "platform/fs.h"
@@ -112,6 +113,40 @@ std::string MixedBedGraph(unsigned seed, int lines, bool rowsFirst) {
     if (pick(2) == 0)
         text += "chr1\t5\t6\t7";  // the last line without its end
     return text;
+}
+
+TEST(QuickBedGraph, PositionsReadEightBytesAtOnceAsOneByOne) {
+    // Every byte value at every place behind digits of every count, against a plain reading.
+    std::mt19937 random(11);
+    for (int round = 0; round < 40000; ++round) {
+        std::string text(20, '0');
+        const int digits = round % 20;
+        for (int k = 0; k < 20; ++k)
+            text[static_cast<std::size_t>(k)] = static_cast<char>('0' + random() % 10);
+        text[static_cast<std::size_t>(digits)] = static_cast<char>(round / 20 % 256);
+        if (round % 7 == 0)
+            text[0] = '0';
+        for (const std::size_t size :
+             {std::size_t{8}, std::size_t{12}, std::size_t{16}, text.size()}) {
+            const std::string_view in(text.data(), size);
+            std::int64_t expected = 0;
+            std::size_t n = 0;
+            while (n < in.size() && in[n] >= '0' && in[n] <= '9')
+                expected = expected * 10 + (in[n++] - '0');
+            const bool good = n > 0 && n <= 10 && (in[0] != '0' || n == 1);
+            char out[32] = {};
+            char* w = out;
+            const char* q = in.data();
+            std::int64_t value = -1;
+            const bool read = detail::CopyPosition(q, in.data() + in.size(), w, value);
+            ASSERT_EQ(read, good) << text;
+            if (!good)
+                continue;
+            EXPECT_EQ(value, expected) << text;
+            EXPECT_EQ(static_cast<std::size_t>(q - in.data()), n);
+            EXPECT_EQ(std::string_view(out, static_cast<std::size_t>(w - out)), in.substr(0, n));
+        }
+    }
 }
 
 TEST(BlockImport, BlocksGiveWhatOneThreadLineByLineGives) {
