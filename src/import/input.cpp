@@ -245,7 +245,7 @@ std::uint64_t InputFile::Consumed() const {
 
 LineReader::LineReader(const std::string& path, Observer& observer, std::size_t maxLine)
     : file_(path), observer_(observer), maxLine_(maxLine) {
-    buffer_.resize(kReadPiece * 2);
+    // The buffer is made by the first read, as large as it asks for.
 }
 
 bool LineReader::SkipLine() {
@@ -268,9 +268,9 @@ bool LineReader::Fill(std::size_t limit) {
         end_ -= begin_;
         begin_ = 0;
     }
-    // Room for a piece, or for the limit when it is smaller. The first read is a whole one
-    // whatever the limit: the look for a byte-order mark and for NUL bytes is made on it.
-    limit = firstFill_ ? SIZE_MAX : std::max<std::size_t>(limit, 1);
+    // Room for a piece, or for the limit when it is smaller. The first read asks for all the
+    // bytes that the look for NUL bytes (and a byte-order mark) is made on, whatever the limit.
+    limit = std::max<std::size_t>(limit, firstFill_ ? kTextCheck : 1);
     const std::size_t piece = std::min(kReadPiece, limit);
     if (buffer_.size() - end_ < piece)
         buffer_.resize(std::max(buffer_.size() * 2, end_ + piece));

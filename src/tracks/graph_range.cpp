@@ -87,6 +87,11 @@ void ValueQuantiles::AddAll(std::span<const double> values) {
     count_ = count;
     if (extremesOnly_)
         return;
+    // Values that will pass the exact limit get room for exactly that many, not the double
+    // that growing one by one would take.
+    if (bins_.empty() && exact_.size() + (values.size() - from) > exact_.capacity() &&
+        exact_.size() + (values.size() - from) > kExactValues / 2)
+        exact_.reserve(kExactValues + 1);
     for (k = from; k < values.size(); ++k) {
         const double v = values[k];
         if (std::isnan(v))
