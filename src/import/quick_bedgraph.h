@@ -18,7 +18,8 @@ inline constexpr std::int64_t kMaxRowPosition = INT32_MAX;
 
 // A line that declares a track or the browser's view, not a row.
 inline bool IsTrackOrBrowserLine(std::string_view line) {
-    return line.starts_with("track") || line.starts_with("browser");
+    return !line.empty() && (line.front() == 't' || line.front() == 'b') &&
+           (line.starts_with("track") || line.starts_with("browser"));
 }
 
 // A chromosome's name (mostly a few bytes) copied and compared without a call: moves of 8 or 4
