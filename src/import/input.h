@@ -155,6 +155,7 @@ void LineReader::ForEach(F&& f, G&& tooLong) {
             return;
     }
 }
+
 // Calls f(line, number) for every line of a block as ForEach does (number from 1 in the block;
 // the caller adds the lines before it), tooLong(number) for a line above maxLine. Returns the
 // number of lines of the block.
