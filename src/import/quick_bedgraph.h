@@ -87,7 +87,9 @@ inline std::int64_t DigitsValue(std::uint64_t x, int n) {
 [[gnu::always_inline]] inline bool CopyPosition(const char*& q, const char* end, char*& w,
                                                 std::int64_t& value) {
     const char* const first = q;
-    std::int64_t v = 0;
+    // Unsigned: a run of more digits than a position has (refused below) wraps instead of
+    // overflowing.
+    std::uint64_t v = 0;
     if constexpr (std::endian::native == std::endian::little) {
         // The digits and what follows them, 8 or 16 bytes at once; the bytes after 8 digits
         // that lie within 16 of the line's end are read one by one below.
@@ -119,18 +121,18 @@ inline std::int64_t DigitsValue(std::uint64_t x, int n) {
                 return *first != '0';
             }
             std::memcpy(w, q, 8);
-            v = DigitsValue(x, 8);
+            v = static_cast<std::uint64_t>(DigitsValue(x, 8));
             q += 8;
             w += 8;
         }
     }
     unsigned d = 0;
     while (q != end && (d = static_cast<unsigned>(*q) - '0') <= 9) {
-        v = v * 10 + static_cast<std::int64_t>(d);
+        v = v * 10 + d;
         *w++ = *q++;
     }
     const auto n = q - first;
-    value = v;
+    value = static_cast<std::int64_t>(v);
     return n > 0 && n <= 10 && (*first != '0' || n == 1);
 }
 
