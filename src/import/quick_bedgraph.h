@@ -136,6 +136,107 @@ inline std::int64_t DigitsValue(std::uint64_t x, int n) {
     return n > 0 && n <= 10 && (*first != '0' || n == 1);
 }
 
+// A value as the usual row writes it: an optional '-' (taken by the caller), then 1 to 18
+// digits with at most one '.' among them, up to the next TAB or end. Copied to w with separator
+// for the point while its digits are read (mantissa, fraction of them after the point); false
+// for any other text. Bytes up to readable (at least end) may be read; w has room for 16 bytes
+// more than the value.
+struct QuickValue {
+    std::uint64_t mantissa = 0;
+    int fraction = 0;
+};
+
+[[gnu::always_inline]] inline bool CopyValue(const char*& q, const char* end, const char* readable,
+                                             char*& w, char separator, QuickValue& value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // A value of up to 8 bytes, 8 bytes at once: which are digits, which a point, where the
+        // first other byte stands.
+        if (readable - q >= 8) {
+            constexpr std::uint64_t kEach = 0x0101010101010101ull;
+            constexpr std::uint64_t kTop = 0x8080808080808080ull;
+            constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+            const auto zeroBytes = [](std::uint64_t v) {
+                return ~((((v & kLow) + kLow) | v) | kLow);
+            };
+            std::uint64_t x;
+            std::memcpy(&x, q, 8);
+            const std::uint64_t high = x & 0xF0F0F0F0F0F0F0F0ull;
+            const std::uint64_t carry =
+                ((x & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
+            const std::uint64_t digit = zeroBytes((high | (carry >> 4)) ^ (kEach * '0'));
+            const std::uint64_t point = zeroBytes(x ^ (kEach * '.'));
+            const std::uint64_t other = ~(digit | point) & kTop;
+            const auto inLine = static_cast<std::size_t>(end - q);
+            std::size_t length =
+                other == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(other)) / 8;
+            if (length < 8 || inLine < 8) {
+                if (length >= inLine) {
+                    length = inLine;
+                } else if (q[length] != '\t') {
+                    return false;
+                }
+                const std::uint64_t mask =
+                    length == 8 ? ~0ull : (std::uint64_t{1} << (8 * length)) - 1;
+                const std::uint64_t points = point & mask;
+                if (points & (points - 1))
+                    return false;  // a second point
+                const std::size_t digits = length - (points != 0 ? 1 : 0);
+                if (digits == 0)
+                    return false;
+                // The bytes as they are, each point as the separator.
+                const std::uint64_t pointBytes = (points >> 7) * 0xFF;
+                const std::uint64_t out =
+                    (x & ~pointBytes) |
+                    (kEach * static_cast<unsigned char>(separator) & pointBytes);
+                std::memcpy(w, &out, 8);
+                if (points == 0) {
+                    value.mantissa =
+                        static_cast<std::uint64_t>(DigitsValue(x, static_cast<int>(length)));
+                    value.fraction = 0;
+                } else {
+                    static constexpr std::uint64_t kTens[] = {1,     10,     100,     1000,
+                                                              10000, 100000, 1000000, 10000000};
+                    const auto at = static_cast<std::size_t>(std::countr_zero(points)) / 8;
+                    const std::size_t after = length - at - 1;
+                    const std::uint64_t before =
+                        at > 0 ? static_cast<std::uint64_t>(DigitsValue(x, static_cast<int>(at)))
+                               : 0;
+                    const std::uint64_t rest =
+                        after > 0 ? static_cast<std::uint64_t>(
+                                        DigitsValue(x >> (8 * (at + 1)), static_cast<int>(after)))
+                                  : 0;
+                    value.mantissa = before * kTens[after] + rest;
+                    value.fraction = static_cast<int>(after);
+                }
+                q += length;
+                w += length;
+                return true;
+            }
+        }
+    }
+    int digits = 0;
+    bool point = false;
+    // Unsigned, so a value of more digits than are taken (refused below) wraps instead of
+    // overflowing.
+    value.mantissa = 0;
+    value.fraction = 0;
+    for (; q != end && *q != '\t'; ++q) {
+        const char c = *q;
+        if (static_cast<unsigned>(c) - '0' <= 9) {
+            ++digits;
+            value.fraction += point ? 1 : 0;
+            value.mantissa = value.mantissa * 10 + static_cast<unsigned>(c - '0');
+            *w++ = c;
+        } else if (c == '.' && !point) {
+            point = true;
+            *w++ = separator;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && digits <= 18;
+}
+
 // Adds one to the n digits that end at end; all nines become one digit more. The new end.
 inline char* IncrementDigits(char* end, std::ptrdiff_t n) {
     for (char* c = end; c > end - n; --c) {
@@ -192,7 +293,10 @@ struct QuickRow {
 // the caller only for Kind::Row.
 template <typename Room>
 inline QuickRow ConvertQuickBedGraphRow(std::string_view line, ChromosomeMatcher& matcher,
-                                        QuickNames& last, char separator, Room&& room) {
+                                        QuickNames& last, char separator, Room&& room,
+                                        const char* readable = nullptr) {
+    if (readable == nullptr)
+        readable = line.data() + line.size();
     QuickRow r;
     const char* q = line.data();
     const char* const end = q + line.size();
@@ -244,27 +348,8 @@ inline QuickRow ConvertQuickBedGraphRow(std::string_view line, ChromosomeMatcher
     const bool negative = q != end && *q == '-';
     if (negative)
         *w++ = *q++;
-    int digits = 0;
-    int fraction = 0;
-    bool point = false;
-    // Unsigned, so a value of more digits than are taken (refused below) wraps instead of
-    // overflowing.
-    std::uint64_t mantissa = 0;
-    for (; q != end && *q != '\t'; ++q) {
-        const char c = *q;
-        if (static_cast<unsigned>(c) - '0' <= 9) {
-            ++digits;
-            fraction += point ? 1 : 0;
-            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-            *w++ = c;
-        } else if (c == '.' && !point) {
-            point = true;
-            *w++ = separator;
-        } else {
-            return r;
-        }
-    }
-    if (digits == 0 || digits > 18)
+    QuickValue value;
+    if (!CopyValue(q, end, readable, w, separator, value))
         return r;
     *w++ = '\n';
     r.name = name;
@@ -278,8 +363,8 @@ inline QuickRow ConvertQuickBedGraphRow(std::string_view line, ChromosomeMatcher
     r.stop = stop;
     r.end = w;
     r.negative = negative;
-    r.mantissa = mantissa;
-    r.fraction = fraction;
+    r.mantissa = value.mantissa;
+    r.fraction = value.fraction;
     return r;
 }
 

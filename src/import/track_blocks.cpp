@@ -51,6 +51,8 @@ void TrackConverter::ConvertBlock(RowBlock& block, ChromosomeMatcher& matcher, Q
     if (block.output.size() < size + size / 4 + 64)
         block.output.resize(size + size / 4 + 64);
     const auto room = [&block](std::size_t n) { return block.Room(n); };
+    // The rows may be read a few bytes past their lines' ends, within the buffer.
+    const char* const readable = base + block.input.bytes.size();
     const auto leave = [&](std::uint64_t number, const char* text, std::size_t length,
                            bool tooLong) {
         block.left.push_back(RowBlock::Left{static_cast<std::size_t>(text - base), length, number,
@@ -63,7 +65,8 @@ void TrackConverter::ConvertBlock(RowBlock& block, ChromosomeMatcher& matcher, Q
             if (line.empty() || line.front() == '#')
                 return;
             if (!IsTrackOrBrowserLine(line)) {
-                const QuickRow r = ConvertQuickBedGraphRow(line, matcher, names, separator_, room);
+                const QuickRow r =
+                    ConvertQuickBedGraphRow(line, matcher, names, separator_, room, readable);
                 if (r.kind == QuickRow::Kind::Row) {
                     block.used = static_cast<std::size_t>(r.end - block.output.data());
                     ++block.rows;

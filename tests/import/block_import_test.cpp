@@ -149,6 +149,43 @@ TEST(QuickBedGraph, PositionsReadEightBytesAtOnceAsOneByOne) {
     }
 }
 
+TEST(QuickBedGraph, ValuesReadEightBytesAtOnceAsOneByOne) {
+    // Values of digits, points, TABs and other bytes, with what follows them in the buffer,
+    // read 8 bytes at once and one by one.
+    std::mt19937 random(5);
+    static const char kBytes[] = "0123456789012345678901234567890123456789..\t\t\r\n-+eE ";
+    for (int round = 0; round < 200000; ++round) {
+        std::string text;
+        const std::size_t size = random() % 12;
+        for (std::size_t k = 0; k < size; ++k)
+            text += kBytes[random() % (sizeof kBytes - 1)];
+        const std::size_t inLine = std::min<std::size_t>(text.size(), random() % 13);
+        text += std::string(8, kBytes[random() % (sizeof kBytes - 1)]);
+        for (const char separator : {'.', ','}) {
+            detail::QuickValue one;
+            detail::QuickValue eight;
+            char outOne[32] = {};
+            char outEight[32] = {};
+            const char* qOne = text.data();
+            const char* qEight = text.data();
+            char* wOne = outOne;
+            char* wEight = outEight;
+            const char* end = text.data() + inLine;
+            const bool readOne = detail::CopyValue(qOne, end, end, wOne, separator, one);
+            const bool readEight =
+                detail::CopyValue(qEight, end, text.data() + text.size(), wEight, separator, eight);
+            ASSERT_EQ(readEight, readOne) << text.substr(0, inLine);
+            if (!readOne)
+                continue;
+            EXPECT_EQ(eight.mantissa, one.mantissa) << text.substr(0, inLine);
+            EXPECT_EQ(eight.fraction, one.fraction);
+            EXPECT_EQ(qEight, qOne);
+            EXPECT_EQ(std::string_view(outEight, static_cast<std::size_t>(wEight - outEight)),
+                      std::string_view(outOne, static_cast<std::size_t>(wOne - outOne)));
+        }
+    }
+}
+
 TEST(BlockImport, BlocksGiveWhatOneThreadLineByLineGives) {
     GenomeFolder g;
     TrackOptions full;
