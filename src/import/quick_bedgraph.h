@@ -58,7 +58,7 @@ inline bool SameName(const char* a, const char* b, std::size_t n) {
 }
 
 // The number of decimal digits that lead the 8 bytes of x (its first byte the lowest).
-inline int LeadingDigits(std::uint64_t x) {
+[[gnu::always_inline]] inline int LeadingDigits(std::uint64_t x) {
     // A digit's byte becomes 0x30: high nibble 3, and a low nibble that carries nothing when 6 is
     // added to it; every other byte becomes something else.
     const std::uint64_t high = x & 0xF0F0F0F0F0F0F0F0ull;
@@ -73,7 +73,7 @@ inline int LeadingDigits(std::uint64_t x) {
 
 // The value of the first n (1 to 8) bytes of x, all digits: moved to the top, with zeros before
 // them, and combined in pairs, fours and eights.
-inline std::int64_t DigitsValue(std::uint64_t x, int n) {
+[[gnu::always_inline]] inline std::int64_t DigitsValue(std::uint64_t x, int n) {
     std::uint64_t v = x << (8 * (8 - n));
     v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
     v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
