@@ -151,12 +151,29 @@ void WriteWhole(const std::string& path, std::string_view data) {
 }
 
 // True when a piece of a sequence line holds a blank, CR or other control character, which are
-// no bases. Written without an early exit so that it runs over whole vectors.
+// no bases. Eight bytes at a time: a byte below 0x21 borrows in (x - 0x21 each) where its own
+// top bit is clear, which a byte of 0x21 or more (top bit set or not) never does first.
 bool HasBlank(const char* p, std::size_t n) {
-    unsigned char any = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        any |= static_cast<unsigned char>(static_cast<unsigned char>(p[i]) <= ' ');
-    return any != 0;
+    constexpr std::uint64_t kEach = 0x0101010101010101ull;
+    constexpr std::uint64_t kTop = 0x8080808080808080ull;
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, p + i + 8, 8);
+        any |= ((a - kEach * 0x21) & ~a) | ((b - kEach * 0x21) & ~b);
+    }
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t a;
+        std::memcpy(&a, p + i, 8);
+        any |= (a - kEach * 0x21) & ~a;
+    }
+    bool blank = (any & kTop) != 0;
+    for (; i < n; ++i)
+        blank |= static_cast<unsigned char>(p[i]) <= ' ';
+    return blank;
 }
 
 struct Fasta {

@@ -245,7 +245,7 @@ std::uint64_t InputFile::Consumed() const {
 
 LineReader::LineReader(const std::string& path, Observer& observer, std::size_t maxLine)
     : file_(path), observer_(observer), maxLine_(maxLine) {
-    buffer_.resize(kReadPiece * 2);
+    // The buffer is made by the first read, as large as it asks for.
 }
 
 bool LineReader::SkipLine() {
@@ -261,16 +261,21 @@ bool LineReader::SkipLine() {
     }
 }
 
-bool LineReader::Fill() {
+bool LineReader::Fill(std::size_t limit) {
     // Keep the unread part (a line begun) at the front, then read behind it.
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
-    if (buffer_.size() - end_ < kReadPiece)
-        buffer_.resize(std::max(buffer_.size() * 2, end_ + kReadPiece));
-    const std::size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    // Room for a piece, or for the limit when it is smaller. The first read asks for all the
+    // bytes that the look for NUL bytes (and a byte-order mark) is made on, whatever the limit.
+    limit = std::max<std::size_t>(limit, firstFill_ ? kTextCheck : 1);
+    const std::size_t piece = std::min(kReadPiece, limit);
+    if (buffer_.size() - end_ < piece)
+        buffer_.resize(std::max(buffer_.size() * 2, end_ + piece));
+    const std::size_t got =
+        file_.Read(buffer_.data() + end_, std::min(buffer_.size() - end_, limit));
     if (firstFill_) {
         firstFill_ = false;
         const std::string_view first(buffer_.data() + end_, got);
@@ -291,6 +296,48 @@ bool LineReader::Fill() {
             throw Cancelled();
     }
     return got > 0;
+}
+
+bool LineReader::NextBlock(LineBlock& block, std::size_t want) {
+    want = std::max<std::size_t>(want, 1);
+    block.longLine = false;
+    block.begin = block.end = 0;
+    for (;;) {
+        // About want bytes, or what is left.
+        while (!ended_ && end_ - begin_ < want) {
+            if (!Fill(want - (end_ - begin_)))
+                ended_ = true;
+        }
+        const char* const base = buffer_.data();
+        const void* nl = end_ > begin_ ? ::memrchr(base + begin_, '\n', end_ - begin_) : nullptr;
+        std::size_t cut = end_;
+        if (nl != nullptr) {
+            cut = static_cast<std::size_t>(static_cast<const char*>(nl) - base) + 1;
+        } else if (end_ - begin_ > maxLine_ + 1) {
+            // Longer than the limit even without a CR at its end: skipped, as ForEach does.
+            block.longLine = true;
+            if (!SkipLine())
+                ended_ = true;
+            return true;
+        } else if (!ended_) {
+            // One line longer than want: read on to its end.
+            want = end_ - begin_ + kReadPiece;
+            continue;
+        } else if (begin_ == end_) {
+            return false;
+        }
+        // The block takes the buffer with its lines; the rest, a line begun, moves to the front
+        // of the block's old buffer, which is read on.
+        block.bytes.swap(buffer_);
+        block.begin = begin_;
+        block.end = cut;
+        if (buffer_.size() < end_ - cut + 2 * want)
+            buffer_.resize(end_ - cut + 2 * want);
+        std::memcpy(buffer_.data(), block.bytes.data() + cut, end_ - cut);
+        end_ -= cut;
+        begin_ = 0;
+        return true;
+    }
 }
 
 }  // namespace corvane::import::detail

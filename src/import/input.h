@@ -61,6 +61,16 @@ std::string LongLineReason(std::size_t limit);
 inline constexpr std::size_t kTextCheck = std::size_t{64} << 10;
 std::string NotTextReason(const std::string& path);
 
+// A block of whole lines of a file, in a buffer of its own: bytes [begin, end) of bytes. The last
+// line lacks its line end only at the file's end. longLine: instead, one line above the limit,
+// skipped.
+struct LineBlock {
+    std::vector<char> bytes;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool longLine = false;
+};
+
 // Calls f(line, number) for every line of the file (1-based numbers), without its line end
 // (LF, CR LF or a lone CR at the end of the file); f returns false to stop. A line longer than
 // the limit is not given to f but to tooLong(number), and skipped: the memory held stays below
@@ -71,10 +81,16 @@ class LineReader {
     LineReader(const std::string& path, Observer& observer, std::size_t maxLine = kMaxLine);
     template <typename F, typename G>
     void ForEach(F&& f, G&& tooLong);
+    // Instead of ForEach: the next block of whole lines, of about want bytes, read straight into
+    // the buffer that block takes (it gives its own buffer, of any size, for the rest): so blocks
+    // can be read on while others are converted. The lines, their numbers and the lines above the
+    // limit are those ForEach gives (see ForEachLineOfBlock). False at the end.
+    bool NextBlock(LineBlock& block, std::size_t want);
     InputFile& File() { return file_; }
 
   private:
-    bool Fill();      // reads more behind the unread part; false at the end
+    // Reads up to limit bytes more behind the unread part; false at the end.
+    bool Fill(std::size_t limit = SIZE_MAX);
     bool SkipLine();  // drops the unread part and the rest of its line; false at the end
     InputFile file_;
     Observer& observer_;
@@ -84,6 +100,7 @@ class LineReader {
     std::size_t end_ = 0;
     std::uint64_t sinceProgress_ = 0;
     bool firstFill_ = true;
+    bool ended_ = false;  // NextBlock met the end
 };
 
 template <typename F, typename G>
@@ -138,6 +155,40 @@ void LineReader::ForEach(F&& f, G&& tooLong) {
             return;
     }
 }
+
+// Calls f(line, number) for every line of a block as ForEach does (number from 1 in the block;
+// the caller adds the lines before it), tooLong(number) for a line above maxLine. Returns the
+// number of lines of the block.
+template <typename F, typename G>
+std::uint64_t ForEachLineOfBlock(const LineBlock& block, std::size_t maxLine, F&& f, G&& tooLong) {
+    if (block.longLine) {
+        tooLong(std::uint64_t{1});
+        return 1;
+    }
+    const char* p = block.bytes.data() + block.begin;
+    const char* const end = block.bytes.data() + block.end;
+    std::uint64_t number = 0;
+    while (p != end) {
+        const auto* nl =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* const lineEnd = nl != nullptr ? nl : end;
+        std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
+        p = nl != nullptr ? nl + 1 : end;
+        ++number;
+        if (line.size() > maxLine + 1) {
+            tooLong(number);
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.size() > maxLine)
+            tooLong(number);
+        else
+            f(line, number);
+    }
+    return number;
+}
+
 // A CR inside a line (its line end is taken off before): the program's files end a line at a
 // lone CR too, so a field holding one would split the row it is written into.
 inline bool HasInnerCr(std::string_view line) {

@@ -18,8 +18,10 @@ void RowBuffer::MakeRoom(std::size_t n) {
 
 void RowBuffer::Hand() {
     buffer_.resize(used_);
-    buffer_ = behind_.Write(file_, std::move(buffer_));
-    buffer_.resize(kPiece + kPiece / 8);
+    // The buffer that comes back keeps its size: only what it lacks of the room is zeroed.
+    buffer_ = behind_.WriteKeepingSize(file_, std::move(buffer_));
+    if (buffer_.size() < kPiece + kPiece / 8)
+        buffer_.resize(kPiece + kPiece / 8);
     used_ = 0;
 }
 

@@ -48,6 +48,12 @@ class RowBuffer {
         if (used_ > 0)
             Hand();
     }
+    // Hands over what is left, then piece, rows written elsewhere, without copying it. Returns a
+    // buffer for the next piece, with a size and stale bytes (see WriteBehind::WriteKeepingSize).
+    std::string HandOver(std::string&& piece) {
+        Flush();
+        return behind_.WriteKeepingSize(file_, std::move(piece));
+    }
     // Hands over what is left and waits until the thread has written everything.
     void Finish() {
         Flush();

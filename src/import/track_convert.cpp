@@ -55,10 +55,6 @@ std::optional<std::string> RgbColour(std::string_view text) {
     return out;
 }
 
-bool IsTrackOrBrowserLine(std::string_view line) {
-    return line.starts_with("track") || line.starts_with("browser");
-}
-
 }  // namespace
 
 void TrackConverter::Header() {
@@ -264,119 +260,13 @@ void TrackConverter::BedGraphRow(std::string_view line, std::uint64_t number) {
     EndRow();
 }
 
-namespace {
-
-// Copies the digits at q (as other tools write positions: no sign, no leading zero, at most 10)
-// to w while reading their value, and moves both past them; false when there are none or they
-// are written otherwise.
-inline bool CopyPosition(const char*& q, const char* end, char*& w, std::int64_t& value) {
-    const char* const first = q;
-    std::int64_t v = 0;
-    unsigned d = 0;
-    while (q != end && (d = static_cast<unsigned>(*q) - '0') <= 9) {
-        v = v * 10 + static_cast<std::int64_t>(d);
-        *w++ = *q++;
-    }
-    const auto n = q - first;
-    value = v;
-    return n > 0 && n <= 10 && (*first != '0' || n == 1);
-}
-
-// Adds one to the n digits that end at end; all nines become one digit more. The new end.
-inline char* IncrementDigits(char* end, std::ptrdiff_t n) {
-    for (char* c = end; c > end - n; --c) {
-        if (c[-1] != '9') {
-            ++c[-1];
-            return end;
-        }
-        c[-1] = '0';
-    }
-    end[-n] = '1';
-    *end = '0';
-    return end + 1;
-}
-
-}  // namespace
-
 bool TrackConverter::QuickBedGraphRow(std::string_view line) {
-    const char* q = line.data();
-    const char* const end = q + line.size();
-    // Rows come in runs of one chromosome: a row that starts with the last one's name and a TAB
-    // is on the same chromosome, without looking the name up again.
-    int chromosome = quickChromosome_;
-    std::string_view name;
-    if (!quickName_.empty() && line.size() > quickName_.size() && line[quickName_.size()] == '\t' &&
-        std::memcmp(q, quickName_.data(), quickName_.size()) == 0) {
-        name = std::string_view(q, quickName_.size());
-    } else {
-        while (q != end && *q != '\t')
-            ++q;
-        if (q == line.data() || q == end)
-            return false;
-        name = std::string_view(line.data(), static_cast<std::size_t>(q - line.data()));
-        chromosome = matcher_.Match(name);
-        quickName_.assign(name);
-        quickChromosome_ = chromosome;
-    }
-    q = line.data() + name.size() + 1;
-
-    // The row is written while it is read and kept only when all of it is good. Each position
-    // is at most one digit longer than its text.
-    const std::string& out = chromosome >= 0 ? matcher_.Name(chromosome) : quickName_;
-    char* const row = out_.Room(out.size() + line.size() + 8);
-    std::memcpy(row, out.data(), out.size());
-    char* w = row + out.size();
-    *w++ = '\t';
-    std::int64_t start = 0;
-    std::int64_t stop = 0;
-    char* const startText = w;
-    if (!CopyPosition(q, end, w, start) || q == end || *q++ != '\t')
+    const QuickRow r = ConvertQuickBedGraphRow(line, matcher_, quick_, separator_,
+                                               [this](std::size_t n) { return out_.Room(n); });
+    if (r.kind == QuickRow::Kind::Other)
         return false;
-    w = IncrementDigits(w, w - startText);
-    const auto startLength = static_cast<std::size_t>(w - startText);  // of start + 1
-    *w++ = '\t';
-    char* const stopText = w;
-    if (!CopyPosition(q, end, w, stop) || q == end || *q++ != '\t')
-        return false;
-    if (stop < start || stop > kMaxPosition || start >= kMaxPosition)
-        return false;
-    if (stop == start) {
-        // An insertion point: the nucleotide after it, start + 1 as the end too.
-        std::memcpy(stopText, startText, startLength);
-        w = stopText + startLength;
-    }
-    *w++ = '\t';
-    // The value: an optional '-', then 1 to 18 digits with at most one '.' among them, up to the
-    // next TAB or the line's end. Other numbers are read by the general path.
-    const bool negative = q != end && *q == '-';
-    if (negative)
-        *w++ = *q++;
-    int digits = 0;
-    int fraction = 0;
-    bool point = false;
-    // Unsigned, so a value of more digits than are taken (refused below) wraps instead of
-    // overflowing.
-    std::uint64_t mantissa = 0;
-    for (; q != end && *q != '\t'; ++q) {
-        const char c = *q;
-        if (static_cast<unsigned>(c) - '0' <= 9) {
-            ++digits;
-            fraction += point ? 1 : 0;
-            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-            *w++ = c;
-        } else if (c == '.' && !point) {
-            point = true;
-            *w++ = separator_;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0 || digits > 18)
-        return false;
-    *w++ = '\n';
-
-    if (chromosome < 0) {
-        Unknown(name);
+    if (r.kind == QuickRow::Kind::Unknown) {
+        Unknown(r.name);
         return true;
     }
     if (!headerDone_) {
@@ -384,15 +274,10 @@ bool TrackConverter::QuickBedGraphRow(std::string_view line) {
         Header();
         return false;
     }
-    CountBeyondEnd(chromosome, std::max(stop, start + 1));
-    out_.Done(w);
-    if (collectValues_) {
-        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                             1e14, 1e15, 1e16, 1e17, 1e18};
-        const double v = static_cast<double>(mantissa) / kPowers[fraction];
-        values_.Add(negative ? -v : v);
-    }
+    CountBeyondEnd(r.chromosome, r.LastPosition());
+    out_.Done(r.end);
+    if (collectValues_)
+        values_.Add(r.Value());
     ++result_->rows;
     out_.EndRow();
     return true;
@@ -588,6 +473,46 @@ void TrackConverter::Annotation() {
     }
 }
 
+void TrackConverter::Line(std::string_view line, std::uint64_t number) {
+    if (line.empty())
+        return;
+    const char first = line.front();
+    if (first == '#')
+        return;
+    // The usual bedGraph row first: what it writes is digits, TABs and a known chromosome's
+    // name, so it needs none of the checks below.
+    if (format_ == Format::BedGraph && !IsTrackOrBrowserLine(line) && QuickBedGraphRow(line))
+        return;
+    if (HasInnerCr(line)) {
+        Bad(number, std::string(kInnerCrReason));
+        return;
+    }
+    if ((first == 't' || first == 'b') && format_ != Format::Vcf && format_ != Format::Blast &&
+        IsTrackOrBrowserLine(line)) {
+        TrackLine(line);
+        return;
+    }
+    switch (format_) {
+        case Format::Bed:
+            BedRow(line, number);
+            break;
+        case Format::BedGraph:
+            BedGraphRow(line, number);
+            break;
+        case Format::Wiggle:
+            WiggleLine(line, number);
+            break;
+        case Format::Vcf:
+            VcfRow(line, number);
+            break;
+        case Format::Blast:
+            BlastRow(line, number);
+            break;
+        default:
+            break;
+    }
+}
+
 void TrackConverter::Run(TrackResult& result) {
     result_ = &result;
     if (format_ == Format::Gff3 || format_ == Format::Gtf) {
@@ -597,49 +522,18 @@ void TrackConverter::Run(TrackResult& result) {
     } else {
         const std::size_t maxLine = format_ == Format::Vcf ? kMaxVcfLine : kMaxLine;
         LineReader reader(source_, observer_, maxLine);
-        reader.ForEach(
-            [&](std::string_view line, std::uint64_t number) {
-                if (line.empty())
+        const unsigned threads = RowBlockThreadCount();
+        const std::size_t blockBytes = RowBlockBytes();
+        if (format_ == Format::BedGraph && threads > 0 && blockBytes > 0) {
+            RunBlocks(reader, maxLine, threads, blockBytes);
+        } else {
+            reader.ForEach(
+                [&](std::string_view line, std::uint64_t number) {
+                    Line(line, number);
                     return true;
-                const char first = line.front();
-                if (first == '#')
-                    return true;
-                // The usual bedGraph row first: what it writes is digits, TABs and a known
-                // chromosome's name, so it needs none of the checks below.
-                if (format_ == Format::BedGraph && !IsTrackOrBrowserLine(line) &&
-                    QuickBedGraphRow(line))
-                    return true;
-                if (HasInnerCr(line)) {
-                    Bad(number, std::string(kInnerCrReason));
-                    return true;
-                }
-                if ((first == 't' || first == 'b') && format_ != Format::Vcf &&
-                    format_ != Format::Blast && IsTrackOrBrowserLine(line)) {
-                    TrackLine(line);
-                    return true;
-                }
-                switch (format_) {
-                    case Format::Bed:
-                        BedRow(line, number);
-                        break;
-                    case Format::BedGraph:
-                        BedGraphRow(line, number);
-                        break;
-                    case Format::Wiggle:
-                        WiggleLine(line, number);
-                        break;
-                    case Format::Vcf:
-                        VcfRow(line, number);
-                        break;
-                    case Format::Blast:
-                        BlastRow(line, number);
-                        break;
-                    default:
-                        break;
-                }
-                return true;
-            },
-            [&](std::uint64_t number) { Bad(number, LongLineReason(maxLine)); });
+                },
+                [&](std::uint64_t number) { Bad(number, LongLineReason(maxLine)); });
+        }
     }
     result.unknownRows = counts_.unknownRows;
     result.unknownNames = std::move(counts_.unknownNames);

@@ -10,6 +10,8 @@
 #include "genome/genome.h"
 #include "import/import.h"
 #include "import/internal.h"
+#include "import/quick_bedgraph.h"
+#include "import/row_blocks.h"
 #include "platform/locale.h"
 #include "tracks/graph_range.h"
 
@@ -105,6 +107,18 @@ class TrackConverter {
     // plain decimal value), converted in one pass over its bytes. False, with nothing written
     // or counted, for every other row: BedGraphRow then reads it and tells what is wrong.
     bool QuickBedGraphRow(std::string_view line);
+    // One line of a file of rows (not of GFF3 or GTF), as the reader gives it.
+    void Line(std::string_view line, std::uint64_t number);
+    // The lines of reader converted in blocks on threads of their own (bedGraph), with the rows
+    // written in the file's order and the problems told in it.
+    void RunBlocks(LineReader& reader, std::size_t maxLine, unsigned threads,
+                   std::size_t blockBytes);
+    // On a converter thread: the usual rows of block, and the other lines left for TakeBlock.
+    void ConvertBlock(RowBlock& block, ChromosomeMatcher& matcher, QuickNames& names,
+                      std::size_t maxLine) const;
+    // On this thread, in the file's order: block's rows written, its other lines converted here,
+    // first its lines numbered from first.
+    void TakeBlock(RowBlock& block, std::uint64_t first, std::size_t maxLine);
     // A 0-based half-open stretch of BED and bedGraph, checked and made 1-based inclusive.
     bool BedStretch(const Fields& f, std::uint64_t line, std::int64_t& start, std::int64_t& end);
     void TrackLine(std::string_view line);
@@ -145,8 +159,7 @@ class TrackConverter {
     std::string trackColour_;    // from the track line's color=
     std::string viewLimits_;     // from the track line's viewLimits=
     // The chromosome name of the last row QuickBedGraphRow read, and its match.
-    std::string quickName_;
-    int quickChromosome_ = -1;
+    QuickNames quick_;
     // Wiggle declarations.
     enum class Step { None, Fixed, Variable, Bad } step_ = Step::None;
     int wigChromosome_ = -1;

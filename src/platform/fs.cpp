@@ -429,13 +429,16 @@ void AtomicFileWriter::StartWriteBack() {
 void AtomicFileWriter::Write(std::string_view data) {
     if (fd_ < 0)
         throw CannotCreateFile(path_, SystemReason(EBADF));
-    if (buffer_.size() + data.size() > kWriteBuffer)
-        Flush();
-    if (data.size() >= kWriteBuffer) {
-        // A large piece goes out as it is, without passing through the buffer.
+    if (data.size() >= kWriteBuffer / 4) {
+        // A large piece goes out as it is, after what the buffer holds, without passing
+        // through the buffer: copying it would cost more than the call it saves.
+        if (!buffer_.empty())
+            Flush();
         WriteOut(data.data(), data.size());
         return;
     }
+    if (buffer_.size() + data.size() > kWriteBuffer)
+        Flush();
     buffer_.append(data);
 }
 

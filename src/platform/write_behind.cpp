@@ -33,6 +33,12 @@ void WriteBehind::Queue(Work&& work) {
 }
 
 std::string WriteBehind::Write(const File& file, std::string&& piece) {
+    std::string next = WriteKeepingSize(file, std::move(piece));
+    next.clear();
+    return next;
+}
+
+std::string WriteBehind::WriteKeepingSize(const File& file, std::string&& piece) {
     Queue(Work{file, std::move(piece), false});
     std::lock_guard lock(mutex_);
     if (spare_.empty())
@@ -82,7 +88,6 @@ void WriteBehind::Run() {
             error_ = error;
             queue_.clear();
         } else if (!work.commit && spare_.size() < kQueued) {
-            work.piece.clear();
             spare_.push_back(std::move(work.piece));
         }
         changed_.notify_all();

@@ -39,6 +39,9 @@ class WriteBehind {
     // memory stays bounded. Throws the error of earlier work (corvane::Error, "Cannot create
     // file ..."); nothing more is written then.
     std::string Write(const File& file, std::string&& piece);
+    // Write, for a caller that fills its buffers by their size: the buffer returned keeps the
+    // size (and the stale bytes) it had when written, so that it need not be zeroed again.
+    std::string WriteKeepingSize(const File& file, std::string&& piece);
     // Queues the file's Commit behind its pieces.
     void Commit(const File& file);
     // Waits until everything queued is done. Throws the first error of the work.

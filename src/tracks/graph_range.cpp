@@ -64,6 +64,48 @@ void ValueQuantiles::Add(double value) {
     ++bins_[Key(value) >> kBinShift];
 }
 
+void ValueQuantiles::AddAll(std::span<const double> values) {
+    std::size_t k = 0;
+    // The first value sets the extremes; each later one moves them as Add does (the earlier of
+    // equal values stays).
+    for (; k < values.size() && count_ == 0; ++k)
+        Add(values[k]);
+    double smallest = smallest_;
+    double largest = largest_;
+    std::uint64_t count = count_;
+    const std::size_t from = k;
+    for (; k < values.size(); ++k) {
+        const double v = values[k];
+        if (std::isnan(v))
+            continue;
+        smallest = std::min(smallest, v);
+        largest = std::max(largest, v);
+        ++count;
+    }
+    smallest_ = smallest;
+    largest_ = largest;
+    count_ = count;
+    if (extremesOnly_)
+        return;
+    // Values that will pass the exact limit get room for exactly that many, not the double
+    // that growing one by one would take.
+    if (bins_.empty() && exact_.size() + (values.size() - from) > exact_.capacity() &&
+        exact_.size() + (values.size() - from) > kExactValues / 2)
+        exact_.reserve(kExactValues + 1);
+    for (k = from; k < values.size(); ++k) {
+        const double v = values[k];
+        if (std::isnan(v))
+            continue;
+        if (bins_.empty()) {
+            exact_.push_back(v);
+            if (exact_.size() > kExactValues)
+                ToHistogram();
+        } else {
+            ++bins_[Key(v) >> kBinShift];
+        }
+    }
+}
+
 void ValueQuantiles::ToHistogram() {
     bins_.assign(kBins, 0);
     for (const double v : exact_)

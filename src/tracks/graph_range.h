@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ class ValueQuantiles {
     ValueQuantiles& operator=(ValueQuantiles&&) noexcept;
 
     void Add(double value);
+    // Add for each value in turn, in one pass.
+    void AddAll(std::span<const double> values);
     // From now on only the count and the smallest and largest values are kept (Quantile then
     // answers the largest): for a range that is not chosen from the values, which need not be
     // kept then.

@@ -87,6 +87,39 @@ TEST(GenomeImport, FastaAndGff3BecomeTheDataFiles) {
     }
 }
 
+TEST(GenomeImport, BlanksAndControlCharactersInSequenceLinesAreNoBases) {
+    // Lines of every width up to 40, each without a blank and with one at every place; bytes
+    // above 0x7F and '!' (0x21) are kept like letters.
+    TempDir dir;
+    const std::string letters = "ACGTNacgtn\xC3\xA9!~\x7F\xFF";
+    const char kBlanks[] = {' ', '\t', '\r', '\x01', '\x1F', '\x0B', '\x1C'};
+    std::string fasta = ">chrX\n";
+    std::string bases;
+    for (std::size_t width = 1; width <= 40; ++width) {
+        for (std::size_t at = 0; at <= width; ++at) {
+            std::string line;
+            for (std::size_t k = 0; k < width; ++k)
+                line += letters[(width * 3 + at + k) % letters.size()];
+            if (at < width)
+                line[at] = kBlanks[(width + at) % sizeof kBlanks];
+            fasta += line + "\n";
+            for (const char c : line) {
+                if (static_cast<unsigned char>(c) > ' ')
+                    bases += c;
+            }
+        }
+    }
+    std::string expected = ">chrX\n";
+    for (std::size_t at = 0; at < bases.size(); at += 60)
+        expected += bases.substr(at, 60) + "\n";
+    GenomeOptions o;
+    o.fasta = dir.Write("g.fa", fasta);
+    Recorder r;
+    const GenomeResult result = ImportGenome(dir.Path() + "G", o, r);
+    EXPECT_EQ(result.bases, bases.size());
+    EXPECT_TRUE(ReadBytes(dir.Path() + "G/_data/chrX.fasta") == expected);
+}
+
 TEST(GenomeImport, GtfGenesWithoutGeneLinesAndAnotherIdentifier) {
     TempDir dir;
     GenomeOptions o;

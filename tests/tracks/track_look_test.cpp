@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/testing.h"
 #include "platform/error.h"
@@ -160,6 +162,43 @@ TEST(ValueQuantiles, ExactThenWithinTheHistogramsResolution) {
     zeros.Add(0);
     EXPECT_EQ(AutoRange(zeros).mode, GraphRangeMode::Full);
     EXPECT_EQ(AutoRange(ValueQuantiles()).mode, GraphRangeMode::Full);
+}
+
+TEST(ValueQuantiles, AddAllInPiecesIsAddOneByOne) {
+    // Signed zeros (equal, yet told apart by the first kept), a NaN (not counted), and enough
+    // values to cross from exact answers to the histogram inside a piece.
+    std::vector<double> values = {-0.0, 0.0, std::nan(""), 5, -3, -3.0, 0.0, -0.0};
+    for (std::uint64_t i = 0; i < ValueQuantiles::kExactValues + 5000; ++i)
+        values.push_back(static_cast<double>((i * 7919) % 100003) / 8);
+    for (const bool extremesOnly : {false, true}) {
+        for (const std::size_t piece :
+             {std::size_t{1}, std::size_t{3}, std::size_t{65536}, values.size()}) {
+            for (const std::size_t prefix : {std::size_t{0}, std::size_t{2}, std::size_t{4}}) {
+                SCOPED_TRACE(std::to_string(piece) + " " + std::to_string(prefix));
+                ValueQuantiles one;
+                ValueQuantiles all;
+                if (extremesOnly) {
+                    one.KeepExtremesOnly();
+                    all.KeepExtremesOnly();
+                }
+                for (const double v : values)
+                    one.Add(v);
+                for (std::size_t k = 0; k < prefix; ++k)
+                    all.Add(values[k]);
+                for (std::size_t at = prefix; at < values.size(); at += piece) {
+                    all.AddAll(std::span<const double>(values).subspan(
+                        at, std::min(piece, values.size() - at)));
+                }
+                EXPECT_EQ(all.Count(), one.Count());
+                EXPECT_EQ(std::signbit(all.Smallest()), std::signbit(one.Smallest()));
+                EXPECT_EQ(all.Smallest(), one.Smallest());
+                EXPECT_EQ(std::signbit(all.Largest()), std::signbit(one.Largest()));
+                EXPECT_EQ(all.Largest(), one.Largest());
+                for (const double q : {0.0, 0.25, 0.5, 0.995, 1.0})
+                    EXPECT_EQ(all.Quantile(q), one.Quantile(q)) << q;
+            }
+        }
+    }
 }
 
 }  // namespace
