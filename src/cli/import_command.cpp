@@ -14,7 +14,7 @@ const std::string_view kImportHelp =
     "   or: corvane-cli import track FOLDER/MENU/NAME.KIND --from FILE [--format F]\n"
     "                                [--colour TEXT] [--rename FILE] [--type T] [--id ATTR]\n"
     "                                [--value KEY] [--evalue E] [--range R] [--force]\n"
-    "Brings your own data in; input files may be gzip-compressed.\n"
+    "Brings your own data in; input files may be gzip- or bgzip-compressed.\n"
     "\n"
     "import genome writes FOLDER/_data: 'chromosomes' (name=length per FASTA record), one\n"
     "NAME.fasta per record (60 bases a line), 'genes' from the annotation's genes (GFF3 gene,\n"
@@ -30,10 +30,12 @@ const std::string_view kImportHelp =
     "menu folder MENU of the genome folder:\n"
     "  BED -> posn, or expr with each row's itemRgb    bedGraph, wiggle -> graph\n"
     "  GFF3, GTF -> posn (features of --type)          VCF -> posn, or freq with --value\n"
-    "  BLAST tabular (-outfmt 6 or 7) -> blast\n"
+    "  BLAST tabular (-outfmt 6 or 7) -> blast         bigWig -> graph\n"
+    "  bigBed -> posn or expr (as BED)                 BCF -> posn or freq (as VCF)\n"
     "  --from FILE       the file to convert\n"
-    "  --format F        bed, bedgraph, wig, gff3, gtf, vcf or blast (default: from the\n"
-    "                    file's name, else its content)\n"
+    "  --format F        bed, bedgraph, wig, gff3, gtf, vcf, blast, bigwig, bigbed or bcf\n"
+    "                    (default: a bigWig, bigBed or BCF from its first bytes, else from\n"
+    "                    the file's name, else its content)\n"
     "  --colour TEXT     the track colour: an alias of _data/colors, an identifier (clRed),\n"
     "                    #RRGGBB (red first: #FF0000 is red) or a number laid out as the\n"
     "                    colour files lay it out, 0x00BBGGRR (blue first: 0xFF0000 and\n"
@@ -181,7 +183,8 @@ int Track(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
         o.format = import::FormatNamed(word);
         if (o.format == import::Format::Unknown) {
             throw UsageError("--format '" + word +
-                             "' is none of bed, bedgraph, wig, gff3, gtf, vcf, blast");
+                             "' is none of bed, bedgraph, wig, gff3, gtf, vcf, blast, bigwig, "
+                             "bigbed, bcf");
         }
     }
     if (p.Has("colour") && p.Has("color"))

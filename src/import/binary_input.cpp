@@ -75,8 +75,8 @@ class BigDecoder : public Decoder {
         struct stat st {};
         if (::stat(absolute.c_str(), &st) == 0)
             size_ = static_cast<std::uint64_t>(st.st_size);
-        file_ = bwOpen(absolute.c_str(), nullptr, "r");
-        if (file_ == nullptr || file_->cl == nullptr || file_->type != (bed_ ? 1 : 0)) {
+        file_ = bed_ ? bbOpen(absolute.c_str(), nullptr) : bwOpen(absolute.c_str(), nullptr, "r");
+        if (file_ == nullptr || file_->cl == nullptr) {
             throw CannotOpenFile(path, std::string("Not a readable ") +
                                            (bed_ ? "bigBed" : "bigWig") +
                                            " file: its header, chromosome list or index is "
@@ -263,16 +263,25 @@ class BcfDecoder : public Decoder {
     std::uint64_t consumed_ = 0;
 };
 
-// The first bytes of a gzip member's content, for BCF's "BCF" after BGZF compression.
-bool DecompressedStartsWith(const std::string& path, std::string_view prefix) {
-    gzFile gz = gzopen(path.c_str(), "rb");
-    if (gz == nullptr)
+// Whether the gzip-compressed file's content starts with prefix: the first member is inflated
+// only as far as needed, so a file cut short after its first bytes is still told by them.
+bool DecompressedStartsWith(int fd, std::string_view prefix) {
+    unsigned char in[4096];
+    const ssize_t got = ::pread(fd, in, sizeof in, 0);
+    if (got <= 0)
         return false;
-    char head[8] = {};
-    const int got = gzread(gz, head, static_cast<unsigned>(prefix.size()));
-    gzclose(gz);
-    return got == static_cast<int>(prefix.size()) &&
-           std::string_view(head, prefix.size()) == prefix;
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return false;
+    char out[8] = {};
+    z.next_in = in;
+    z.avail_in = static_cast<uInt>(got);
+    z.next_out = reinterpret_cast<Bytef*>(out);
+    z.avail_out = static_cast<uInt>(prefix.size());
+    inflate(&z, Z_SYNC_FLUSH);
+    const std::size_t made = prefix.size() - z.avail_out;
+    inflateEnd(&z);
+    return made == prefix.size() && std::string_view(out, made) == prefix;
 }
 
 }  // namespace
@@ -285,6 +294,8 @@ BinaryKind BinaryKindOf(const std::string& path) {
     unsigned char head[4] = {0, 0, 0, 0};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const bool read = regular && ::pread(fd, head, 4, 0) == 4;
+    const bool bgzfBcf =
+        read && head[0] == 0x1f && head[1] == 0x8b && DecompressedStartsWith(fd, "BCF");
     ::close(fd);
     if (!read)
         return BinaryKind::None;
@@ -296,7 +307,7 @@ BinaryKind BinaryKindOf(const std::string& path) {
         return BinaryKind::BigBed;
     if (std::memcmp(head, "BCF", 3) == 0)
         return BinaryKind::Bcf;
-    if (head[0] == 0x1f && head[1] == 0x8b && DecompressedStartsWith(path, "BCF"))
+    if (bgzfBcf)
         return BinaryKind::Bcf;
     return BinaryKind::None;
 }

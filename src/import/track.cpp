@@ -102,8 +102,10 @@ TrackResult Convert(const std::string& givenProgram, const std::string& destinat
         if (!platform::FileExists(source) && !platform::FolderExists(source))
             throw CannotOpenFile(source, SystemReason(ENOENT));
         if (BinaryFormatOf(source) != result.format) {
-            throw CannotOpenFile(source, "Not a " + std::string(FormatName(result.format)) +
-                                             " file (its first bytes are not those of one)");
+            throw CannotOpenFile(source, "Not a readable " +
+                                             std::string(FormatName(result.format)) +
+                                             " file: its first bytes are not those of one (it "
+                                             "is of another kind, damaged or cut short)");
         }
     }
     const std::vector<std::string_view> kinds = KindsFor(result.format);

@@ -148,6 +148,87 @@ TEST(BinaryImport, BcfAndBgzippedVcfBecomeTheTrackOfTheirText) {
     }
 }
 
+// A bigBed of rows (chromosome index, start, end, the rest of the BED columns) on chromosomes,
+// laid out by hand as the format describes it: one uncompressed block, a one-leaf chromosome tree
+// and a one-leaf index (libBigWig writes no bigBed).
+struct BedRow {
+    std::uint32_t chromosome;
+    std::uint32_t start;
+    std::uint32_t end;
+    std::string rest;
+};
+std::string BigBedBytes(const std::vector<std::pair<std::string, std::uint32_t>>& chromosomes,
+                        const std::vector<BedRow>& rows) {
+    std::string out;
+    const auto put = [&out](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+    };
+    std::size_t keySize = 0;
+    for (const auto& c : chromosomes)
+        keySize = std::max(keySize, c.first.size());
+    const std::size_t treeOffset = 64;
+    const std::size_t treeSize = 32 + 4 + chromosomes.size() * (keySize + 8);
+    const std::size_t dataOffset = treeOffset + treeSize;
+    std::size_t blockSize = 0;
+    for (const BedRow& r : rows)
+        blockSize += 12 + r.rest.size() + 1;
+    const std::size_t indexOffset = dataOffset + 8 + blockSize;
+    // Header: magic, version, zoom levels, the offsets, field counts, no autoSql, no summary,
+    // no compression, no extension.
+    put(0x8789F2EB, 4), put(4, 2), put(0, 2), put(treeOffset, 8), put(dataOffset, 8);
+    put(indexOffset, 8), put(6, 2), put(3, 2), put(0, 8), put(0, 8), put(0, 4), put(0, 8);
+    put(0x78CA8C91, 4), put(chromosomes.size(), 4), put(keySize, 4), put(8, 4);
+    put(chromosomes.size(), 8), put(0, 8), put(1, 1), put(0, 1), put(chromosomes.size(), 2);
+    for (std::size_t i = 0; i < chromosomes.size(); ++i) {
+        out += chromosomes[i].first;
+        out.append(keySize - chromosomes[i].first.size(), '\0');
+        put(i, 4), put(chromosomes[i].second, 4);
+    }
+    put(rows.size(), 8);
+    for (const BedRow& r : rows) {
+        put(r.chromosome, 4), put(r.start, 4), put(r.end, 4);
+        out += r.rest;
+        out.push_back('\0');
+    }
+    const BedRow& first = rows.front();
+    const BedRow& last = rows.back();
+    put(0x2468ACE0, 4), put(256, 4), put(1, 8), put(first.chromosome, 4), put(first.start, 4);
+    put(last.chromosome, 4), put(last.end, 4), put(indexOffset, 8), put(512, 4), put(0, 4);
+    put(1, 1), put(0, 1), put(1, 2), put(first.chromosome, 4), put(first.start, 4);
+    put(last.chromosome, 4), put(last.end, 4), put(dataOffset + 8, 8), put(blockSize, 8);
+    return out;
+}
+
+TEST(BinaryImport, BigBedBecomesTheTrackOfItsRowsAsBed) {
+    GenomeFolder g;
+    const std::vector<BedRow> rows = {{0, 0, 100, "g1\t0\t+"},
+                                      {0, 200, 300, "g2\t5\t-"},
+                                      {1, 10, 20, "g3\t0\t."},
+                                      {2, 5, 6, "x\t0\t+"},
+                                      {3, 0, 2000, "s\t0\t+"}};
+    const std::string bb = g.dir.Write(
+        "genes.bb",
+        BigBedBytes({{"chr1", 100000}, {"chr2", 50000}, {"ctgX", 1000}, {"scaffold_3", 2000}},
+                    rows));
+    const std::string bed = g.dir.Write("genes.bed",
+                                        "chr1\t0\t100\tg1\t0\t+\nchr1\t200\t300\tg2\t5\t-\n"
+                                        "chr2\t10\t20\tg3\t0\t.\nctgX\t5\t6\tx\t0\t+\n"
+                                        "scaffold_3\t0\t2000\ts\t0\t+\n");
+    EXPECT_EQ(DetectFormat(bb), Format::BigBed);
+    Recorder r;
+    const TrackResult result = ImportTrack(g.program + "T/a.posn", bb, {}, r);
+    ImportTrack(g.program + "T/b.posn", bed, {}, r);
+    EXPECT_EQ(result.rows, 4u);
+    EXPECT_EQ(result.unknownRows, 1u);
+    EXPECT_EQ(ReadBytes(g.program + "T/a.posn"), ReadBytes(g.program + "T/b.posn"));
+    // Cut short inside its data: refused, nothing written.
+    const std::string bytes = ReadBytes(bb);
+    g.dir.Write("cut.bb", bytes.substr(0, bytes.size() - 60));
+    EXPECT_THROW(ImportTrack(g.program + "T/c.posn", g.dir.Path() + "cut.bb", {}, r), Error);
+    EXPECT_FALSE(platform::FileExists(g.program + "T/c.posn"));
+}
+
 // A refusal names the file and says why, and leaves the track folder as it was.
 void ExpectRefused(GenomeFolder& g, const std::string& source, const std::string& destination,
                    const TrackOptions& options, const std::string& reason) {
@@ -215,7 +296,7 @@ TEST(BinaryImport, DamagedFilesAreRefusedWithTheirNameAndReason) {
     ExpectRefused(g, dir + "data.bw", "T/a.graph", {}, "damaged or cut short");
     ExpectRefused(g, dir + "later.bw", "T/a.graph", {}, "damaged or cut short");
     ExpectRefused(g, dir + "magic.bw", "T/a.graph", {}, "damaged or cut short");
-    ExpectRefused(g, dir + "text.bw", "T/a.graph", bigwig, "Not a bigwig file");
+    ExpectRefused(g, dir + "text.bw", "T/a.graph", bigwig, "Not a readable bigwig file");
 
     // A BCF cut short, and a VCF whose contigs are none of the genome's.
     const std::string vcf =
