@@ -263,6 +263,52 @@ class BcfDecoder : public Decoder {
     std::uint64_t consumed_ = 0;
 };
 
+// A bgzip-compressed text (VCF.gz, GFF3.gz, BED.gz as pipelines write them) through htslib,
+// whose inflater is markedly faster than zlib's and decompresses blocks on a thread of its own.
+class BgzfDecoder : public Decoder {
+  public:
+    explicit BgzfDecoder(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw CannotOpenFile(path, SystemReason(errno));
+        file_ = bgzf_dopen(fd, "r");
+        if (file_ == nullptr) {
+            ::close(fd);
+            throw CannotOpenFile(path, "Not a readable bgzip-compressed file");
+        }
+        // bgzip ends every file with an empty block: without it the file was cut short.
+        if (bgzf_check_EOF(file_) == 0) {
+            bgzf_close(file_);
+            throw CannotOpenFile(path,
+                                 "The compressed file ends early (its last block is "
+                                 "missing: it was cut short)");
+        }
+        bgzf_mt(file_, 1, 64);
+    }
+    ~BgzfDecoder() override { bgzf_close(file_); }
+    BgzfDecoder(const BgzfDecoder&) = delete;
+    BgzfDecoder& operator=(const BgzfDecoder&) = delete;
+
+    bool Next(std::vector<char>& piece, std::size_t size) override {
+        piece.resize(size);
+        const ssize_t got = bgzf_read(file_, piece.data(), size);
+        if (got < 0 || (got == 0 && file_->errcode != 0)) {
+            // A cut block is told apart from a damaged one where htslib says which.
+            throw Error(file_->errcode & BGZF_ERR_IO ? "The compressed file ends early"
+                                                     : "Not a valid gzip file: a damaged block");
+        }
+        piece.resize(static_cast<std::size_t>(got));
+        consumed_ = static_cast<std::uint64_t>(bgzf_tell(file_)) >> 16;
+        return got > 0;
+    }
+
+    std::uint64_t Consumed() const override { return consumed_; }
+
+  private:
+    BGZF* file_ = nullptr;
+    std::uint64_t consumed_ = 0;
+};
+
 // Whether the gzip-compressed file's content starts with prefix: the first member is inflated
 // only as far as needed, so a file cut short after its first bytes is still told by them.
 bool DecompressedStartsWith(int fd, std::string_view prefix) {
@@ -294,6 +340,10 @@ BinaryKind BinaryKindOf(const std::string& path) {
     unsigned char head[4] = {0, 0, 0, 0};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const bool read = regular && ::pread(fd, head, 4, 0) == 4;
+    unsigned char extra[14] = {};
+    const bool bgzf = read && head[0] == 0x1f && head[1] == 0x8b && (head[3] & 4) != 0 &&
+                      ::pread(fd, extra, sizeof extra, 0) == sizeof extra && extra[12] == 'B' &&
+                      extra[13] == 'C';
     const bool bgzfBcf =
         read && head[0] == 0x1f && head[1] == 0x8b && DecompressedStartsWith(fd, "BCF");
     ::close(fd);
@@ -309,6 +359,9 @@ BinaryKind BinaryKindOf(const std::string& path) {
         return BinaryKind::Bcf;
     if (bgzfBcf)
         return BinaryKind::Bcf;
+    // A gzip member with the BGZF extra field ("BC") is read through htslib.
+    if (bgzf)
+        return BinaryKind::Bgzf;
     return BinaryKind::None;
 }
 
@@ -320,6 +373,8 @@ const char* BinaryKindName(BinaryKind kind) {
             return "bigBed";
         case BinaryKind::Bcf:
             return "BCF";
+        case BinaryKind::Bgzf:
+            return "bgzip";
         case BinaryKind::None:
             break;
     }
@@ -329,6 +384,8 @@ const char* BinaryKindName(BinaryKind kind) {
 std::unique_ptr<Decoder> OpenDecoder(BinaryKind kind, const std::string& path) {
     if (kind == BinaryKind::Bcf)
         return std::make_unique<BcfDecoder>(path);
+    if (kind == BinaryKind::Bgzf)
+        return std::make_unique<BgzfDecoder>(path);
     return std::make_unique<BigDecoder>(kind, path);
 }
 

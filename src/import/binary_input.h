@@ -11,11 +11,13 @@
 
 namespace corvane::import::detail {
 
-// What a file's first bytes say it is (BCF also when BGZF-compressed, as it is written).
-enum class BinaryKind { None, BigWig, BigBed, Bcf };
-// The kind of the regular file at path; None for text, gzip text, a pipe or an unreadable file.
+// What a file's first bytes say it is (BCF also when BGZF-compressed, as it is written). Bgzf:
+// another bgzip-compressed file (a VCF.gz, GFF3.gz...), whose text htslib decompresses faster
+// than zlib does; its bytes are given as they are.
+enum class BinaryKind { None, BigWig, BigBed, Bcf, Bgzf };
+// The kind of the regular file at path; None for text, plain gzip, a pipe or an unreadable file.
 BinaryKind BinaryKindOf(const std::string& path);
-// "bigWig", "bigBed", "BCF".
+// "bigWig", "bigBed", "BCF", "bgzip".
 const char* BinaryKindName(BinaryKind kind);
 
 // Turns a binary file into text rows, piece by piece, with memory bounded by a piece and the
@@ -23,9 +25,9 @@ const char* BinaryKindName(BinaryKind kind);
 class Decoder {
   public:
     virtual ~Decoder() = default;
-    // Replaces piece with the next whole lines, about size bytes of them (a line is never cut);
-    // false, with piece empty, at the end. Throws corvane::Error with the reason (a damaged
-    // block, a file cut short) when the file cannot be read on.
+    // Replaces piece with the next text, about size bytes of it (whole lines but for Bgzf, whose
+    // bytes come as they are); false, with piece empty, at the end. Throws corvane::Error with the
+    // reason (a damaged block, a file cut short) when the file cannot be read on.
     virtual bool Next(std::vector<char>& piece, std::size_t size) = 0;
     // Bytes of the file on disk read so far (an estimate where the library does not tell).
     virtual std::uint64_t Consumed() const = 0;

@@ -139,6 +139,7 @@ Format BinaryFormatOf(const std::string& path) {
             return Format::BigBed;
         case detail::BinaryKind::Bcf:
             return Format::Bcf;
+        case detail::BinaryKind::Bgzf:
         case detail::BinaryKind::None:
             break;
     }

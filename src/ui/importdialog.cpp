@@ -41,6 +41,9 @@ constexpr FormatChoice kFormats[] = {
     {import::Format::Gtf, "GTF"},
     {import::Format::Vcf, "VCF"},
     {import::Format::Blast, "BLAST tabular"},
+    {import::Format::BigWig, "bigWig"},
+    {import::Format::BigBed, "bigBed"},
+    {import::Format::Bcf, "BCF"},
 };
 
 // The track name a file suggests: its name without ".gz" and without its extension.

@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QTimer>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "build_info.h"
 #include "platform/fs.h"
@@ -21,15 +23,18 @@
 #include "tracks/records/record_store.h"
 #include "ui/About.h"
 #include "ui/errorguard.h"
+#include "ui/fMain.h"
 #include "ui/genomefolders.h"
 #include "viewer/start_folder.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: corvane [FOLDER]\n"
+    "Usage: corvane [FOLDER [FILE]...]\n"
     "Shows the genome of FOLDER (a genome folder: the one that holds _data/chromosomes) as a\n"
-    "map of chromosome bars with the track files of its folders laid over them.\n"
+    "map of chromosome bars with the track files of its folders laid over them. Each FILE\n"
+    "(bigWig, bigBed, BCF, VCF, BED, bedGraph, wiggle, GFF3, GTF, BLAST tabular) is opened as\n"
+    "it is, as File > Open Track File... opens it.\n"
     "Without FOLDER: the folder holding the program when it holds a genome, else the genome\n"
     "folder opened last, else a folder chooser asks for one.\n"
     "\n"
@@ -125,12 +130,17 @@ int main(int argc, char** argv) {
 
     std::string executablePath;
     std::optional<std::string> recentFile;
+    // corvane FOLDER FILE...: the files after the folder are opened as they are.
+    std::vector<std::string> openFiles;
     corvane::viewer::StartFolderInputs inputs;
     corvane::ui::Guarded([&] {
         executablePath = corvane::platform::ExecutablePath();
         // Qt has taken its own options out of argv by now.
         if (argc >= 2 && argv[1] != nullptr) {
             inputs.argument = std::string(argv[1]);
+        }
+        for (int i = 2; i < argc && argv[i] != nullptr; ++i) {
+            openFiles.emplace_back(argv[i]);
         }
         inputs.executableFolder = corvane::platform::FolderOf(executablePath);
         recentFile =
@@ -160,5 +170,10 @@ int main(int argc, char** argv) {
     const auto records = corvane::tracks::RecordStore::FromEnvironment({});
     corvane::ui::GenomeWindows windows(executablePath, recentFile, records.get());
     windows.Open(choice.folder);
+    if (!openFiles.empty() && windows.Window() != nullptr) {
+        // Once the window has started: the conversions then run beside its first picture.
+        corvane::ui::TForm1* window = windows.Window();
+        QTimer::singleShot(0, window, [window, openFiles] { window->OpenTrackFiles(openFiles); });
+    }
     return QApplication::exec();
 }

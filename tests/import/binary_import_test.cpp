@@ -317,6 +317,11 @@ TEST(BinaryImport, DamagedFilesAreRefusedWithTheirNameAndReason) {
     const std::string bcf = ReadBytes(dir + "big.bcf");
     g.dir.Write("cut.bcf", bcf.substr(0, bcf.size() / 2));
     ExpectRefused(g, dir + "cut.bcf", "T/a.posn", {}, "cut short");
+    // A bgzipped VCF cut inside a block, read through htslib's inflater.
+    Shell("bgzip -c " + dir + "big.vcf > " + dir + "big.vcf.gz");
+    const std::string gz = ReadBytes(dir + "big.vcf.gz");
+    g.dir.Write("cut.vcf.gz", gz.substr(0, gz.size() / 2));
+    ExpectRefused(g, dir + "cut.vcf.gz", "T/a.posn", {}, "The compressed file ends early");
 }
 
 // Counts progress calls; cancels at the first.
