@@ -22,7 +22,7 @@ inline constexpr std::string_view kToolHelp =
     "  check       start-up and track files: every row not drawn as written, and why\n"
     "  demo        writes the demo genome into a new folder, to try the program on\n"
     "  import      a genome from FASTA and GFF3/GTF, or a track from BED, bedGraph, wiggle,\n"
-    "              GFF3, GTF, VCF or BLAST tabular files\n"
+    "              GFF3, GTF, VCF or BLAST tabular files, or read depth from BAM, CRAM, SAM\n"
     "\n"
     "Run 'corvane-cli SUBCOMMAND --help' for the options of a subcommand.\n"
     "\n"

@@ -1,6 +1,7 @@
 #include "cli/import_command.h"
 
 #include <array>
+#include <charconv>
 
 #include "cli/cli.h"
 #include "import/import.h"
@@ -13,7 +14,9 @@ const std::string_view kImportHelp =
     "                                  [--force]\n"
     "   or: corvane-cli import track FOLDER/MENU/NAME.KIND --from FILE [--format F]\n"
     "                                [--colour TEXT] [--rename FILE] [--type T] [--id ATTR]\n"
-    "                                [--value KEY] [--evalue E] [--range R] [--force]\n"
+    "                                [--value KEY] [--evalue E] [--range R] [--min-mapq N]\n"
+    "                                [--keep-duplicates] [--keep-secondary] [--region R]\n"
+    "                                [--force]\n"
     "Brings your own data in; input files may be gzip- or bgzip-compressed.\n"
     "\n"
     "import genome writes FOLDER/_data: 'chromosomes' (name=length per FASTA record), one\n"
@@ -32,10 +35,14 @@ const std::string_view kImportHelp =
     "  GFF3, GTF -> posn (features of --type)          VCF -> posn, or freq with --value\n"
     "  BLAST tabular (-outfmt 6 or 7) -> blast         bigWig -> graph\n"
     "  bigBed -> posn or expr (as BED)                 BCF -> posn or freq (as VCF)\n"
+    "  BAM, CRAM, SAM -> graph of the read depth per base (runs of equal depth one row,\n"
+    "                    bases without reads none; aligned bases count, deletions and\n"
+    "                    skipped reference do not); sorted by position; a CRAM is decoded\n"
+    "                    against the genome's own sequences, which must be its reference\n"
     "  --from FILE       the file to convert\n"
-    "  --format F        bed, bedgraph, wig, gff3, gtf, vcf, blast, bigwig, bigbed or bcf\n"
-    "                    (default: a bigWig, bigBed or BCF from its first bytes, else from\n"
-    "                    the file's name, else its content)\n"
+    "  --format F        bed, bedgraph, wig, gff3, gtf, vcf, blast, bam, cram, sam, bigwig,\n"
+    "                    bigbed or bcf (default: a bigWig, bigBed or BCF from its first\n"
+    "                    bytes, else from the file's name, else its content)\n"
     "  --colour TEXT     the track colour: an alias of _data/colors, an identifier (clRed),\n"
     "                    #RRGGBB (red first: #FF0000 is red) or a number laid out as the\n"
     "                    colour files lay it out, 0x00BBGGRR (blue first: 0xFF0000 and\n"
@@ -54,6 +61,11 @@ const std::string_view kImportHelp =
     "                    that a few outliers do not flatten the rest (higher values are drawn\n"
     "                    black at the top); full, the file's minimum to maximum; or MIN:MAX\n"
     "                    The summary says the range chosen.\n"
+    "  --min-mapq N      alignments: leave out reads of mapping quality below N (default 0);\n"
+    "                    unmapped, QC-failed, secondary and duplicate reads are left out\n"
+    "  --keep-duplicates, --keep-secondary  alignments: count those reads too\n"
+    "  --region R        an indexed BAM or CRAM: only the depth of CHR, CHR:FIRST-LAST or\n"
+    "                    CHR:FIRST- (1-based, inclusive), read through its index\n"
     "  --force           replace an existing track file\n"
     "  -h, --help        show this help and exit\n"
     "\n"
@@ -68,7 +80,7 @@ const std::string_view kImportHelp =
 
 namespace {
 
-constexpr std::array<OptionInfo, 15> kOptions = {{{"fasta", '\0', true, false},
+constexpr std::array<OptionInfo, 19> kOptions = {{{"fasta", '\0', true, false},
                                                   {"gff3", '\0', true, false},
                                                   {"gtf", '\0', true, false},
                                                   {"id", '\0', true, false},
@@ -82,7 +94,11 @@ constexpr std::array<OptionInfo, 15> kOptions = {{{"fasta", '\0', true, false},
                                                   {"value", '\0', true, false},
                                                   {"evalue", '\0', true, false},
                                                   {"gff", '\0', true, false},
-                                                  {"range", '\0', true, false}}};
+                                                  {"range", '\0', true, false},
+                                                  {"min-mapq", '\0', true, false},
+                                                  {"keep-duplicates", '\0', false, false},
+                                                  {"keep-secondary", '\0', false, false},
+                                                  {"region", '\0', true, false}}};
 
 // Malformed lines go to standard error as they come, the first kShownProblems of them; the
 // rest are counted and told in one line at the end (a file of the wrong kind would otherwise
@@ -142,7 +158,9 @@ int Genome(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
         throw UsageError("missing FOLDER");
     if (p.operands.size() > 2)
         throw UsageError("unexpected operand '" + p.operands[2] + "'");
-    Refuse(p, {"from", "format", "colour", "color", "rename", "type", "value", "evalue", "range"},
+    Refuse(p,
+           {"from", "format", "colour", "color", "rename", "type", "value", "evalue", "range",
+            "min-mapq", "keep-duplicates", "keep-secondary", "region"},
            "import genome");
     import::GenomeOptions o;
     o.fasta = RequiredValue(p, "fasta");
@@ -183,8 +201,8 @@ int Track(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
         o.format = import::FormatNamed(word);
         if (o.format == import::Format::Unknown) {
             throw UsageError("--format '" + word +
-                             "' is none of bed, bedgraph, wig, gff3, gtf, vcf, blast, bigwig, "
-                             "bigbed, bcf");
+                             "' is none of bed, bedgraph, wig, gff3, gtf, vcf, blast, bam, cram, "
+                             "sam, bigwig, bigbed, bcf");
         }
     }
     if (p.Has("colour") && p.Has("color"))
@@ -227,6 +245,23 @@ int Track(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
         if (!import::ParseRangeOption(range, o)) {
             throw UsageError("--range '" + range +
                              "' is none of auto, full or MIN:MAX (two numbers, MIN below MAX)");
+        }
+    }
+    if (p.Has("min-mapq")) {
+        const std::string text = RequiredValue(p, "min-mapq");
+        int value = -1;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > 255)
+            throw UsageError("--min-mapq '" + text + "' is not a mapping quality from 0 to 255");
+        o.minMappingQuality = value;
+    }
+    o.keepDuplicates = p.Has("keep-duplicates");
+    o.keepSecondary = p.Has("keep-secondary");
+    if (p.Has("region")) {
+        const std::string region = RequiredValue(p, "region");
+        if (!import::ParseRegionOption(region, o)) {
+            throw UsageError("--region '" + region +
+                             "' is none of CHR, CHR:FIRST-LAST or CHR:FIRST- (positions from 1)");
         }
     }
     o.force = p.Has("force");

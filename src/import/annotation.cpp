@@ -33,14 +33,14 @@ struct GeneSpan {
 
 }  // namespace
 
-void AnnotationCounts::Unknown(std::string_view name) {
-    ++unknownRows;
+void AnnotationCounts::Unknown(std::string_view name, std::uint64_t rows) {
+    unknownRows += rows;
     const auto it = unknownIndex.find(std::string(name));
     if (it != unknownIndex.end()) {
-        ++unknownNames[it->second].second;
+        unknownNames[it->second].second += rows;
     } else if (unknownNames.size() < 1000) {
         unknownIndex.emplace(std::string(name), unknownNames.size());
-        unknownNames.emplace_back(std::string(name), 1);
+        unknownNames.emplace_back(std::string(name), rows);
     }
 }
 

@@ -38,7 +38,7 @@ struct AnnotationCounts {
     std::uint64_t unknownRows = 0;
     std::vector<std::pair<std::string, std::uint64_t>> unknownNames;
     std::unordered_map<std::string, std::size_t> unknownIndex;
-    void Unknown(std::string_view name);
+    void Unknown(std::string_view name, std::uint64_t rows = 1);
 };
 void ReadAnnotation(const std::string& path, Format format, const std::vector<std::string>& types,
                     const std::string& idAttribute, ChromosomeMatcher& matcher, Observer& observer,

@@ -346,6 +346,7 @@ BinaryKind BinaryKindOf(const std::string& path) {
                       extra[13] == 'C';
     const bool bgzfBcf =
         read && head[0] == 0x1f && head[1] == 0x8b && DecompressedStartsWith(fd, "BCF");
+    const bool bgzfBam = bgzf && !bgzfBcf && DecompressedStartsWith(fd, "BAM");
     ::close(fd);
     if (!read)
         return BinaryKind::None;
@@ -359,8 +360,9 @@ BinaryKind BinaryKindOf(const std::string& path) {
         return BinaryKind::Bcf;
     if (bgzfBcf)
         return BinaryKind::Bcf;
-    // A gzip member with the BGZF extra field ("BC") is read through htslib.
-    if (bgzf)
+    // A gzip member with the BGZF extra field ("BC") is read through htslib; a BAM is left to
+    // the alignments' reader, which reads it through htslib as alignments.
+    if (bgzf && !bgzfBam)
         return BinaryKind::Bgzf;
     return BinaryKind::None;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "import/alignments.h"
 #include "import/binary_input.h"
 #include "import/input.h"
 #include "import/row_fields.h"
@@ -21,13 +22,14 @@ struct FormatWord {
 };
 
 // Extensions and --format words (lower case).
-constexpr std::array<FormatWord, 22> kWords = {
+constexpr std::array<FormatWord, 25> kWords = {
     {{"bed", Format::Bed},       {"bedgraph", Format::BedGraph}, {"bdg", Format::BedGraph},
      {"wig", Format::Wiggle},    {"wiggle", Format::Wiggle},     {"gff3", Format::Gff3},
      {"gff", Format::Gff3},      {"gtf", Format::Gtf},           {"vcf", Format::Vcf},
      {"blast", Format::Blast},   {"blast6", Format::Blast},      {"blast7", Format::Blast},
      {"blastn", Format::Blast},  {"blastp", Format::Blast},      {"blastx", Format::Blast},
-     {"outfmt6", Format::Blast}, {"m8", Format::Blast},          {"bigwig", Format::BigWig},
+     {"outfmt6", Format::Blast}, {"m8", Format::Blast},          {"bam", Format::Bam},
+     {"cram", Format::Cram},     {"sam", Format::Sam},           {"bigwig", Format::BigWig},
      {"bw", Format::BigWig},     {"bigbed", Format::BigBed},     {"bb", Format::BigBed},
      {"bcf", Format::Bcf}}};
 
@@ -63,6 +65,12 @@ std::string_view FormatName(Format format) {
             return "bigbed";
         case Format::Bcf:
             return "bcf";
+        case Format::Bam:
+            return "bam";
+        case Format::Cram:
+            return "cram";
+        case Format::Sam:
+            return "sam";
         case Format::Unknown:
             break;
     }
@@ -98,6 +106,9 @@ std::vector<std::string_view> KindsFor(Format format) {
             return {"posn", "expr"};
         case Format::BedGraph:
         case Format::Wiggle:
+        case Format::Bam:
+        case Format::Cram:
+        case Format::Sam:
             return {"graph"};
         case Format::Gff3:
         case Format::Gtf:
@@ -157,6 +168,9 @@ Format DetectFormat(const std::string& path) {
     // A pipe is read once, by the import: its format comes from its name or from --format.
     if (detail::IsStream(path))
         return found;
+    // Alignments by their first bytes (BAM and CRAM are no text for the lines below).
+    if (const Format alignments = detail::AlignmentFormatOf(path); alignments != Format::Unknown)
+        return alignments;
     try {
         Quiet quiet;
         detail::LineReader reader(path, quiet);
@@ -212,6 +226,10 @@ Format DetectFormat(const std::string& path) {
         return Format::Unknown;
     }
     return found;
+}
+
+bool IsAlignmentFormat(Format format) {
+    return format == Format::Bam || format == Format::Cram || format == Format::Sam;
 }
 
 bool BedHasItemRgb(const std::string& path) {

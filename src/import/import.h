@@ -1,12 +1,13 @@
 #pragma once
 // Bringing a user's own data in: a genome (FASTA and an optional GFF3 or GTF annotation) becomes
 // the _data folder, and the files of other tools (BED, bedGraph, wiggle, GFF3, GTF, VCF, BLAST
-// tabular) become track files of this program's kinds.
+// tabular, and alignments as BAM, CRAM or SAM) become track files of this program's kinds.
 //
 // Input is read as a stream (gzip-compressed or plain, told apart by the file's first bytes), so
 // memory does not grow with the input; only the gene list of a genome import is held and sorted.
 // Output goes through the project's atomic writers: a failed, refused or cancelled import leaves
-// no file behind and an existing file as it was.
+// no file behind and an existing file as it was. Alignments are read through htslib, as their
+// depth per base.
 
 #include <cstdint>
 #include <optional>
@@ -19,19 +20,34 @@
 
 namespace corvane::import {
 
-// The text formats, and the binary ones read through the field's libraries: bigWig and bigBed
-// (libBigWig), BCF (htslib). A bgzip-compressed file (VCF.gz, GFF3.gz, BED.gz) is its text
-// format.
-enum class Format { Unknown, Bed, BedGraph, Wiggle, Gff3, Gtf, Vcf, Blast, BigWig, BigBed, Bcf };
+// The text formats, and those read through the field's libraries: alignments (BAM, CRAM,
+// SAM) as their read depth, bigWig and bigBed (libBigWig), BCF (htslib). A bgzip-compressed file
+// (VCF.gz, GFF3.gz, BED.gz) is its text format.
+enum class Format {
+    Unknown,
+    Bed,
+    BedGraph,
+    Wiggle,
+    Gff3,
+    Gtf,
+    Vcf,
+    Blast,
+    Bam,
+    Cram,
+    Sam,
+    BigWig,
+    BigBed,
+    Bcf
+};
 
 // The names accepted by --format and shown by the dialog: bed, bedgraph, wig, gff3, gtf, vcf,
-// blast, bigwig, bigbed, bcf.
+// blast, bam, cram, sam, bigwig, bigbed, bcf.
 std::string_view FormatName(Format format);
 // A --format word (letter case ignored; also "wiggle", "gff", "bdg" and "blast6"/"blast7").
 Format FormatNamed(std::string_view word);
 // The format a file's name gives (".gz" looked through): .bed, .bedgraph/.bdg, .wig, .gff3/.gff,
-// .gtf, .vcf, .blast/.blastn/.tsv/.outfmt6/.m8, .bw/.bigwig, .bb/.bigbed, .bcf. Unknown
-// otherwise.
+// .gtf, .vcf, .blast/.blastn/.tsv/.outfmt6/.m8, .bam, .cram, .sam, .bw/.bigwig, .bb/.bigbed,
+// .bcf. Unknown otherwise.
 Format FormatFromName(std::string_view fileName);
 // The format of a binary file from its first bytes (the bigWig and bigBed magic numbers, "BCF"
 // plain or BGZF-compressed); Unknown for any other file.
@@ -42,10 +58,13 @@ Format TextFormatOf(Format format);
 // The format of a file from its first bytes when it is binary, else from its name, else from
 // its first lines (a "track type=bedGraph" line,
 // fixedStep/variableStep, "##gff-version", "##fileformat=VCF", "# BLAST" comments, the shape of
-// the first data rows). Unknown when neither tells; a file that cannot be read is Unknown too.
+// the first data rows; BAM, CRAM and SAM by their first bytes). Unknown when neither tells; a
+// file that cannot be read is Unknown too.
 Format DetectFormat(const std::string& path);
 // The track kinds (extensions) a format can become, the usual one first.
 std::vector<std::string_view> KindsFor(Format format);
+// BAM, CRAM and SAM: alignments, whose track is their read depth.
+bool IsAlignmentFormat(Format format);
 // For BED: whether the first data rows carry an itemRgb colour (then "expr" is the better kind).
 bool BedHasItemRgb(const std::string& path);
 
@@ -92,7 +111,34 @@ struct TrackOptions {
     // A graph track's range (header 2). Default: the track line's viewLimits=, else Auto.
     enum class Range { Default, Auto, Full, Fixed } range = Range::Default;
     std::string rangeMin, rangeMax;  // Fixed: the ends as numbers are written ('.' separator)
+
+    // Alignments (BAM, CRAM, SAM) become a graph of read depth per base: runs of equal depth
+    // are one row each, bases no read covers have none. Unmapped and QC-failed reads are left
+    // out, and so are secondary and duplicate reads unless kept, and reads whose mapping quality
+    // is below minMappingQuality. Aligned bases (M, =, X) count; deletions, skipped reference
+    // (N), insertions and clipped bases do not.
+    int minMappingQuality = 0;
+    bool keepDuplicates = false;
+    bool keepSecondary = false;
+    // With a chromosome: only the reads of this stretch of an indexed BAM or CRAM, read through
+    // its index (.bai, .csi or .crai), and only its depth written, so that the stretch in view
+    // can be shown before the rest. chromosome is matched as the rows' names are (aliases,
+    // letter case, "chr"); first and last are 1-based and inclusive, last 0 for the
+    // chromosome's end.
+    struct Region {
+        std::string chromosome;
+        std::int64_t first = 1;
+        std::int64_t last = 0;
+    } region;
 };
+
+// Whether path is a BAM or CRAM whose index (.bai, .csi or .crai) can be read, so that one
+// region of it can be converted first (TrackOptions::region).
+bool HasAlignmentIndex(const std::string& path);
+
+// "CHR", "CHR:FIRST-LAST" or "CHR:FIRST-" (1-based, inclusive; digits may hold ',') as the
+// region of options; false, with options unchanged, for anything else.
+bool ParseRegionOption(std::string_view text, TrackOptions& options);
 
 struct TrackResult {
     std::string destination;  // the file written
@@ -105,6 +151,9 @@ struct TrackResult {
     // counted in unknownRows only).
     std::vector<std::pair<std::string, std::uint64_t>> unknownNames;
     std::uint64_t withoutValue = 0;  // VCF rows without the --value key (freq tracks)
+    // Alignments: the reads counted into the depth, and those the filters left out.
+    std::uint64_t reads = 0;
+    std::uint64_t readsLeftOut = 0;
     // Rows written that reach past their chromosome's end (the map draws nothing past it).
     std::uint64_t beyondEnd = 0;
     // The likely cause when many lines were malformed ("the fourth column is a name: import as
@@ -161,8 +210,10 @@ bool ParseRangeOption(std::string_view text, TrackOptions& options);
 // Converts source into the track file destination (its extension is the kind). Throws
 // corvane::Error with the user's message for what stops the import (a file that cannot be read
 // or written, an existing destination without force, a kind the format cannot become, no row
-// converted), Cancelled when the observer cancelled. Folders on the way to the destination are
-// created, and removed again when nothing was written.
+// converted; for alignments also a file that is truncated, damaged or not sorted by position, a
+// region without a usable index, a CRAM whose reference is not the genome's sequence), Cancelled
+// when the observer cancelled. Folders on the way to the destination are created, and removed again
+// when nothing was written.
 TrackResult ImportTrack(const std::string& destination, const std::string& source,
                         const TrackOptions& options, Observer& observer);
 

@@ -81,7 +81,7 @@ TrackResult Convert(const std::string& givenProgram, const std::string& destinat
         if (detail::IsStream(source)) {
             throw Error("The format of \"" + MessagePath(source) +
                         "\" is not known from its name, and a pipe is read only once: name it "
-                        "(bed, bedgraph, wig, gff3, gtf, vcf, blast)");
+                        "(bed, bedgraph, wig, gff3, gtf, vcf, blast, bam, cram, sam)");
         }
         if (!platform::FileExists(source))
             throw CannotOpenFile(source, SystemReason(ENOENT));
@@ -90,7 +90,7 @@ TrackResult Convert(const std::string& givenProgram, const std::string& destinat
             .ForEach([](std::string_view, std::uint64_t) { return false; }, [](std::uint64_t) {});
         throw Error("The format of \"" + MessagePath(source) +
                     "\" is not known from its name or content; name it (bed, bedgraph, wig, "
-                    "gff3, gtf, vcf, blast, bigwig, bigbed, bcf)");
+                    "gff3, gtf, vcf, blast, bam, cram, sam, bigwig, bigbed, bcf)");
     }
     if (TextFormatOf(result.format) != result.format) {
         // A binary format is read through its library, from a file of that format only.
@@ -116,6 +116,9 @@ TrackResult Convert(const std::string& givenProgram, const std::string& destinat
         throw Error("A " + std::string(FormatName(result.format)) + " file becomes a " + list +
                     " track, not ." + result.kind);
     }
+    const bool region = !options.region.chromosome.empty();
+    if (region && result.format != Format::Bam && result.format != Format::Cram)
+        throw Error("Only a BAM or CRAM file with its index is converted one region at a time");
     if (result.kind == "freq" && options.valueKey.empty())
         throw Error("A freq track from VCF needs the INFO key of its value (such as AF)");
 
@@ -153,9 +156,11 @@ TrackResult Convert(const std::string& givenProgram, const std::string& destinat
     detail::TrackConverter converter(source, result.kind, result.format, options, matcher, observer,
                                      out);
     converter.SetLengths(chromosomes.lengths);
+    converter.SetFolders(program, ParentOf(dest) + "/");
     converter.Run(result);
     out.Finish();
-    if (result.rows == 0) {
+    // One region of alignments may hold no read: its track has no rows.
+    if (result.rows == 0 && !region) {
         throw Error("No row of \"" + source + "\" could be converted; nothing was written (" +
                     result.Summary() + ")");
     }
@@ -214,6 +219,55 @@ bool ParseRangeOption(std::string_view text, TrackOptions& options) {
     return true;
 }
 
+namespace {
+
+// A 1-based position with optional ',' between its digits; false for anything else or 0.
+bool RegionPosition(std::string_view text, std::int64_t& value) {
+    std::string digits;
+    for (const char c : text) {
+        if (c != ',')
+            digits.push_back(c);
+    }
+    return !digits.empty() && detail::ParsePosition(digits, value) && value >= 1 &&
+           value <= INT32_MAX;
+}
+
+}  // namespace
+
+bool ParseRegionOption(std::string_view text, TrackOptions& options) {
+    TrackOptions::Region region;
+    region.chromosome = std::string(text);
+    // A name may hold ':' itself: only a last ':' followed by positions begins them.
+    const std::size_t colon = text.rfind(':');
+    if (colon != std::string_view::npos && colon > 0) {
+        const std::string_view stretch = text.substr(colon + 1);
+        const std::size_t dash = stretch.find('-');
+        const std::string_view a = stretch.substr(0, dash);
+        const std::string_view b =
+            dash == std::string_view::npos ? std::string_view() : stretch.substr(dash + 1);
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        // What is written as positions must be good positions; other text is part of the name.
+        const bool positions =
+            !stretch.empty() && stretch.find_first_not_of("0123456789,-") == std::string_view::npos;
+        if (positions && !(RegionPosition(a, first) && (b.empty() || RegionPosition(b, last))))
+            return false;
+        if (positions) {
+            if (dash == std::string_view::npos)
+                last = first;  // "CHR:A" is the one base A
+            if (last != 0 && last < first)
+                return false;
+            region.chromosome = std::string(text.substr(0, colon));
+            region.first = first;
+            region.last = last;
+        }
+    }
+    if (region.chromosome.empty())
+        return false;
+    options.region = std::move(region);
+    return true;
+}
+
 bool IsNumberText(std::string_view text) {
     return detail::IsDecimal(text);
 }
@@ -230,6 +284,8 @@ void CheckColourText(const std::string& programFolder, std::string_view colour) 
 
 std::string TrackResult::Summary() const {
     std::string s = std::to_string(rows) + (rows == 1 ? " row" : " rows") + " written";
+    if (reads > 0)
+        s += " from the depth of " + std::to_string(reads) + (reads == 1 ? " read" : " reads");
     std::vector<std::string> skipped;
     if (malformed > 0)
         skipped.push_back(std::to_string(malformed) + " malformed");
@@ -245,6 +301,9 @@ std::string TrackResult::Summary() const {
             u += ", ...";
         skipped.push_back(u + ")");
     }
+    if (readsLeftOut > 0)
+        skipped.push_back(std::to_string(readsLeftOut) + (readsLeftOut == 1 ? " read" : " reads") +
+                          " left out by the filters");
     if (withoutValue > 0)
         skipped.push_back(std::to_string(withoutValue) + " without a value");
     if (beyondEnd > 0) {

@@ -592,6 +592,8 @@ void TrackConverter::Run(TrackResult& result) {
     result_ = &result;
     if (format_ == Format::Gff3 || format_ == Format::Gtf) {
         Annotation();
+    } else if (IsAlignmentFormat(format_)) {
+        Alignments();
     } else {
         const std::size_t maxLine = format_ == Format::Vcf ? kMaxVcfLine : kMaxLine;
         LineReader reader(source_, observer_, maxLine);

@@ -34,6 +34,12 @@ class TrackConverter {
     // The chromosomes' lengths, in the matcher's order: rows that reach past their chromosome's
     // end are written and counted (TrackResult::beyondEnd).
     void SetLengths(const std::vector<std::int64_t>& lengths) { lengths_ = &lengths; }
+    // For alignments: the program folder (a CRAM's reference is its genome's sequences) and
+    // the folder to put that reference in while it is read.
+    void SetFolders(const std::string& programFolder, const std::string& workParent) {
+        programFolder_ = programFolder;
+        workParent_ = workParent;
+    }
     // Converts every row into out, without finishing it.
     void Run(TrackResult& result);
     // Once the rows are all written: the range of a graph track, and the header 2 that says
@@ -109,6 +115,8 @@ class TrackConverter {
     void VcfRow(std::string_view line, std::uint64_t number);
     void BlastRow(std::string_view line, std::uint64_t number);
     void Annotation();
+    // BAM, CRAM, SAM: runs of read depth as graph rows (alignments.cpp).
+    void Alignments();
 
     const std::string& source_;
     const std::string& kind_;
@@ -129,6 +137,8 @@ class TrackConverter {
     AnnotationCounts counts_;
     Fields f_;
     const std::vector<std::int64_t>* lengths_ = nullptr;
+    std::string programFolder_;
+    std::string workParent_;
     std::uint64_t nameValues_ = 0;  // bedGraph rows whose value is a word
     bool headerDone_ = false;
     bool emptyStretch_ = false;  // the last BedStretch was an insertion point

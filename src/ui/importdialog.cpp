@@ -1,5 +1,6 @@
 #include "ui/importdialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,6 +43,9 @@ constexpr FormatChoice kFormats[] = {
     {import::Format::Gtf, "GTF"},
     {import::Format::Vcf, "VCF"},
     {import::Format::Blast, "BLAST tabular"},
+    {import::Format::Bam, "BAM (read depth)"},
+    {import::Format::Cram, "CRAM (read depth)"},
+    {import::Format::Sam, "SAM (read depth)"},
     {import::Format::BigWig, "bigWig"},
     {import::Format::BigBed, "bigBed"},
     {import::Format::Bcf, "BCF"},
@@ -160,6 +165,20 @@ ImportTrackDialog::ImportTrackDialog(std::string programFolder,
     rename_->setTabChangesFocus(true);
     rename_->setFixedHeight(rename_->fontMetrics().lineSpacing() * 4 + 12);
 
+    minMapq_ = new QSpinBox(this);
+    minMapq_->setObjectName(QStringLiteral("spMinMapq"));
+    minMapq_->setRange(0, 255);
+    minMapq_->setAccessibleName(QStringLiteral("Minimum mapping quality"));
+    duplicates_ = new QCheckBox(QStringLiteral("Count duplicate reads"), this);
+    duplicates_->setObjectName(QStringLiteral("chkDuplicates"));
+    secondary_ = new QCheckBox(QStringLiteral("Count secondary alignments"), this);
+    secondary_->setObjectName(QStringLiteral("chkSecondary"));
+    auto* readsRow = new QHBoxLayout;
+    readsRow->addWidget(minMapq_);
+    readsRow->addWidget(duplicates_);
+    readsRow->addWidget(secondary_);
+    readsRow->addStretch(1);
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("File:"), sourceRow);
     form->addRow(QStringLiteral("Format:"), format_);
@@ -169,6 +188,7 @@ ImportTrackDialog::ImportTrackDialog(std::string programFolder,
     form->addRow(QStringLiteral("Colour:"), colour_);
     form->addRow(QStringLiteral("Value (INFO key):"), valueKey_);
     form->addRow(QStringLiteral("Rename:"), rename_);
+    form->addRow(QStringLiteral("Reads (minimum mapping quality):"), readsRow);
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("ProgressBar1"));
@@ -226,9 +246,10 @@ QString ImportTrackDialog::FileFilter() {
     // its own, whose files go by many names.
     return QStringLiteral(
         "Track sources (*.bed *.bedgraph *.bdg *.wig *.wiggle *.gff *.gff3 *.gtf *.vcf *.blast "
-        "*.blast6 *.blast7 *.blastn *.blastp *.blastx *.outfmt6 *.m8 *.tsv *.txt *.gz);;"
+        "*.blast6 *.blast7 *.blastn *.blastp *.blastx *.outfmt6 *.m8 *.tsv *.txt *.gz *.bam "
+        "*.cram *.sam);;"
         "BLAST tabular (*.blast *.blast6 *.blast7 *.blastn *.blastp *.blastx *.outfmt6 *.m8 "
-        "*.tsv *.txt *.gz);;All files (*)");
+        "*.tsv *.txt *.gz);;Alignments, as read depth (*.bam *.cram *.sam);;All files (*)");
 }
 
 void ImportTrackDialog::Browse() {
@@ -264,7 +285,15 @@ void ImportTrackDialog::FillKinds() {
     if (kind_->findText(before) >= 0)
         kind_->setCurrentText(before);
     valueKey_->setEnabled(kind_->currentText() == QStringLiteral("freq"));
+    EnableReadFilters();
     FollowKindWithMenu();
+}
+
+void ImportTrackDialog::EnableReadFilters() {
+    const bool reads =
+        import::IsAlignmentFormat(static_cast<import::Format>(format_->currentData().toInt()));
+    for (QWidget* w : std::initializer_list<QWidget*>{minMapq_, duplicates_, secondary_})
+        w->setEnabled(reads);
 }
 
 void ImportTrackDialog::FollowKindWithMenu() {
@@ -283,11 +312,14 @@ void ImportTrackDialog::FollowKindWithMenu() {
 }
 
 void ImportTrackDialog::SetRunning(bool running) {
-    for (QWidget* w : std::initializer_list<QWidget*>{source_, format_, kind_, menu_, name_,
-                                                      colour_, valueKey_, rename_, import_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{source_, format_, kind_, menu_, name_, colour_, valueKey_,
+                                         rename_, minMapq_, duplicates_, secondary_, import_})
         w->setEnabled(!running);
-    if (!running)
+    if (!running) {
         valueKey_->setEnabled(kind_->currentText() == QStringLiteral("freq"));
+        EnableReadFilters();
+    }
 }
 
 void ImportTrackDialog::StartImport() {
@@ -325,6 +357,9 @@ void ImportTrackDialog::StartImport() {
     options.colour = colour_->SelectedText();
     options.valueKey = valueKey_->text().trimmed().toStdString();
     options.renameText = rename_->toPlainText().toStdString();
+    options.minMappingQuality = minMapq_->value();
+    options.keepDuplicates = duplicates_->isChecked();
+    options.keepSecondary = secondary_->isChecked();
     // The track this dialog has just written is replaced without asking.
     const bool ownTrack = writtenWithUnmatched_ && parents_ == std::vector<std::string>{menu} &&
                           caption_ == name && hint_ == kind;

@@ -11,12 +11,14 @@
 #include "import/import.h"
 #include "ui/importworker.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTimer;
 
 namespace corvane::ui {
@@ -62,6 +64,10 @@ class ImportTrackDialog : public QDialog {
     // chromosomes, this field is filled with them, Import converts again with them, and the
     // Cancel button, now "Done", closes the dialog with the track as written.
     QPlainTextEdit* RenameEdit() const { return rename_; }
+    // Alignments (BAM, CRAM, SAM): the read filters, enabled for those formats only.
+    QSpinBox* MinMappingQualityBox() const { return minMapq_; }
+    QCheckBox* DuplicatesBox() const { return duplicates_; }
+    QCheckBox* SecondaryBox() const { return secondary_; }
     QLabel* StatusLabel() const { return status_; }
     QProgressBar* ProgressBar() const { return progress_; }
     QPushButton* ImportButton() const { return import_; }
@@ -82,6 +88,7 @@ class ImportTrackDialog : public QDialog {
   private:
     void Browse();
     void FillKinds();
+    void EnableReadFilters();
     // Until the user picks or types a menu, the menu follows the track kind (MenuForKind).
     void FollowKindWithMenu();
     void Poll();
@@ -97,6 +104,9 @@ class ImportTrackDialog : public QDialog {
     ColourPicker* colour_ = nullptr;
     QLineEdit* valueKey_ = nullptr;
     QPlainTextEdit* rename_ = nullptr;
+    QSpinBox* minMapq_ = nullptr;
+    QCheckBox* duplicates_ = nullptr;
+    QCheckBox* secondary_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* import_ = nullptr;

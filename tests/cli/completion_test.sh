@@ -92,7 +92,7 @@ expect "track" corvane-cli import t
 expect "--fasta|--force|--gff3|--gtf|--help|--id" corvane-cli import genome g --
 expect "--force|--format|--from" corvane-cli import track g/Cov/a.graph --f
 expect "--gff3|--gtf" corvane-cli import genome g --fasta yeast.fa --g
-expect "bcf|bed|bedgraph|bigbed|bigwig|blast" corvane-cli import track g/Cov/a.graph --from x --format b
+expect "bam|bcf|bed|bedgraph|bigbed|bigwig|blast" corvane-cli import track g/Cov/a.graph --from x --format b
 expect "gff3|gtf" corvane-cli import track g/Cov/a.graph --format = g
 expect "yeast.fa" corvane-cli import genome g --fasta ye
 expect "clRed" corvane-cli import track g/Cov/a.graph --colour clR

@@ -53,6 +53,22 @@ TEST(ImportCli, ExitStatusesAndMessages) {
          {"import", "track", dest, "--from", bed, "--evalue", "small"},
          1,
          "--evalue 'small'"},
+        {"mapping quality not a number",
+         {"import", "track", dest, "--from", bed, "--min-mapq", "high"},
+         1,
+         "--min-mapq 'high' is not a mapping quality from 0 to 255"},
+        {"mapping quality too high",
+         {"import", "track", dest, "--from", bed, "--min-mapq", "256"},
+         1,
+         "--min-mapq '256'"},
+        {"region ending before its start",
+         {"import", "track", dest, "--from", bed, "--region", "chr1:20-10"},
+         1,
+         "--region 'chr1:20-10' is none of CHR, CHR:FIRST-LAST or CHR:FIRST-"},
+        {"read filters for a genome",
+         {"import", "genome", g.program, "--fasta", "f", "--keep-duplicates"},
+         1,
+         "--keep-duplicates does not go with import genome"},
         {"genome without --fasta", {"import", "genome", g.program}, 1, "--fasta"},
         {"two annotations",
          {"import", "genome", g.program, "--fasta", "f", "--gff3", "a", "--gtf", "b"},
@@ -89,6 +105,13 @@ TEST(ImportCli, ExitStatusesAndMessages) {
     EXPECT_EQ(empty.status, 2);
     EXPECT_NE(empty.err.find("could be converted; nothing was written"), std::string::npos);
     EXPECT_FALSE(platform::FileExists(g.program + "Mine/b.posn"));
+
+    // A region is for an indexed BAM or CRAM only.
+    const Outcome region =
+        Cli({"import", "track", g.program + "Mine/c.posn", "--from", bed, "--region", "chr1"});
+    EXPECT_EQ(region.status, 2);
+    EXPECT_NE(region.err.find("Only a BAM or CRAM file with its index"), std::string::npos)
+        << region.err;
 
     const std::string fa = g.dir.Write("n.fa", ">x/y\nACGT\n");
     const Outcome refused = Cli({"import", "genome", g.dir.Path() + "N", "--fasta", fa});

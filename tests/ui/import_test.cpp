@@ -1,6 +1,7 @@
 // File > Import Track...: the dialog, its progress and Cancel, and the window's menus afterwards.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "fixture.h"
@@ -189,6 +191,34 @@ void ImportDialogTest::importPutsTheTrackInItsMenuAndOnDisplay() {
     QVERIFY(
         ReadBytes(dir.Path() + "Genes/b.graph").ends_with("\nchr1\t1\t100\t2\nchr2\t11\t20\t5\n"));
     QVERIFY(recorder_->messages.empty());
+}
+
+// Alignments offer their read filters (and other formats do not), and the import applies them.
+void ImportDialogTest::readFiltersGoWithAlignments() {
+    ProgramDir dir;
+    dir.WriteGenome({5000});
+    ImportTrackDialog d(dir.Path(), {"Genes"});
+    d.SetSource(QString::fromStdString(dir.Write("cov.bedgraph", "chr1\t0\t10\t2\n")));
+    QVERIFY(!d.MinMappingQualityBox()->isEnabled());
+    QVERIFY(!d.DuplicatesBox()->isEnabled());
+    // A read of quality 60, its duplicate and a read of quality 5.
+    const std::string sam = dir.Write("reads.sam",
+                                      "@SQ\tSN:chr1\tLN:5000\n"
+                                      "a\t0\tchr1\t1\t60\t10M\t*\t0\t0\t*\t*\n"
+                                      "b\t1024\tchr1\t1\t60\t10M\t*\t0\t0\t*\t*\n"
+                                      "c\t0\tchr1\t5\t5\t5M\t*\t0\t0\t*\t*\n");
+    d.SetSource(QString::fromStdString(sam));
+    QCOMPARE(d.FormatBox()->currentText(), QStringLiteral("SAM (read depth)"));
+    QCOMPARE(Kinds(d), (std::vector<std::string>{"graph"}));
+    QVERIFY(d.MinMappingQualityBox()->isEnabled());
+    QVERIFY(d.DuplicatesBox()->isEnabled());
+    QVERIFY(d.SecondaryBox()->isEnabled());
+    d.MinMappingQualityBox()->setValue(10);
+    d.DuplicatesBox()->setChecked(true);
+    d.StartImport();
+    QTRY_VERIFY(!d.Running());
+    const std::string written = ReadBytes(dir.Path() + "Coverage/reads.graph");
+    QVERIFY2(written.ends_with("\nchr1\t1\t10\t2\n"), written.c_str());
 }
 
 void ImportDialogTest::cancelWritesNothing() {

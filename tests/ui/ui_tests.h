@@ -120,6 +120,7 @@ class ImportDialogTest : public RecordingTest {
     void formatKindAndNameFollowTheFile();
     void menuFollowsTheTrackKind();
     void importPutsTheTrackInItsMenuAndOnDisplay();
+    void readFiltersGoWithAlignments();
     void cancelWritesNothing();
     void failureShowsTheReason();
     void unmatchedNamesAreSaidAndRenamedInTheDialog();
