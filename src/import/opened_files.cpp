@@ -23,7 +23,7 @@ namespace corvane::import {
 namespace {
 
 // Changes whenever a conversion of the same source would come out differently.
-constexpr std::string_view kKeyVersion = "corvane opened file 1";
+constexpr std::string_view kKeyVersion = "corvane opened file 2";
 
 std::string Absolute(const std::string& path) {
     std::filesystem::path p(path);
@@ -139,6 +139,10 @@ std::optional<std::string> OpenedFiles::Key(const std::string& program, const st
     line(options.evalue);
     line(std::to_string(static_cast<int>(options.range)) + ' ' + options.rangeMin + ' ' +
          options.rangeMax);
+    line(std::to_string(options.minMappingQuality) + ' ' + (options.keepDuplicates ? "d" : "-") +
+         (options.keepSecondary ? "s" : "-"));
+    line(options.region.chromosome + ':' + std::to_string(options.region.first) + '-' +
+         std::to_string(options.region.last));
     key += '\n';
     return key;
 }
