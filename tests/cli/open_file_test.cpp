@@ -110,6 +110,29 @@ TEST_F(OpenFileTest, AnOpenedFileDrawsAndListsAsItsRowsImported) {
     EXPECT_EQ(platform::ListFolderNames(F + "tracks").size(), 4u);
 }
 
+TEST_F(OpenFileTest, AnOpenedBamDrawsAsItsImportedReadDepth) {
+    const std::string F = dir.Path();
+    const std::string sam = dir.Write("in/reads.sam",
+                                      "@SQ\tSN:chr1\tLN:1000\n@SQ\tSN:chr3\tLN:2000\n"
+                                      "r1\t0\tchr1\t100\t60\t50M\t*\t0\t0\t*\t*\n"
+                                      "r2\t0\tchr1\t120\t60\t50M\t*\t0\t0\t*\t*\n"
+                                      "r3\t1024\tchr3\t500\t60\t80M\t*\t0\t0\t*\t*\n"
+                                      "r4\t0\tchr3\t1500\t60\t30M\t*\t0\t0\t*\t*\n");
+    Shell("samtools sort -o " + F + "in/reads.bam " + sam + " 2>/dev/null && samtools index " + F +
+          "in/reads.bam");
+    ASSERT_EQ(
+        Cli({"import", "track", F + "tracks/reads.graph", "--from", F + "in/reads.bam"}).status,
+        kOk);
+    ASSERT_EQ(
+        Cli({"render", F, "-o", F + "track.png", "--width", "300", "--track", "tracks/reads.graph"})
+            .status,
+        kOk);
+    const Result r = Cli(
+        {"render", F, "-o", F + "file.png", "--width", "300", "--track-file", F + "in/reads.bam"});
+    ASSERT_EQ(r.status, kOk) << r.err;
+    EXPECT_EQ(ReadBytes(F + "file.png"), ReadBytes(F + "track.png"));
+}
+
 TEST_F(OpenFileTest, ARewrittenFileIsConvertedAgain) {
     const std::string F = dir.Path();
     const std::string bdg = dir.Write("in/c.bedgraph", "chr3\t0\t1000\t5\n");
