@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/import.h"
 #include "ui/errorguard.h"
 #include "ui/genomefolders.h"
 #include "ui/menus.h"
@@ -205,6 +206,9 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     // the one converting.
     void StartNextOpening();
     void PollOpening();
+    // The stretch the view shows when it is narrower than the genome (the range on the
+    // chromosome at the top of the panel), for an alignment file's region first.
+    std::optional<import::TrackOptions::Region> RegionInView() const;
 
     std::unique_ptr<viewer::Viewer> viewer_;
     TAboutBox* aboutBox_ = nullptr;

@@ -9,11 +9,13 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "import/import.h"
 #include "platform/error.h"
 #include "ui/errorguard.h"
 #include "ui/fMain.h"
 #include "ui/imageexport.h"
 #include "ui/importdialog.h"
+#include "ui/mapwidgets.h"
 #include "ui/trackopening.h"
 #include "viewer/opened_tracks.h"
 
@@ -100,13 +102,27 @@ void TForm1::StartNextOpening() {
     o.queue.pop_front();
     const std::string program = viewer_->Folders().program;
     const std::string path = o.current;
+    // An indexed BAM or CRAM not yet converted: the stretch in view first, read through its
+    // index, so that it shows at once; the whole file follows.
+    import::TrackOptions options;
+    o.regionFirst = false;
+    const bool whole = o.regionShown == path;
+    o.regionShown.clear();
+    if (const auto region = RegionInView();
+        !whole && region && import::HasAlignmentIndex(path) &&
+        !viewer::CachedTrackFile(program, map::TrackEntry::FromFile(path))) {
+        options.region = *region;
+        o.regionFirst = true;
+        o.regionShown = path;
+        o.queue.push_front(path);
+    }
     o.progress->setLabelText(
         QStringLiteral("Converting %1 for the map...")
             .arg(QString::fromStdString(map::TrackEntry::FromFile(path).Caption())));
     o.progress->setValue(0);
     o.progress->show();
-    o.worker.Start([program, path](import::Observer& observer) {
-        return viewer::OpenTrackFile(program, path, {}, observer);
+    o.worker.Start([program, path, options](import::Observer& observer) {
+        return viewer::OpenTrackFile(program, path, options, observer);
     });
     o.poll->start();
 }
@@ -119,6 +135,19 @@ void TForm1::PollOpening() {
         return;
     }
     auto outcome = o.worker.Finish();
+    if (o.regionFirst) {
+        // The region in view is shown now; the whole file's conversion, next in the queue,
+        // replaces it and says what it skipped. A region that cannot be read leaves the whole
+        // file to say why.
+        if (!outcome.cancelled && outcome.error.empty())
+            Guarded([&] { viewer_->ShowTrack(outcome.result.entry); });
+        else if (outcome.cancelled) {
+            o.queue.clear();
+            o.regionShown.clear();
+        }
+        StartNextOpening();
+        return;
+    }
     if (!outcome.cancelled && outcome.error.empty()) {
         Guarded([&] { viewer_->ShowTrack(outcome.result.entry); });
         const std::string& message = outcome.result.message;
@@ -134,6 +163,24 @@ void TForm1::PollOpening() {
         SetStatusText("Opening " + o.current + " was cancelled");
     }
     StartNextOpening();
+}
+
+std::optional<import::TrackOptions::Region> TForm1::RegionInView() const {
+    // Only a view narrower than the genome has a region worth reading first: the stretch the
+    // range shows on the chromosome at the top of the panel.
+    const map::Geometry& g = viewer_->ShownGeometry();
+    const genome::Genome& genome = viewer_->Genome();
+    if (!viewer_->GenomeLoaded() || (g.first <= 1 && g.last >= genome.genomeSpan))
+        return std::nullopt;
+    const int top = panScroll_ != nullptr ? panScroll_->ScrollBar()->value() : 0;
+    int chromosome = g.ChromosomeAtRow(std::max(top, map::kRowPitch));
+    if (chromosome < 1 || chromosome > genome.chromosomeCount)
+        chromosome = 1;
+    import::TrackOptions::Region region;
+    region.chromosome = std::string(genome.ChromosomeName(chromosome));
+    region.first = std::max<std::int32_t>(1, g.first);
+    region.last = std::max<std::int32_t>(region.first, g.last);
+    return region;
 }
 
 void TForm1::AddToMenuClick(const std::string& path) {

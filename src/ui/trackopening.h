@@ -16,6 +16,11 @@ struct TrackOpening {
     ImportWorker<viewer::OpenedTrack> worker;
     std::deque<std::string> queue;
     std::string current;
+    // The conversion running is that of the region in view of an indexed BAM or CRAM: once it
+    // is shown, the whole file's conversion follows and replaces it.
+    bool regionFirst = false;
+    // The file whose region was shown: its next conversion is the whole file's.
+    std::string regionShown;
     QProgressDialog* progress = nullptr;  // children of the window
     QTimer* poll = nullptr;
 };

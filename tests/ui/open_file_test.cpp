@@ -111,6 +111,46 @@ void OpenTrackFileTest::aSessionEntryOpensAsTheMenuDoes() {
     QVERIFY(recorder_->messages.empty());
 }
 
+void OpenTrackFileTest::anIndexedBamShowsTheRegionInViewFirst() {
+    ProgramDir dir;
+    dir.WriteGenome({100000});
+    const CacheHome cache(dir.Path() + "cache");
+    std::string sam = "@SQ\tSN:chr1\tLN:100000\n";
+    for (int i = 0; i < 200; ++i) {
+        sam += "r" + std::to_string(i) + "\t0\tchr1\t" + std::to_string(1 + i * 450) +
+               "\t60\t100M\t*\t0\t0\t*\t*\n";
+    }
+    const std::string samPath = dir.Write("in/reads.sam", sam);
+    const std::string bam = dir.Path() + "in/reads.bam";
+    QCOMPARE(std::system(("samtools sort -o " + bam + " " + samPath + " 2>/dev/null && " +
+                          "samtools index " + bam)
+                             .c_str()),
+             0);
+    auto form = ShowForm(dir);
+    QVERIFY(WaitForMap(*form));
+    QVERIFY(form->Model().GoToLocus("chr1:20001-30000").empty());
+    QTRY_VERIFY(form->Model().ShownGeometry().last < 100000);
+    form->OpenTrackFiles({bam});
+    QTRY_VERIFY_WITH_TIMEOUT(!form->OpeningTrackFiles(), 20000);
+    QVERIFY(recorder_->messages.empty());
+    // The region's conversion and the whole file's; the whole one is on display.
+    std::vector<std::string> conversions;
+    for (const std::string& name : platform::ListFolderNames(dir.Path() + "cache/corvane/opened"))
+        if (name.ends_with(".graph"))
+            conversions.push_back(dir.Path() + "cache/corvane/opened/" + name);
+    QCOMPARE(conversions.size(), std::size_t{2});
+    QCOMPARE(Captions(*form), (std::vector<std::string>{"reads.bam"}));
+    const std::string shown = form->Model().DisplayList()[0].TrackFile();
+    const std::string whole = corvane::testing::ReadBytes(shown);
+    // The whole file from its first read; the region only the stretch in view.
+    QVERIFY(whole.find("\nchr1\t1\t100\t1\n") != std::string::npos);
+    const std::string other =
+        corvane::testing::ReadBytes(conversions[0] == shown ? conversions[1] : conversions[0]);
+    QVERIFY(other.find("\nchr1\t1\t100\t1\n") == std::string::npos);
+    QVERIFY(other.find("\nchr1\t20251\t20350\t1\n") != std::string::npos);
+    QVERIFY(other.size() < whole.size());
+}
+
 void OpenTrackFileTest::aFileThatCannotBeOpenedLeavesTheViewAsItWas() {
     ProgramDir dir;
     dir.WriteGenome({5000});

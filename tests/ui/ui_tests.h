@@ -131,6 +131,7 @@ class OpenTrackFileTest : public RecordingTest {
   private slots:
     void openedFilesAreConvertedAndShownByTheirNames();
     void aSessionEntryOpensAsTheMenuDoes();
+    void anIndexedBamShowsTheRegionInViewFirst();
     void aFileThatCannotBeOpenedLeavesTheViewAsItWas();
     void cancelLeavesNothingInTheCache();
     void addToMenuImportsTheOpenedFile();
