@@ -17,6 +17,7 @@
 #include "text/numbers.h"
 #include "tracks/records/record_store.h"
 #include "tracks/tracks.h"
+#include "viewer/opened_tracks.h"
 
 namespace corvane::cli {
 
@@ -114,6 +115,54 @@ std::vector<map::TrackEntry> TrackEntries(const ParsedOptions& p) {
     std::vector<map::TrackEntry> entries;
     for (const std::string& path : p.All("track"))
         entries.push_back(TrackEntryOfPath(path));
+    return entries;
+}
+
+namespace {
+
+// The lines an opened file's conversion skipped: the first few, then how many more.
+class OpenMessages : public import::Observer {
+  public:
+    explicit OpenMessages(std::ostream& out) : out_(out) {}
+    ~OpenMessages() override {
+        if (count_ > kShown)
+            out_ << "... " << (count_ - kShown) << " more lines skipped\n";
+    }
+    OpenMessages(const OpenMessages&) = delete;
+    OpenMessages& operator=(const OpenMessages&) = delete;
+    void Problem(const import::LineProblem& problem) override {
+        if (++count_ <= kShown)
+            out_ << problem.file << ":" << problem.line << ": " << problem.reason << "\n";
+    }
+
+  private:
+    static constexpr std::uint64_t kShown = 20;
+    std::ostream& out_;
+    std::uint64_t count_ = 0;
+};
+
+}  // namespace
+
+std::vector<map::TrackEntry> OpenedTrackEntries(const ParsedOptions& p, const std::string& folder,
+                                                std::ostream& messages) {
+    std::vector<map::TrackEntry> entries;
+    if (p.Has("value") && !p.Has("track-file"))
+        throw UsageError("--value goes with --track-file");
+    import::TrackOptions options;
+    if (p.Has("value")) {
+        options.valueKey = p.Last("value").value_or("");
+        if (options.valueKey.empty())
+            throw UsageError("--value: an INFO key such as AF is needed");
+    }
+    for (const std::string& path : p.All("track-file")) {
+        if (path.empty())
+            throw UsageError("--track-file: no file named");
+        OpenMessages observer(messages);
+        const viewer::OpenedTrack opened = viewer::OpenTrackFile(folder, path, options, observer);
+        if (!opened.message.empty())
+            messages << opened.message << "\n";
+        entries.push_back(opened.entry);
+    }
     return entries;
 }
 

@@ -64,6 +64,13 @@ map::TrackEntry TrackEntryOfPath(const std::string& path);
 // Every --track, in the order given.
 std::vector<map::TrackEntry> TrackEntries(const ParsedOptions& p);
 
+// Every --track-file, converted for the genome of folder (or found in the cache) in the order
+// given, with --value as the INFO key of variants; what a conversion skipped and the names that
+// matched no chromosome go to messages, once. Throws corvane::Error naming the file and the
+// reason for a file that cannot be opened.
+std::vector<map::TrackEntry> OpenedTrackEntries(const ParsedOptions& p, const std::string& folder,
+                                                std::ostream& messages);
+
 // "Folder not found" unless the folder exists.
 void RequireFolder(const std::string& folder);
 
@@ -87,6 +94,7 @@ struct ViewOptions {
     std::vector<map::TrackEntry> tracks;
     bool exaggerate = false;
 };
+// The options; the --track-file entries are added by OpenedTrackEntries once the folder is known.
 ViewOptions ReadViewOptions(const ParsedOptions& p);
 
 // What a job needs of the view: the picture drawn and shown once; the view set up for a

@@ -11,9 +11,11 @@ int GenomeMap(const ParsedOptions& p, Io io) {
     const std::string output = Required(p, "output");
     const map::PictureFormat format = ImageFormatOf(output);
     map::PictureOptions figure = PictureOptionsOf(p, format);
-    const std::vector<map::TrackEntry> tracks = TrackEntries(p);
+    std::vector<map::TrackEntry> tracks = TrackEntries(p);
 
     RequireFolder(folder);
+    for (map::TrackEntry& entry : OpenedTrackEntries(p, folder, io.err))
+        tracks.push_back(std::move(entry));
     StartedViewer started(folder, kNoDrawingWidth, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();

@@ -57,6 +57,15 @@ inline constexpr std::string_view kRenderHelp =
     "      --track P     a track file, P relative to FOLDER with '/'; put on display as a\n"
     "                    click on its menu item does, in the order given (repeatable; a path\n"
     "                    given again moves to the end)\n"
+    "      --track-file FILE\n"
+    "                    a file opened as it is, from anywhere: bigWig, bigBed, BCF, VCF\n"
+    "                    (.vcf.gz), BED, bedGraph, wiggle, GFF3, GTF or BLAST tabular, plain or\n"
+    "                    gzip/bgzip-compressed; converted once into the cache folder\n"
+    "                    (~/.cache/corvane/opened) and shown after the --track files, in the\n"
+    "                    order given (repeatable); a file that cannot be opened: the message,\n"
+    "                    exit status 2\n"
+    "      --value KEY   the INFO key (such as AF) by which the variants of an opened file\n"
+    "                    are shown as frequency classes; without it they are markers\n"
     "      --exaggerate  markers 10 pixels wider on the right, as File > exagerate\n"
     "      --annotate    the chromosome names in a column at the map's left and a ruler of\n"
     "                    the range above it; the map itself stays as without them\n"
@@ -113,6 +122,8 @@ inline constexpr std::string_view kGenomeMapHelp =
     "                    Genome Map' writes genome_map.bmp), .svg, .svgz or .pdf (as for\n"
     "                    'render')\n"
     "      --track P     a track file, P relative to FOLDER with '/' (repeatable)\n"
+    "      --track-file FILE, --value KEY\n"
+    "                    a file opened as it is, as for 'render' (repeatable)\n"
     "      --exaggerate  markers 10 pixels wider on the right, as File > exagerate\n"
     "      --annotate    the chromosome names in a column at the map's left and a ruler\n"
     "                    above it; the map itself stays as without them\n"
@@ -179,6 +190,8 @@ inline constexpr std::string_view kListHelp =
     "      --width W            the map width in pixels, with --select\n"
     "      --first F, --last L  the range controls' values, with --select\n"
     "      --track P            a track file, P relative to FOLDER with '/' (repeatable)\n"
+    "      --track-file FILE, --value KEY\n"
+    "                           a file opened as it is, as for 'render' (repeatable)\n"
     "  -h, --help               show this help and exit\n"
     "\n"
     "A track file that cannot be read ends the listing: the message, exit status 2.\n";
@@ -208,7 +221,7 @@ inline constexpr std::string_view kDemoHelp =
 
 inline constexpr std::array<OptionInfo, 0> kDemoOptions = {};
 inline constexpr std::array<OptionInfo, 1> kToolOptions = {{{"version", '\0', false, false}}};
-inline constexpr std::array<OptionInfo, 12> kRenderOptions = {{{"output", 'o', true, false},
+inline constexpr std::array<OptionInfo, 14> kRenderOptions = {{{"output", 'o', true, false},
                                                                {"session", '\0', true, false},
                                                                {"regions", '\0', false, false},
                                                                {"legend", '\0', false, false},
@@ -218,24 +231,30 @@ inline constexpr std::array<OptionInfo, 12> kRenderOptions = {{{"output", 'o', t
                                                                {"first", '\0', true, false},
                                                                {"last", '\0', true, false},
                                                                {"track", '\0', true, true},
+                                                               {"track-file", '\0', true, true},
+                                                               {"value", '\0', true, false},
                                                                {"exaggerate", '\0', false, false},
                                                                {"annotate", '\0', false, false}}};
 inline constexpr std::array<OptionInfo, 1> kCheckOptions = {{{"track", '\0', true, true}}};
-inline constexpr std::array<OptionInfo, 8> kListOptions = {{{"chromosomes", '\0', true, false},
-                                                            {"from", '\0', true, false},
-                                                            {"to", '\0', true, false},
-                                                            {"select", '\0', true, false},
-                                                            {"width", '\0', true, false},
-                                                            {"first", '\0', true, false},
-                                                            {"last", '\0', true, false},
-                                                            {"track", '\0', true, true}}};
+inline constexpr std::array<OptionInfo, 10> kListOptions = {{{"chromosomes", '\0', true, false},
+                                                             {"from", '\0', true, false},
+                                                             {"to", '\0', true, false},
+                                                             {"select", '\0', true, false},
+                                                             {"width", '\0', true, false},
+                                                             {"first", '\0', true, false},
+                                                             {"last", '\0', true, false},
+                                                             {"track", '\0', true, true},
+                                                             {"track-file", '\0', true, true},
+                                                             {"value", '\0', true, false}}};
 inline constexpr std::array<OptionInfo, 0> kFragmentOptions = {};
 inline constexpr std::array<OptionInfo, 0> kLocateOptions = {};
-inline constexpr std::array<OptionInfo, 7> kGenomeMapOptions = {{{"output", 'o', true, false},
+inline constexpr std::array<OptionInfo, 9> kGenomeMapOptions = {{{"output", 'o', true, false},
                                                                  {"legend", '\0', false, false},
                                                                  {"chromosomes", '\0', true, false},
                                                                  {"page-width", '\0', true, false},
                                                                  {"track", '\0', true, true},
+                                                                 {"track-file", '\0', true, true},
+                                                                 {"value", '\0', true, false},
                                                                  {"exaggerate", '\0', false, false},
                                                                  {"annotate", '\0', false, false}}};
 inline constexpr std::array<OptionInfo, 4> kSearchOptions = {{{"id", '\0', true, false},

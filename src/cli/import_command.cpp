@@ -18,7 +18,7 @@ const std::string_view kImportHelp =
     "                                [--value KEY] [--evalue E] [--range R] [--min-mapq N]\n"
     "                                [--keep-duplicates] [--keep-secondary] [--region R]\n"
     "                                [--force]\n"
-    "Brings your own data in; input files may be gzip-compressed.\n"
+    "Brings your own data in; input files may be gzip- or bgzip-compressed.\n"
     "\n"
     "import genome writes FOLDER/_data: 'chromosomes' (name=length per FASTA record), one\n"
     "NAME.fasta per record (60 bases a line), 'genes' from the annotation's genes (GFF3 gene,\n"
@@ -46,14 +46,16 @@ const std::string_view kImportHelp =
     "menu folder MENU of the genome folder:\n"
     "  BED -> posn, or expr with each row's itemRgb    bedGraph, wiggle -> graph\n"
     "  GFF3, GTF -> posn (features of --type)          VCF -> posn, or freq with --value\n"
-    "  BLAST tabular (-outfmt 6 or 7) -> blast\n"
+    "  BLAST tabular (-outfmt 6 or 7) -> blast         bigWig -> graph\n"
+    "  bigBed -> posn or expr (as BED)                 BCF -> posn or freq (as VCF)\n"
     "  BAM, CRAM, SAM -> graph of the read depth per base (runs of equal depth one row,\n"
     "                    bases without reads none; aligned bases count, deletions and\n"
     "                    skipped reference do not); sorted by position; a CRAM is decoded\n"
     "                    against the genome's own sequences, which must be its reference\n"
     "  --from FILE       the file to convert\n"
-    "  --format F        bed, bedgraph, wig, gff3, gtf, vcf, blast, bam, cram or sam\n"
-    "                    (default: from the file's name, else its content)\n"
+    "  --format F        bed, bedgraph, wig, gff3, gtf, vcf, blast, bam, cram, sam, bigwig,\n"
+    "                    bigbed or bcf (default: a bigWig, bigBed or BCF from its first\n"
+    "                    bytes, else from the file's name, else its content)\n"
     "  --colour TEXT     the track colour: an alias of _data/colors, an identifier (clRed),\n"
     "                    #RRGGBB (red first: #FF0000 is red) or a number laid out as the\n"
     "                    colour files lay it out, 0x00BBGGRR (blue first: 0xFF0000 and\n"
@@ -245,7 +247,7 @@ int Track(const ParsedOptions& p, std::ostream& out, std::ostream& err) {
         if (o.format == import::Format::Unknown) {
             throw UsageError("--format '" + word +
                              "' is none of bed, bedgraph, wig, gff3, gtf, vcf, blast, bam, cram, "
-                             "sam");
+                             "sam, bigwig, bigbed, bcf");
         }
     }
     if (p.Has("colour") && p.Has("color"))

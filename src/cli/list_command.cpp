@@ -79,8 +79,10 @@ int List(const ParsedOptions& p, Io io) {
         const std::int32_t b = IntegerValue("--to", Required(p, "to"));
         if (text::FieldCount(names, ",") == 0)
             throw UsageError("--chromosomes names no chromosome");
-        const std::vector<map::TrackEntry> tracks = TrackEntries(p);
+        std::vector<map::TrackEntry> tracks = TrackEntries(p);
         RequireFolder(folder);
+        for (map::TrackEntry& entry : OpenedTrackEntries(p, folder, io.err))
+            tracks.push_back(std::move(entry));
         StartedViewer started(folder, kNoDrawingWidth, io.err, io.records);
         HeadlessHost& host = started.host;
         viewer::Viewer* v = started.viewer.get();
@@ -90,8 +92,10 @@ int List(const ParsedOptions& p, Io io) {
         return host.Errors() > 0 ? kFailure : kOk;
     }
     const std::array<int, 4> corners = SelectCorners(Required(p, "select"));
-    const ViewOptions view = ReadViewOptions(p);
+    ViewOptions view = ReadViewOptions(p);
     RequireFolder(folder);
+    for (map::TrackEntry& entry : OpenedTrackEntries(p, folder, io.err))
+        view.tracks.push_back(std::move(entry));
     StartedViewer started(folder, view.width, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();

@@ -51,11 +51,13 @@ int Render(const ParsedOptions& p, Io io) {
         throw UsageError("--regions needs --session: the regions are the session's");
     const std::string folder = FolderOperand(p);
     const std::string output = Required(p, "output");
-    const ViewOptions view = ReadViewOptions(p);
+    ViewOptions view = ReadViewOptions(p);
     const map::PictureFormat format = ImageFormatOf(output);
     map::PictureOptions figure = PictureOptionsOf(p, format);
 
     RequireFolder(folder);
+    for (map::TrackEntry& entry : OpenedTrackEntries(p, folder, io.err))
+        view.tracks.push_back(std::move(entry));
     StartedViewer started(folder, view.width, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();

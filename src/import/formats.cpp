@@ -4,6 +4,7 @@
 #include <string>
 
 #include "import/alignments.h"
+#include "import/binary_input.h"
 #include "import/input.h"
 #include "import/row_fields.h"
 #include "import/row_numbers.h"
@@ -21,17 +22,16 @@ struct FormatWord {
 };
 
 // Extensions and --format words (lower case).
-constexpr std::array<FormatWord, 20> kWords = {
-    {{"bed", Format::Bed},       {"bedgraph", Format::BedGraph},
-     {"bdg", Format::BedGraph},  {"wig", Format::Wiggle},
-     {"wiggle", Format::Wiggle}, {"gff3", Format::Gff3},
-     {"gff", Format::Gff3},      {"gtf", Format::Gtf},
-     {"vcf", Format::Vcf},       {"blast", Format::Blast},
-     {"blast6", Format::Blast},  {"blast7", Format::Blast},
-     {"blastn", Format::Blast},  {"blastp", Format::Blast},
-     {"blastx", Format::Blast},  {"outfmt6", Format::Blast},
-     {"m8", Format::Blast},      {"bam", Format::Bam},
-     {"cram", Format::Cram},     {"sam", Format::Sam}}};
+constexpr std::array<FormatWord, 25> kWords = {
+    {{"bed", Format::Bed},       {"bedgraph", Format::BedGraph}, {"bdg", Format::BedGraph},
+     {"wig", Format::Wiggle},    {"wiggle", Format::Wiggle},     {"gff3", Format::Gff3},
+     {"gff", Format::Gff3},      {"gtf", Format::Gtf},           {"vcf", Format::Vcf},
+     {"blast", Format::Blast},   {"blast6", Format::Blast},      {"blast7", Format::Blast},
+     {"blastn", Format::Blast},  {"blastp", Format::Blast},      {"blastx", Format::Blast},
+     {"outfmt6", Format::Blast}, {"m8", Format::Blast},          {"bam", Format::Bam},
+     {"cram", Format::Cram},     {"sam", Format::Sam},           {"bigwig", Format::BigWig},
+     {"bw", Format::BigWig},     {"bigbed", Format::BigBed},     {"bb", Format::BigBed},
+     {"bcf", Format::Bcf}}};
 
 // The sniffing reads at most this many lines.
 constexpr std::uint64_t kSniffLines = 200;
@@ -59,6 +59,12 @@ std::string_view FormatName(Format format) {
             return "vcf";
         case Format::Blast:
             return "blast";
+        case Format::BigWig:
+            return "bigwig";
+        case Format::BigBed:
+            return "bigbed";
+        case Format::Bcf:
+            return "bcf";
         case Format::Bam:
             return "bam";
         case Format::Cram:
@@ -111,13 +117,50 @@ std::vector<std::string_view> KindsFor(Format format) {
             return {"posn", "freq"};
         case Format::Blast:
             return {"blast"};
+        case Format::BigWig:
+            return {"graph"};
+        case Format::BigBed:
+            return {"posn", "expr"};
+        case Format::Bcf:
+            return {"posn", "freq"};
         case Format::Unknown:
             break;
     }
     return {};
 }
 
+Format TextFormatOf(Format format) {
+    switch (format) {
+        case Format::BigWig:
+            return Format::BedGraph;
+        case Format::BigBed:
+            return Format::Bed;
+        case Format::Bcf:
+            return Format::Vcf;
+        default:
+            return format;
+    }
+}
+
+Format BinaryFormatOf(const std::string& path) {
+    switch (detail::BinaryKindOf(path)) {
+        case detail::BinaryKind::BigWig:
+            return Format::BigWig;
+        case detail::BinaryKind::BigBed:
+            return Format::BigBed;
+        case detail::BinaryKind::Bcf:
+            return Format::Bcf;
+        case detail::BinaryKind::Bgzf:
+        case detail::BinaryKind::None:
+            break;
+    }
+    return Format::Unknown;
+}
+
 Format DetectFormat(const std::string& path) {
+    // A binary file's first bytes say what it is, whatever its name.
+    if (const Format binary = BinaryFormatOf(path); binary != Format::Unknown)
+        return binary;
     const Format byName = FormatFromName(path);
     if (byName != Format::Unknown)
         return byName;

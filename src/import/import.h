@@ -20,17 +20,43 @@
 
 namespace corvane::import {
 
-enum class Format { Unknown, Bed, BedGraph, Wiggle, Gff3, Gtf, Vcf, Blast, Bam, Cram, Sam };
+// The text formats, and those read through the field's libraries: alignments (BAM, CRAM,
+// SAM) as their read depth, bigWig and bigBed (libBigWig), BCF (htslib). A bgzip-compressed file
+// (VCF.gz, GFF3.gz, BED.gz) is its text format.
+enum class Format {
+    Unknown,
+    Bed,
+    BedGraph,
+    Wiggle,
+    Gff3,
+    Gtf,
+    Vcf,
+    Blast,
+    Bam,
+    Cram,
+    Sam,
+    BigWig,
+    BigBed,
+    Bcf
+};
 
 // The names accepted by --format and shown by the dialog: bed, bedgraph, wig, gff3, gtf, vcf,
-// blast, bam, cram, sam.
+// blast, bam, cram, sam, bigwig, bigbed, bcf.
 std::string_view FormatName(Format format);
 // A --format word (letter case ignored; also "wiggle", "gff", "bdg" and "blast6"/"blast7").
 Format FormatNamed(std::string_view word);
 // The format a file's name gives (".gz" looked through): .bed, .bedgraph/.bdg, .wig, .gff3/.gff,
-// .gtf, .vcf, .blast/.blastn/.tsv/.outfmt6/.m8, .bam, .cram, .sam. Unknown otherwise.
+// .gtf, .vcf, .blast/.blastn/.tsv/.outfmt6/.m8, .bam, .cram, .sam, .bw/.bigwig, .bb/.bigbed,
+// .bcf. Unknown otherwise.
 Format FormatFromName(std::string_view fileName);
-// The format of a file from its name, else from its first lines (a "track type=bedGraph" line,
+// The format of a binary file from its first bytes (the bigWig and bigBed magic numbers, "BCF"
+// plain or BGZF-compressed); Unknown for any other file.
+Format BinaryFormatOf(const std::string& path);
+// The text format whose rows a binary format's data is read as: bedGraph for bigWig, BED for
+// bigBed, VCF for BCF; a text format itself.
+Format TextFormatOf(Format format);
+// The format of a file from its first bytes when it is binary, else from its name, else from
+// its first lines (a "track type=bedGraph" line,
 // fixedStep/variableStep, "##gff-version", "##fileformat=VCF", "# BLAST" comments, the shape of
 // the first data rows; BAM, CRAM and SAM by their first bytes). Unknown when neither tells; a
 // file that cannot be read is Unknown too.
@@ -190,6 +216,13 @@ bool ParseRangeOption(std::string_view text, TrackOptions& options);
 // when nothing was written.
 TrackResult ImportTrack(const std::string& destination, const std::string& source,
                         const TrackOptions& options, Observer& observer);
+
+// The same conversion into a file outside the program folder (the cache of files opened as they
+// are): programFolder's chromosomes are matched, and destination's folder must exist; nothing is
+// checked of where the destination lies.
+TrackResult ConvertTrack(const std::string& programFolder, const std::string& destination,
+                         const std::string& source, const TrackOptions& options,
+                         Observer& observer);
 
 // --- genomes ------------------------------------------------------------------------------------
 

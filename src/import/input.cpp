@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "import/binary_input.h"
 #include "import/input.h"
 #include "platform/byte_order_mark.h"
 #include "platform/error.h"
@@ -59,12 +60,14 @@ bool PeekPipe(int fd, unsigned char (&bytes)[2]) {
 
 }  // namespace
 
-// The inflating thread: pieces of decompressed bytes handed over through a short queue.
+// The inflating thread: pieces of decompressed bytes (or of a binary file's rows as text)
+// handed over through a short queue.
 struct InputFile::Inflater {
     static constexpr std::size_t kPiece = std::size_t{1} << 22;
     static constexpr std::size_t kQueued = 3;
 
     gzFile gz = nullptr;
+    std::unique_ptr<Decoder> decoder;  // a binary file's, in place of gz
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::vector<char>> full;
@@ -89,6 +92,10 @@ struct InputFile::Inflater {
                     piece = std::move(spare.back());
                     spare.pop_back();
                 }
+            }
+            if (decoder) {
+                Decode(std::move(piece));
+                continue;
             }
             piece.resize(kPiece);
             const int got = gzread(gz, piece.data(), static_cast<unsigned>(piece.size()));
@@ -118,6 +125,30 @@ struct InputFile::Inflater {
         }
     }
 
+    // One piece of the decoder's text into the queue; the end or a failure ends the thread's
+    // work (Run then waits for stop).
+    void Decode(std::vector<char> piece) {
+        bool more = false;
+        std::string failure;
+        try {
+            more = decoder->Next(piece, kPiece);
+        } catch (const Error& e) {
+            failure = e.what();
+        } catch (const std::bad_alloc&) {
+            failure = SystemReason(ENOMEM);
+        }
+        consumed = decoder->Consumed();
+        std::lock_guard lock(mutex);
+        if (!more) {
+            error = failure;
+            ended = true;
+            stop = true;
+        } else {
+            full.push_back(std::move(piece));
+        }
+        changed.notify_all();
+    }
+
     ~Inflater() {
         {
             std::lock_guard lock(mutex);
@@ -126,7 +157,8 @@ struct InputFile::Inflater {
         changed.notify_all();
         if (thread.joinable())
             thread.join();
-        gzclose(gz);
+        if (gz != nullptr)
+            gzclose(gz);
     }
 };
 
@@ -153,6 +185,15 @@ InputFile::InputFile(const std::string& path) : path_(path) {
         compressed = magic[0] == 0x1f && magic[1] == 0x8b;
     } else {
         size_ = static_cast<std::uint64_t>(st.st_size);
+        if (const BinaryKind kind = BinaryKindOf(path); kind != BinaryKind::None) {
+            // Read through its library on the thread, which starts at the first Read (a file
+            // opened only to be checked is not decoded).
+            ::close(fd_);
+            fd_ = -1;
+            inflater_ = std::make_unique<Inflater>();
+            inflater_->decoder = OpenDecoder(kind, path);
+            return;
+        }
         compressed = ::pread(fd_, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
     }
     if (compressed) {
@@ -180,6 +221,10 @@ InputFile::~InputFile() {
 std::size_t InputFile::Read(char* out, std::size_t n) {
     if (inflater_) {
         Inflater& in = *inflater_;
+        if (!in.thread.joinable() && !in.ended) {
+            Inflater* inflater = inflater_.get();
+            in.thread = std::thread([inflater] { inflater->Run(); });
+        }
         if (in.offset == in.current.size()) {
             std::unique_lock lock(in.mutex);
             if (!in.current.empty())

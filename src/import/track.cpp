@@ -54,8 +54,13 @@ std::string ProgramFolderOfTrack(const std::string& destination) {
     throw Error("No genome folder (one holding _data/chromosomes) holds \"" + dest + "\"");
 }
 
-TrackResult ImportTrack(const std::string& destination, const std::string& source,
-                        const TrackOptions& options, Observer& observer) {
+namespace {
+
+// The import of either form: program is the genome's program folder when the caller gives it
+// (a conversion into the cache), empty when it is the one above the destination (a track of the
+// menus).
+TrackResult Convert(const std::string& givenProgram, const std::string& destination,
+                    const std::string& source, const TrackOptions& options, Observer& observer) {
     TrackResult result;
     const std::string dest = Absolute(destination);
     result.destination = dest;
@@ -85,7 +90,23 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
             .ForEach([](std::string_view, std::uint64_t) { return false; }, [](std::uint64_t) {});
         throw Error("The format of \"" + MessagePath(source) +
                     "\" is not known from its name or content; name it (bed, bedgraph, wig, "
-                    "gff3, gtf, vcf, blast, bam, cram, sam)");
+                    "gff3, gtf, vcf, blast, bam, cram, sam, bigwig, bigbed, bcf)");
+    }
+    if (TextFormatOf(result.format) != result.format) {
+        // A binary format is read through its library, from a file of that format only.
+        if (detail::IsStream(source)) {
+            throw Error("A " + std::string(FormatName(result.format)) +
+                        " file is read from a file, not from a pipe: \"" + MessagePath(source) +
+                        "\"");
+        }
+        if (!platform::FileExists(source) && !platform::FolderExists(source))
+            throw CannotOpenFile(source, SystemReason(ENOENT));
+        if (BinaryFormatOf(source) != result.format) {
+            throw CannotOpenFile(source, "Not a readable " +
+                                             std::string(FormatName(result.format)) +
+                                             " file: its first bytes are not those of one (it "
+                                             "is of another kind, damaged or cut short)");
+        }
     }
     const std::vector<std::string_view> kinds = KindsFor(result.format);
     if (std::find(kinds.begin(), kinds.end(), result.kind) == kinds.end()) {
@@ -101,12 +122,14 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
     if (result.kind == "freq" && options.valueKey.empty())
         throw Error("A freq track from VCF needs the INFO key of its value (such as AF)");
 
-    const std::string program = ProgramFolderOfTrack(dest);
-    const std::string relative = dest.substr(program.size());
-    if (relative.front() == '_' || relative.front() == '.') {
-        throw Error("\"" + dest +
-                    "\" would show in no menu: track folders do not begin with "
-                    "\"_\" or \".\"");
+    const std::string program = givenProgram.empty() ? ProgramFolderOfTrack(dest) : givenProgram;
+    if (givenProgram.empty()) {
+        const std::string relative = dest.substr(program.size());
+        if (relative.front() == '_' || relative.front() == '.') {
+            throw Error("\"" + dest +
+                        "\" would show in no menu: track folders do not begin with "
+                        "\"_\" or \".\"");
+        }
     }
     if (platform::FolderExists(dest))
         throw CannotCreateFile(dest, SystemReason(EISDIR));
@@ -122,7 +145,8 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
         detail::InputFile probe(source);
 
     detail::CreatedFolders folders;
-    folders.MakeParents(program, dest);
+    if (givenProgram.empty())
+        folders.MakeParents(program, dest);
     // The rows are converted here and written on a thread of their own. Declared in this
     // order, a failure stops the thread first, then removes the unfinished file, then the
     // folders made for it.
@@ -147,6 +171,24 @@ TrackResult ImportTrack(const std::string& destination, const std::string& sourc
     behind.Finish();
     folders.Keep();
     return result;
+}
+
+}  // namespace
+
+TrackResult ImportTrack(const std::string& destination, const std::string& source,
+                        const TrackOptions& options, Observer& observer) {
+    return Convert({}, destination, source, options, observer);
+}
+
+TrackResult ConvertTrack(const std::string& programFolder, const std::string& destination,
+                         const std::string& source, const TrackOptions& options,
+                         Observer& observer) {
+    if (programFolder.empty())
+        throw Error("No genome folder was given for the conversion of \"" + source + "\"");
+    std::string program = Absolute(programFolder);
+    if (!program.ends_with('/'))
+        program += '/';
+    return Convert(program, destination, source, options, observer);
 }
 
 bool ParseRangeOption(std::string_view text, TrackOptions& options) {

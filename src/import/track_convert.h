@@ -25,7 +25,7 @@ class TrackConverter {
                    RowBuffer& out)
         : source_(source),
           kind_(kind),
-          format_(format),
+          format_(TextFormatOf(format)),
           options_(options),
           matcher_(matcher),
           observer_(observer),

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/fs.h"
 #include "text/fields.h"
 
 namespace corvane::map {
@@ -88,6 +89,27 @@ TrackEntry TrackEntry::FromFile(std::string_view path, TrackKind kind) {
         e.extension_ = e.caption_.substr(dot + 1);
     e.kind_ = kind;
     return e;
+}
+
+TrackEntry TrackEntry::WithConversion(std::string trackFile, TrackKind kind) const {
+    TrackEntry e = *this;
+    e.trackFile_ = std::move(trackFile);
+    e.kind_ = kind;
+    return e;
+}
+
+std::optional<std::string> ResolveTrackFile(const std::string& programFolder,
+                                            const TrackEntry& entry) {
+    if (entry.IsFile()) {
+        if (entry.TrackFile().empty() || !platform::FileExists(entry.TrackFile()))
+            return std::nullopt;
+        return entry.TrackFile();
+    }
+    return platform::ResolveParts(programFolder, entry.PathParts());
+}
+
+std::string EntryMessagePath(const std::string& programFolder, const TrackEntry& entry) {
+    return entry.IsFile() ? entry.Text() : platform::EntryPath(programFolder, entry.Text());
 }
 
 std::vector<std::string> TrackEntry::PathParts() const {

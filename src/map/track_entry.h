@@ -9,6 +9,7 @@
 // name (PathParts). Its kind is decided once, from the extension of that text, by the one table
 // of kinds (TrackKindNamed).
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,11 @@ class TrackEntry {
     // The extension as the menu item holds it (the file's, in lower case).
     const std::string& Extension() const { return extension_; }
     TrackKind Kind() const { return kind_; }
+    // An opened file's entry once its content was converted: the track file it is drawn from
+    // (in the cache) and the kind it became. The text, caption and identity stay the file's.
+    TrackEntry WithConversion(std::string trackFile, TrackKind kind) const;
+    // That track file; empty for the menus' entries and an opened file not yet converted.
+    const std::string& TrackFile() const { return trackFile_; }
     // The '\'-joined text form; for an opened file, its path.
     const std::string& Text() const { return text_; }
     // An entry of a file opened as it is (FromFile), not of the program folder's menus.
@@ -68,9 +74,19 @@ class TrackEntry {
     std::string caption_;
     std::string extension_;
     std::string text_;
+    std::string trackFile_;
     TrackKind kind_ = TrackKind::Unknown;
     bool isFile_ = false;
 };
+
+// The file an entry is drawn, listed and read out from: an opened file's conversion (nullopt
+// until it is converted, or when the conversion is gone), else the menus' file below
+// programFolder (platform::ResolveParts). Every reader resolves entries through it.
+std::optional<std::string> ResolveTrackFile(const std::string& programFolder,
+                                            const TrackEntry& entry);
+// How an entry's file is named in messages when it is not found: an opened file's path, else
+// programFolder + the text with '/' (platform::EntryPath).
+std::string EntryMessagePath(const std::string& programFolder, const TrackEntry& entry);
 
 // The entries of text forms, in order (TrackEntry::FromText), and the text forms of entries.
 std::vector<TrackEntry> TrackEntriesOf(const std::vector<std::string>& texts);

@@ -131,11 +131,10 @@ platform::ByteSource OpenTrackSource(const std::string& programFolder, const std
 
 platform::ByteSource OpenTrackSource(const std::string& programFolder,
                                      const map::TrackEntry& entry) {
-    auto path = platform::ResolveParts(programFolder, entry.PathParts());
+    auto path = map::ResolveTrackFile(programFolder, entry);
     if (!path) {
         // Deleted or renamed since it was put on display.
-        throw CannotOpenFile(platform::EntryPath(programFolder, entry.Text()),
-                             SystemReason(ENOENT));
+        throw CannotOpenFile(map::EntryMessagePath(programFolder, entry), SystemReason(ENOENT));
     }
     return platform::ByteSource::OpenFile(*path);
 }
@@ -166,7 +165,9 @@ void ListTrackSource(const platform::ByteSource& source, const map::TrackEntry& 
                      std::string_view names, std::int32_t a, std::int32_t b, char decimalSeparator,
                      const ListingWriter& write, tracks::RecordStore* records) {
     const std::string& entry = track.Text();
-    const std::string kind = platform::LowerCase(text::PathExtension(entry));
+    // An opened file's rules are those of the kind it was converted to, not of its own name.
+    const std::string kind = track.IsFile() ? std::string(map::ExtensionOf(track.Kind()))
+                                            : platform::LowerCase(text::PathExtension(entry));
     lastListedFrom = ListedFrom::Text;
 
     // The header lines are those before the first data line: read them first, then the data
@@ -202,7 +203,11 @@ void ListTrackSource(const platform::ByteSource& source, const map::TrackEntry& 
 
     std::string title;
     title.append(kind).push_back('\t');
-    AppendTrackName(entry, title);
+    // An opened file is named by its file name, as its lane's caption names it.
+    if (track.IsFile())
+        title.append(track.Caption());
+    else
+        AppendTrackName(entry, title);
     if (kind == "posn") {
         title.push_back('\t');
         title.append(colHeader);
@@ -311,7 +316,7 @@ std::string ListTracks(const std::string& programFolder,
     // space only.
     std::size_t room = 4096;
     for (const auto& entry : entries) {
-        const auto path = platform::ResolveParts(programFolder, entry.PathParts());
+        const auto path = map::ResolveTrackFile(programFolder, entry);
         struct stat st {};
         if (path && ::stat(path->c_str(), &st) == 0 && st.st_size > 0)
             room += static_cast<std::size_t>(st.st_size) / 2 * 3;

@@ -303,8 +303,8 @@ static_assert(static_cast<int>(map::TrackKind::Unknown) == 0 &&
 // The one place where the checker opens files: the entry resolved as the readers resolve it.
 std::optional<platform::ByteSource> OpenEntry(const std::string& programFolder,
                                               const map::TrackEntry& entry, TrackCheck& result) {
-    auto path = platform::ResolveParts(programFolder, entry.PathParts());
-    result.path = MessagePath(path ? *path : platform::EntryPath(programFolder, entry.Text()));
+    auto path = map::ResolveTrackFile(programFolder, entry);
+    result.path = MessagePath(path ? *path : map::EntryMessagePath(programFolder, entry));
     if (!path) {
         result.problems.push_back({0, "File not found: \"" + result.path + "\""});
         return std::nullopt;

@@ -8,11 +8,10 @@ namespace corvane::tracks::detail {
 // The file of an entry, opened for reading, or nothing when it does not exist (after the
 // warning).
 std::optional<platform::ByteSource> OpenTrack(TrackContext& ctx, const map::TrackEntry& entry) {
-    auto path = platform::ResolveParts(ctx.programFolder, entry.PathParts());
+    auto path = map::ResolveTrackFile(ctx.programFolder, entry);
     if (!path) {
         ctx.host.ShowWarning("File not found: \"" +
-                             MessagePath(platform::EntryPath(ctx.programFolder, entry.Text())) +
-                             "\"");
+                             MessagePath(map::EntryMessagePath(ctx.programFolder, entry)) + "\"");
         return std::nullopt;
     }
     return platform::ByteSource::OpenFile(*path);

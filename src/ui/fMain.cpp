@@ -1,4 +1,5 @@
 #include "ui/fMain.h"
+#include "ui/trackopening.h"
 
 #include <QAction>
 #include <QApplication>
@@ -169,6 +170,7 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, tracks::Re
             [this] { Guarded([this] { viewer_->ExtendBand(); }); });
 
     CreateDesignMenus();
+    setAcceptDrops(true);
     resize(kDesignClientWidth, kDesignClientHeight);
     FIDs_ = new TFIDs(this);
     FIDs_->onStatus = [this](const std::string& pasted) {
@@ -186,6 +188,8 @@ TForm1::TForm1(std::string programFolder, std::string executablePath, tracks::Re
 }
 
 TForm1::~TForm1() {
+    if (opening_)
+        opening_->poll->stop();
     // Children are destroyed after the viewer; none of their events may reach it.
     panScroll_->onResize = nullptr;
     Panel1_->onResize = nullptr;
@@ -420,6 +424,18 @@ void TForm1::CreateMapArea() {
             return;
         QMenu menu(this);
         menu.setObjectName(QStringLiteral("LaneMenu"));
+        // An opened file's lane offers its import into a menu folder instead: its settings
+        // would be written into the cache's conversion, which is made again from the file.
+        const int lane = viewer_->ShownGeometry().LaneAtRow(mapRow);
+        const tracks::DisplayList& list = viewer_->DisplayList();
+        if (lane >= 0 && lane < static_cast<int>(list.size()) &&
+            list[static_cast<std::size_t>(lane)].IsFile()) {
+            QAction* add = menu.addAction(QStringLiteral("Add to Menu..."));
+            add->setObjectName(QStringLiteral("LaneAddToMenu"));
+            if (menu.exec(widget->mapToGlobal(at)) == add)
+                AddToMenuClick(*entry);
+            return;
+        }
         QAction* settings = menu.addAction(QStringLiteral("Track Settings..."));
         settings->setObjectName(QStringLiteral("LaneTrackSettings"));
         if (menu.exec(widget->mapToGlobal(at)) == settings)
@@ -478,6 +494,9 @@ void TForm1::CreateDesignMenus() {
     QAction* exportImage =
         NamedAction(file, "ExportMapImage1", QStringLiteral("Export Map Image..."));
     connect(exportImage, &QAction::triggered, this, [this] { ExportMapImage1Click(); });
+    QAction* openTrackFile =
+        NamedAction(file, "OpenTrackFile1", QStringLiteral("Open Track File..."));
+    connect(openTrackFile, &QAction::triggered, this, [this] { OpenTrackFile1Click(); });
     QAction* importTrack = NamedAction(file, "ImportTrack1", QStringLiteral("Import Track..."));
     connect(importTrack, &QAction::triggered, this, [this] { ImportTrack1Click(); });
     QAction* importGenome = NamedAction(file, "ImportGenome1", QStringLiteral("Import Genome..."));

@@ -4,6 +4,7 @@
 // viewer reports back through the ViewerHost functions below.
 
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPoint>
 #include <QTimer>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/import.h"
 #include "ui/errorguard.h"
 #include "ui/genomefolders.h"
 #include "ui/menus.h"
@@ -40,6 +42,7 @@ class TAboutBox;
 class TGeneListDlg;
 class TFIDs;
 class ImportTrackDialog;
+struct TrackOpening;
 class TrackSettingsDialog;
 class ImportGenomeDialog;
 class LocusBox;
@@ -120,6 +123,24 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     using ImportRunner = std::function<bool(ImportTrackDialog&)>;
     void SetImportRunner(ImportRunner runner) { importRunner_ = std::move(runner); }
 
+    // "Open Track File...": files chosen (several at once) are opened as they are (see
+    // OpenTrackFiles).
+    void OpenTrackFile1Click();
+    // Opens files as they are, one after the other: each is converted for the genome into the
+    // user's cache (or found there) on a thread of its own, with a progress window that leaves
+    // the map usable and offers Cancel, and put on display when done; a file that cannot be
+    // opened is said with its name and the reason. Also the viewer's request for an opened file
+    // of a reopened session.
+    void OpenTrackFiles(const std::vector<std::string>& paths) override;
+    // What a drop onto the window carries: local files are opened as they are (true); anything
+    // else is not taken (false).
+    bool DropFiles(const QMimeData* dropped);
+    // Whether files are being opened or wait to be.
+    bool OpeningTrackFiles() const;
+    // "Add to Menu..." on an opened file's lane: the file imported into a menu folder through
+    // the Import Track dialog (run as SetImportRunner says), and the new track put on display.
+    void AddToMenuClick(const std::string& path);
+
     // "Import Genome...": a FASTA file and an annotation become a genome folder, which is then
     // opened (through the genome folder hooks; without them the window stays as it is).
     void ImportGenome1Click();
@@ -169,6 +190,9 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     void RegionsChanged() override;
 
   protected:
+    // Files dropped onto the window are opened as they are.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // Follows a change of the interface colours (ApplyPalette).
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -203,6 +227,13 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     // Defined in fMain_sessions.cpp.
     void CreateSessionItems(QMenu* file);
     void FillRecentSessions();
+    // Opening files as they are (fMain_open.cpp): the next file of the queue, and the poll of
+    // the one converting.
+    void StartNextOpening();
+    void PollOpening();
+    // The stretch the view shows when it is narrower than the genome (the range on the
+    // chromosome at the top of the panel), for an alignment file's region first.
+    std::optional<import::TrackOptions::Region> RegionInView() const;
 
     std::unique_ptr<viewer::Viewer> viewer_;
     TAboutBox* aboutBox_ = nullptr;
@@ -269,6 +300,10 @@ class TForm1 : public QMainWindow, public viewer::ViewerHost {
     QAction* undoZoom_ = nullptr;
     QAction* zoomFullyOut_ = nullptr;
     QAction* reset_ = nullptr;
+
+    // The files being opened (fMain_open.cpp); made at the first. Last, so it goes first: its
+    // conversion is cancelled and waited for before anything else of the window goes.
+    std::unique_ptr<TrackOpening> opening_;
 };
 
 }  // namespace corvane::ui

@@ -46,6 +46,9 @@ constexpr FormatChoice kFormats[] = {
     {import::Format::Bam, "BAM (read depth)"},
     {import::Format::Cram, "CRAM (read depth)"},
     {import::Format::Sam, "SAM (read depth)"},
+    {import::Format::BigWig, "bigWig"},
+    {import::Format::BigBed, "bigBed"},
+    {import::Format::Bcf, "BCF"},
 };
 
 // The track name a file suggests: its name without ".gz" and without its extension.

@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QTimer>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "build_info.h"
 #include "platform/fs.h"
@@ -22,6 +24,7 @@
 #include "tracks/records/record_store.h"
 #include "ui/About.h"
 #include "ui/errorguard.h"
+#include "ui/fMain.h"
 #include "ui/genomefolders.h"
 #include "viewer/session_state.h"
 #include "viewer/start_folder.h"
@@ -29,10 +32,12 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: corvane [FOLDER]\n"
+    "Usage: corvane [FOLDER [FILE]...]\n"
     "   or: corvane --session FILE\n"
     "Shows the genome of FOLDER (a genome folder: the one that holds _data/chromosomes) as a\n"
-    "map of chromosome bars with the track files of its folders laid over them.\n"
+    "map of chromosome bars with the track files of its folders laid over them. Each FILE\n"
+    "(bigWig, bigBed, BCF, VCF, BED, bedGraph, wiggle, GFF3, GTF, BLAST tabular) is opened as\n"
+    "it is, as File > Open Track File... opens it.\n"
     "Without FOLDER: the folder holding the program when it holds a genome, else the genome\n"
     "folder opened last, else a folder chooser asks for one.\n"
     "With --session FILE: the session saved in FILE (File > Save Session...), its genome\n"
@@ -131,6 +136,8 @@ int main(int argc, char** argv) {
     std::string executablePath;
     std::optional<std::string> recentFile;
     std::optional<std::string> sessionFile;
+    // corvane FOLDER FILE...: the files after the folder are opened as they are.
+    std::vector<std::string> openFiles;
     corvane::viewer::StartFolderInputs inputs;
     corvane::ui::Guarded([&] {
         executablePath = corvane::platform::ExecutablePath();
@@ -139,6 +146,9 @@ int main(int argc, char** argv) {
             sessionFile = std::string(argv[2]);
         } else if (argc >= 2 && argv[1] != nullptr) {
             inputs.argument = std::string(argv[1]);
+            for (int i = 2; i < argc && argv[i] != nullptr; ++i) {
+                openFiles.emplace_back(argv[i]);
+            }
         }
         inputs.executableFolder = corvane::platform::FolderOf(executablePath);
         recentFile =
@@ -178,5 +188,10 @@ int main(int argc, char** argv) {
     }
 
     windows.Open(choice.folder);
+    if (!openFiles.empty() && windows.Window() != nullptr) {
+        // Once the window has started: the conversions then run beside its first picture.
+        corvane::ui::TForm1* window = windows.Window();
+        QTimer::singleShot(0, window, [window, openFiles] { window->OpenTrackFiles(openFiles); });
+    }
     return QApplication::exec();
 }

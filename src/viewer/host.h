@@ -140,6 +140,14 @@ class ViewerHost : public tracks::TrackHost {
     // The regions of interest changed (added, renamed, removed): repaint the overlay's bands
     // (Viewer::ShownRegionBands) and refresh any list of them. A host without a screen ignores it.
     virtual void RegionsChanged() {}
+    // Files to open as they are whose conversion the cache does not hold (an opened file's
+    // entry as a reopened session names it): convert them as File > Open Track File... does,
+    // off the interface thread, and show each with Viewer::ShowTrack once converted. A host
+    // that cannot convert says so.
+    virtual void OpenTrackFiles(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            ShowWarning("File not opened: \"" + path + "\"");
+    }
 };
 
 // Busy pointer for the lifetime of the scope, restored also when an exception leaves it.

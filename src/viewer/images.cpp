@@ -60,7 +60,7 @@ map::Legend MapBands::LegendOf(const MapState& state, const map::Palette& palett
         // The colour of header 1; a track without one, whose colour cannot be read or whose
         // rows carry their own colours (expr) has no swatch.
         try {
-            if (const auto path = platform::ResolveParts(folders_.program, entry.PathParts())) {
+            if (const auto path = map::ResolveTrackFile(folders_.program, entry)) {
                 const tracks::TrackLook look = tracks::ReadTrackLook(*path, separator);
                 if (tracks::KindHasColour(look.kind) && !look.colour.empty())
                     line.colour = genome::ResolveColour(genome_.colourTable, look.colour);

@@ -1,5 +1,7 @@
 #include "viewer/viewer.h"
 
+#include "viewer/opened_tracks.h"
+
 #include <utility>
 
 #include "platform/fs.h"
@@ -162,6 +164,18 @@ void Viewer::TrackMenuClick(const std::vector<std::string>& parentCaptions,
 }
 
 void Viewer::ShowTrack(const map::TrackEntry& track) {
+    if (track.IsFile() && track.TrackFile().empty()) {
+        // An opened file not yet converted: its conversion from the cache, else the host
+        // converts it and shows it when done.
+        const auto cached = CachedTrackFile(folders_.program, track);
+        if (!cached) {
+            host_.OpenTrackFiles({track.Text()});
+            return;
+        }
+        tracks::AddToDisplayList(displayList_, *cached);
+        PanScrollResize();
+        return;
+    }
     tracks::AddToDisplayList(displayList_, track);
     PanScrollResize();
 }

@@ -58,7 +58,9 @@ expect "check|demo|fragment|genome-map|import|list|locate|render|search" corvane
 expect "check" corvane-cli ch
 expect "--help|--version" corvane-cli --
 # Options of a subcommand, wherever they come.
-expect "--track" corvane-cli render g --tr
+expect "--track|--track-file" corvane-cli render g --tr
+# A file opened as it is: any file name.
+expect "fig|first genome" corvane-cli render g --track-file fi
 expect "--width" corvane-cli render g -o out.png --w
 expect "--exaggerate" corvane-cli genome-map g --e
 expect "--annotate" corvane-cli genome-map g --an
@@ -90,7 +92,7 @@ expect "track" corvane-cli import t
 expect "--fasta|--force|--gff3|--gtf|--help|--id" corvane-cli import genome g --
 expect "--force|--format|--from" corvane-cli import track g/Cov/a.graph --f
 expect "--gff3|--gtf" corvane-cli import genome g --fasta yeast.fa --g
-expect "bam|bed|bedgraph|blast" corvane-cli import track g/Cov/a.graph --from x --format b
+expect "bam|bcf|bed|bedgraph|bigbed|bigwig|blast" corvane-cli import track g/Cov/a.graph --from x --format b
 expect "gff3|gtf" corvane-cli import track g/Cov/a.graph --format = g
 expect "yeast.fa" corvane-cli import genome g --fasta ye
 expect "--gff3|--gtf|--help|--id|--table" corvane-cli import names g --

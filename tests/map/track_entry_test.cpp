@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/testing.h"
 
 namespace corvane::map {
 namespace {
@@ -122,6 +125,33 @@ TEST(TrackEntry, AnOpenedFileIsNamedByItsFileAndKnownByItsPath) {
     EXPECT_FALSE(e == TrackEntry::FromFile("/other/cov.bw"));
     EXPECT_FALSE(TrackEntry::FromFile("cov.graph") == TrackEntry::FromText("cov.graph"));
     EXPECT_FALSE(TrackEntry::FromText("cov.graph").IsFile());
+}
+
+// Every reader resolves an entry through ResolveTrackFile: a menu's entry below the program
+// folder, an opened file's only through its conversion (never the file itself, which is no
+// track file), and nothing before it is converted or once the conversion is gone.
+TEST(TrackEntry, EntriesResolveToTheFileTheyAreDrawnFrom) {
+    const corvane::testing::TempDir dir;
+    const std::string program = dir.MakeDir("G");
+    const std::string menu = dir.Write("G/Cov/a.graph", "#clRed\n");
+    const std::string source = dir.Write("in/a.graph", "#clBlue\n");
+    const std::string converted = dir.Write("cache/0123.posn", "#clBlack\n");
+
+    EXPECT_EQ(ResolveTrackFile(program, TrackEntry::FromText("Cov\\a.graph")), menu);
+    EXPECT_EQ(ResolveTrackFile(program, TrackEntry::FromText("Cov\\none.graph")), std::nullopt);
+    EXPECT_EQ(EntryMessagePath(program, TrackEntry::FromText("Cov\\none.graph")),
+              program + "Cov/none.graph");
+
+    const TrackEntry opened = TrackEntry::FromFile(source);
+    EXPECT_EQ(ResolveTrackFile(program, opened), std::nullopt);
+    EXPECT_EQ(EntryMessagePath(program, opened), source);
+    const TrackEntry shown = opened.WithConversion(converted, TrackKind::Posn);
+    EXPECT_EQ(ResolveTrackFile(program, shown), converted);
+    EXPECT_EQ(shown.Kind(), TrackKind::Posn);
+    EXPECT_EQ(shown.Caption(), "a.graph");
+    EXPECT_TRUE(shown == opened);
+    std::filesystem::remove(converted);
+    EXPECT_EQ(ResolveTrackFile(program, shown), std::nullopt);
 }
 
 }  // namespace

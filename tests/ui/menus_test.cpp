@@ -108,10 +108,10 @@ void MenusTest::folderMenusFollowTheFolders() {
 
     // The fixed menus.
     const QMenu& file = *TopLevel(bar, "File")->menu();
-    QCOMPARE(Captions(file),
-             (std::vector<std::string>{"Save Genome Map", "Save Screen Map", "Export Map Image...",
-                                       "Import Track...", "Import Genome...", "Track Settings...",
-                                       "exagerate", "Keep Track Records", "E&xit"}));
+    QCOMPARE(Captions(file), (std::vector<std::string>{
+                                 "Save Genome Map", "Save Screen Map", "Export Map Image...",
+                                 "Open Track File...", "Import Track...", "Import Genome...",
+                                 "Track Settings...", "exagerate", "Keep Track Records", "E&xit"}));
     QVERIFY(Named(*form, "exagerate1")->isCheckable());
     QVERIFY(!Named(*form, "exagerate1")->isChecked());
     // Records of track files: on (the tests give the process a cache folder), and the item

@@ -143,6 +143,17 @@ class ImportDialogTest : public RecordingTest {
     void unmatchedNamesAreSaidAndRenamedInTheDialog();
 };
 
+class OpenTrackFileTest : public RecordingTest {
+    Q_OBJECT
+  private slots:
+    void openedFilesAreConvertedAndShownByTheirNames();
+    void aSessionEntryOpensAsTheMenuDoes();
+    void anIndexedBamShowsTheRegionInViewFirst();
+    void aFileThatCannotBeOpenedLeavesTheViewAsItWas();
+    void cancelLeavesNothingInTheCache();
+    void addToMenuImportsTheOpenedFile();
+};
+
 class TrackSettingsTest : public RecordingTest {
     Q_OBJECT
   private slots:

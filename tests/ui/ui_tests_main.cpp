@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(&test, argc, argv);
     }
     {
+        corvane::ui::testing::OpenTrackFileTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
         corvane::ui::testing::TrackSettingsTest test;
         failures += QTest::qExec(&test, argc, argv);
     }

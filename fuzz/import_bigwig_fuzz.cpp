@@ -1,0 +1,8 @@
+// Track import of bigWig files read through libBigWig (see import_fuzz.h for what is
+// checked): the bytes are the file, after the first byte that picks the options.
+
+#include "import_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return corvane::fuzz::RunTrackImport(corvane::import::Format::BigWig, "bw", data, size);
+}
