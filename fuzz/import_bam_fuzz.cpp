@@ -13,10 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1 || (data[0] & 16) == 0)
         return corvane::fuzz::RunTrackImport(corvane::import::Format::Bam, "bam", data, size);
     static const std::string path = [] {
-        std::string pattern = std::string(corvane::platform::FolderExists("/dev/shm")
-                                              ? "/dev/shm"
-                                              : "/tmp") +
-                              "/corvane-bam-fuzz-XXXXXX";
+        std::string pattern =
+            std::string(corvane::platform::FolderExists("/dev/shm") ? "/dev/shm" : "/tmp") +
+            "/corvane-bam-fuzz-XXXXXX";
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0)
             corvane::fuzz::Fail("cannot make a file");
