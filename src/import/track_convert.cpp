@@ -438,7 +438,11 @@ void TrackConverter::BlastRow(std::string_view line, std::uint64_t number) {
         Unknown(f_.at[1]);
         return;
     }
-    StartRow(chromosome, std::min(s, e), std::max(s, e));
+    // The reader draws a row whose e-value is at most header 2's threshold, reading either as 10
+    // when it is no number it can read.
+    const long double threshold = text::DecimalOr(options_.evalue, '.', 10);
+    const bool drawn = text::DecimalOr(f_.at[10], '.', 10) <= threshold;
+    StartRow(chromosome, std::min(s, e), std::max(s, e), drawn);
     Field(s <= e ? "+" : "-");
     Field(f_.at[0]);
     DecimalField(f_.at[2]);

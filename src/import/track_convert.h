@@ -63,10 +63,13 @@ class TrackConverter {
             ++result_->beyondEnd;
     }
     void GraphHeader(std::string& h);
-    void StartRow(int chromosome, std::int64_t start, std::int64_t end) {
+    // counted: whether a row past its chromosome's end is counted (a BLAST row above the
+    // e-value threshold is written but never drawn, so the map loses nothing of it).
+    void StartRow(int chromosome, std::int64_t start, std::int64_t end, bool counted = true) {
         if (!headerDone_)
             Header();
-        CountBeyondEnd(chromosome, end);
+        if (counted)
+            CountBeyondEnd(chromosome, end);
         out_.Append(matcher_.Name(chromosome));
         out_.Push('\t');
         out_.Integer(start);
