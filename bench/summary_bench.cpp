@@ -214,6 +214,12 @@ int main() {
         double wholeRows = 1e300;
         bool same = true;
         const std::uint64_t before = store.SummaryBlocks();
+        // How one whole-genome picture draws its blocks: from the directory alone, from their
+        // summaries, the rest from their rows.
+        const std::uint64_t wholeBefore = store.WholeBlocks();
+        bench.Draw(rel, &store);
+        const std::uint64_t fromDirectory = store.WholeBlocks() - wholeBefore;
+        const std::uint64_t fromSummaries = store.SummaryBlocks() - before;
         for (int i = 0; i < 5; ++i) {
             t0 = std::chrono::steady_clock::now();
             const map::PixelBuffer a = bench.Draw(rel, &store);
@@ -268,6 +274,9 @@ int main() {
             "  whole genome at %d px: %.1f ms from the summaries (target <= 30), %.1f ms from the "
             "rows\n",
             kWidth, whole, wholeRows);
+        std::printf("  whole genome: %llu blocks from the directory alone, %llu from summaries\n",
+                    static_cast<unsigned long long>(fromDirectory),
+                    static_cast<unsigned long long>(fromSummaries));
         std::printf(
             "  slowest of 20 1 Mb zooms: %.1f ms from the summaries (target <= 20), %.1f ms from "
             "the rows%s%s\n",

@@ -54,6 +54,7 @@ class SummaryTest : public RecordTest {
         WaitPastStamps(PathOf(rel));
         Redraw(kind, EntryOf(rel), kViews[0], true);  // makes the record
         const std::uint64_t before = store->SummaryBlocks();
+        const std::uint64_t wholeBefore = store->WholeBlocks();
         for (const View& view : Views()) {
             const Outcome text = Redraw(kind, EntryOf(rel), view, false);
             for (const bool halves : {false, true}) {
@@ -65,8 +66,11 @@ class SummaryTest : public RecordTest {
                     << view.exaggerate << " halves " << halves;
             }
         }
+        wholeDrawn = store->WholeBlocks() - wholeBefore;
         return store->SummaryBlocks() - before;
     }
+    // How many blocks the last DrawsAsTheText painted from their directory entries alone.
+    std::uint64_t wholeDrawn = 0;
 
     // The directory of rel's record as kind.
     record::Directory DirectoryOf(const std::string& rel, map::TrackKind kind) const {
@@ -86,6 +90,9 @@ struct Shape {
     int rows;
     std::function<void(int, std::mt19937&, std::int32_t&, std::int32_t&)> place;
     bool sorted;  // rows in order of their starts: summaries gather them into bins
+    // Blocks of one name each, narrower than the widest test columns: at those scales whole
+    // blocks lie in one column (several in one column, or straddling one's edge).
+    bool blocksInAColumn = false;
 };
 
 const Shape kShapes[] = {
@@ -123,6 +130,20 @@ const Shape kShapes[] = {
          e = s + static_cast<std::int32_t>(rng() % 60) - 3;
      },
      false},
+    // Two blocks of 4,096 rows a chromosome, the first over nucleotides 1..199, the second over
+    // 201..399, rows stacked on each other: at the widest scales both lie in one column, at
+    // others the second straddles a column's edge. The last block holds a reversed row, which
+    // leaves it out of the directory's whole-block painting.
+    {"blocks inside one column", 8 * 4096,
+     [](int i, std::mt19937& rng, std::int32_t& s, std::int32_t& e) {
+         const int block = i / 4096;
+         const int j = i % 4096;
+         s = 1 + (block % 2) * 200 + (j * 7) % 180;
+         e = s + static_cast<std::int32_t>(rng() % 19);
+         if (block == 7 && j == 100)
+             e = s - 5;
+     },
+     true, true},
 };
 
 // Graph values of every form a record keeps (plain, table, rows of exact numbers), levels below
@@ -132,6 +153,7 @@ struct Values {
     const char* name;
     const char* headers;
     std::function<std::string(int, std::mt19937&)> value;
+    bool everyRowKept = true;  // false: rows that no view draws are left out of the record
 };
 const Values kValues[] = {
     {"small integers", "#clRed\n", [](int i, std::mt19937&) { return std::to_string(i % 17); }},
@@ -146,7 +168,7 @@ const Values kValues[] = {
          return std::to_string(static_cast<int>(rng() % 400) - 250) + (i % 5 == 0 ? ".5" : "");
      }},
     {"values without a level", "#clRed\n#max\t1e-4940\n",
-     [](int i, std::mt19937&) { return i % 2 == 0 ? std::string("0") : std::string("1"); }},
+     [](int i, std::mt19937&) { return i % 2 == 0 ? std::string("0") : std::string("1"); }, false},
 };
 
 std::string FileOf(const Shape& shape, const std::string& headers,
@@ -177,6 +199,10 @@ TEST_F(SummaryTest, GraphPicturesFromSummariesAreThoseOfEveryRow) {
             if (shape.sorted) {
                 EXPECT_GT(summarised, 0u);
             }
+            // Blocks of one name each, as long as the record keeps every row.
+            if (shape.blocksInAColumn && values.everyRowKept) {
+                EXPECT_GT(wholeDrawn, 0u);
+            }
         }
     }
 }
@@ -205,6 +231,11 @@ TEST_F(SummaryTest, MarkerPicturesFromSummariesAreThoseOfEveryRow) {
             const std::uint64_t summarised = DrawsAsTheText(kind, rel);
             if (shape.sorted) {
                 EXPECT_GT(summarised, 0u);
+            }
+            // Blocks of one name each, as long as the record keeps every row (blast leaves out
+            // the rows that fail its threshold).
+            if (shape.blocksInAColumn && kind.kind != map::TrackKind::Blast) {
+                EXPECT_GT(wholeDrawn, 0u);
             }
         }
     }

@@ -363,6 +363,12 @@ class Builder {
             PutRaw(dir, b.summaryBytes);
             PutRaw(dir, b.summaryChecksum);
             PutRaw(dir, b.summaryShift);
+            dir.push_back(b.wholeKept ? 1 : 0);
+            if (b.wholeKept) {
+                PutRaw(dir, b.wholeMask);
+                PutRaw(dir, b.wholeBlack);
+                PutRaw(dir, b.wholeColour);
+            }
         }
         const std::uint64_t dirSize = dir.size();
         const std::uint64_t dirSum = platform::Checksum64(dir.data(), dir.size());
@@ -491,9 +497,10 @@ class Builder {
         info.placeBytes = static_cast<std::uint32_t>(block.size() - info.drawBytes);
         info.placeChecksum = platform::Checksum64(block.data() + info.drawBytes, info.placeBytes);
         // The summary, at most a quarter of the block: its levels, then for a graph its row
-        // groups.
+        // groups; and what the whole block paints inside one column, for the directory.
         std::string summary;
-        if (kind_ != map::TrackKind::Graph || scale_) {
+        if (PaintRows()) {
+            Whole(info);
             const std::string groups =
                 kind_ == map::TrackKind::Graph
                     ? summary::Groups(std::string_view(block).substr(0, info.drawBytes), n,
@@ -521,12 +528,13 @@ class Builder {
         return true;
     }
 
-    // The summary of the pending rows in at most limit bytes (empty: none).
-    std::string Summary(std::size_t limit) {
+    // What each pending row paints, into paints_; false when the rows keep no summary (a graph
+    // without a range to draw).
+    bool PaintRows() {
         const std::size_t n = rows_.name.size();
         const bool graph = kind_ == map::TrackKind::Graph;
         if (graph && !scale_)
-            return {};
+            return false;
         paints_.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             summary::RowPaint& p = paints_[i];
@@ -549,6 +557,41 @@ class Builder {
             p.rise = level.height + 1;
             p.black = level.clipped;
         }
+        return true;
+    }
+
+    // What the pending rows paint when they all lie in one column (BlockInfo::wholeKept): the
+    // last colour at each level reached, or the last marker's colour. Left out when the rows are
+    // of several names, one ends before it starts, or a graph level lies outside the masks.
+    void Whole(BlockInfo& info) const {
+        const std::size_t n = rows_.name.size();
+        const bool graph = kind_ == map::TrackKind::Graph;
+        if (info.minName != info.maxName)
+            return;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (rows_.start[i] > rows_.end[i])
+                return;
+            const summary::RowPaint& p = paints_[i];
+            if (!graph) {
+                info.wholeColour = p.colour;
+                continue;
+            }
+            if (!p.drawn)
+                continue;
+            if (p.rise < summary::kMaskLow || p.rise >= summary::kMaskLow + 64)
+                return;
+            const std::uint64_t bit = std::uint64_t{1} << (p.rise - summary::kMaskLow);
+            info.wholeMask |= bit;
+            info.wholeBlack = p.black ? info.wholeBlack | bit : info.wholeBlack & ~bit;
+        }
+        info.wholeKept = true;
+    }
+
+    // The summary of the pending rows, whose paints_ are made, in at most limit bytes (empty:
+    // none).
+    std::string Summary(std::size_t limit) {
+        const std::size_t n = rows_.name.size();
+        const bool graph = kind_ == map::TrackKind::Graph;
         summary::BlockRows rows;
         rows.name = rows_.name.data();
         rows.start = rows_.start.data();

@@ -55,6 +55,16 @@ struct BlockInfo {
     // The bin size of its finest level (2^summaryShift nucleotides): a view of narrower columns
     // does not read it.
     std::uint8_t summaryShift = 0;
+    // What the block paints at a view where all its rows lie in one column and inside the view,
+    // kept when its rows are of one name and none ends before it starts (wholeKept): every row
+    // then paints that one column, so this is what its last rows leave there, in file order. A
+    // graph's levels reached (bit b: rise summary::kMaskLow + b, none outside those) and those
+    // last drawn black; markers the last row's colour. Drawing paints such a block from the
+    // directory without reading it.
+    bool wholeKept = false;
+    std::uint64_t wholeMask = 0;
+    std::uint64_t wholeBlack = 0;
+    std::uint32_t wholeColour = 0;
 };
 
 struct Directory {

@@ -109,6 +109,14 @@ std::optional<Directory> ReadDirectory(const platform::FileCache::Entry& blob) {
             !r.Raw(b.maxEnd) || !r.Raw(b.minName) || !r.Raw(b.maxName) || !r.Raw(b.summaryBytes) ||
             !r.Raw(b.summaryChecksum) || !r.Raw(b.summaryShift) || b.summaryShift > 32)
             return std::nullopt;
+        std::uint8_t whole;
+        if (!r.Raw(whole) || whole > 1)
+            return std::nullopt;
+        b.wholeKept = whole == 1;
+        if (b.wholeKept && (!r.Raw(b.wholeMask) || !r.Raw(b.wholeBlack) || !r.Raw(b.wholeColour) ||
+                            (b.wholeBlack & ~b.wholeMask) != 0 || b.minName != b.maxName ||
+                            b.wholeColour >= kFirstText + d.colourTexts.size()))
+            return std::nullopt;
         if (b.offset > blocksEnd ||
             std::uint64_t{b.drawBytes} + b.placeBytes + b.summaryBytes > blocksEnd - b.offset ||
             b.rows == 0 || b.rows > kBlockRows || b.minName > b.maxName ||

@@ -63,7 +63,15 @@ class BlockDrawer {
     Outcome DrawSummary(std::string_view summary, const BlockInfo& info, Layer& surface,
                         const RowsReader& readRows);
 
+    // Paints a block from what its directory keeps of it (BlockInfo::wholeKept) when all its
+    // rows lie in one column and inside the view, as its rows would paint; false (nothing
+    // drawn) otherwise. Only where a summary may be used (the graph's row pitch and rounding).
+    bool DrawWhole(const BlockInfo& info, CanvasSurface& surface);
+    bool DrawWhole(const BlockInfo& info, Layer& surface);
+
   private:
+    template <typename Surface>
+    bool DrawWholeIn(const BlockInfo& info, Surface& surface);
     // Splits and decodes a block's drawing part for DrawRows; false when it is damaged.
     bool Prepare(std::string_view drawing, const BlockInfo& info);
     // Draws the prepared block's rows [from, to); false when the part is damaged.

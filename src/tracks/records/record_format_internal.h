@@ -11,7 +11,7 @@
 
 namespace corvane::tracks::record::format {
 
-inline constexpr char kClosing[8] = {'C', 'V', 'T', 'R', 'E', 'C', '0', '5'};
+inline constexpr char kClosing[8] = {'C', 'V', 'T', 'R', 'E', 'C', '0', '6'};
 inline constexpr std::uint32_t kByteOrder = 0x01020304;
 // More distinct names or colour texts than these make no record: the tables are held in memory
 // and looked up at every draw.

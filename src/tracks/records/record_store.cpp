@@ -370,10 +370,16 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind,
         std::string bytes;
         std::string summary;
         std::uint64_t summarised = 0;
+        std::uint64_t painted = 0;
         for (std::size_t k = from; k < to; ++k) {
             if (stop != nullptr && stop->load(std::memory_order_relaxed))
                 break;
             const record::BlockInfo& block = dir->blocks[shown[k]];
+            // A block wholly inside one column paints from the directory, with no read.
+            if (summaries && drawer.DrawWhole(block, surface)) {
+                ++painted;
+                continue;
+            }
             // A summary that is damaged (its checksum) is passed over: the rows draw the block.
             if (summaries && block.summaryBytes != 0 &&
                 (std::int64_t{1} << block.summaryShift) <= std::max(g.scale, 1) &&
@@ -395,6 +401,7 @@ bool RecordStore::DrawFromRecord(TrackContext& ctx, map::TrackKind kind,
                 return false;
         }
         summaryBlocks_.fetch_add(summarised, std::memory_order_relaxed);
+        wholeBlocks_.fetch_add(painted, std::memory_order_relaxed);
         return true;
     };
 

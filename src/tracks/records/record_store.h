@@ -129,6 +129,8 @@ class RecordStore {
 
     // How many blocks were drawn from their summaries, for tests and benchmarks.
     std::uint64_t SummaryBlocks() const { return summaryBlocks_.load(std::memory_order_relaxed); }
+    // How many blocks were painted from their directory entries alone (no read), for the same.
+    std::uint64_t WholeBlocks() const { return wholeBlocks_.load(std::memory_order_relaxed); }
 
     // The cache key of a file's record for a kind and decimal separator.
     static std::string KeyOf(const std::string& path, map::TrackKind kind, char separator);
@@ -183,6 +185,7 @@ class RecordStore {
     std::map<std::string, platform::FileIdentity> givenUp_;
     std::atomic<std::uint64_t> builds_{0};
     std::atomic<std::uint64_t> summaryBlocks_{0};
+    std::atomic<std::uint64_t> wholeBlocks_{0};
     bool busy_ = false;
     bool quit_ = false;
     bool held_ = false;              // deferred jobs wait for Drain or DrainFor

@@ -24,6 +24,41 @@ BlockDrawer::Outcome BlockDrawer::DrawSummary(std::string_view summary, const Bl
     return DrawSummaryIn(summary, info, surface, readRows);
 }
 
+bool BlockDrawer::DrawWhole(const BlockInfo& info, CanvasSurface& surface) {
+    return DrawWholeIn(info, surface);
+}
+
+bool BlockDrawer::DrawWhole(const BlockInfo& info, Layer& surface) {
+    return DrawWholeIn(info, surface);
+}
+
+template <typename Surface>
+bool BlockDrawer::DrawWholeIn(const BlockInfo& info, Surface& surface) {
+    const map::Geometry& g = *setup_.geometry;
+    if (!info.wholeKept || info.minStart < g.first || info.maxEnd > g.last ||
+        g.XWide(info.minStart) != g.XWide(info.maxEnd) || info.minName != info.maxName ||
+        info.minName >= setup_.chromosome->size())
+        return false;
+    if (setup_.kind != map::TrackKind::Graph && info.wholeColour >= setup_.colours->size())
+        return false;
+    const int c = (*setup_.chromosome)[info.minName];
+    if (c < 1)
+        return true;  // a name the genome does not hold: no row is drawn
+    // Every row lies in the column of minStart: the block paints as one bin item spanning it.
+    summary::Item& item = items_[0];
+    item.name = info.minName;
+    item.row = false;
+    item.rows = info.rows;
+    item.lo = info.minStart;
+    item.hi = info.maxEnd;
+    item.mask = info.wholeMask;
+    item.black = info.wholeBlack;
+    item.extras.clear();
+    item.colour = info.wholeColour;
+    PaintBin(item, c, surface);
+    return true;
+}
+
 template <typename Surface>
 BlockDrawer::Outcome BlockDrawer::DrawSummaryIn(std::string_view summary, const BlockInfo& info,
                                                 Surface& surface, const RowsReader& readRows) {
