@@ -129,10 +129,13 @@ TEST(QuickBedGraph, PositionsReadEightBytesAtOnceAsOneByOne) {
         for (const std::size_t size :
              {std::size_t{8}, std::size_t{12}, std::size_t{16}, text.size()}) {
             const std::string_view in(text.data(), size);
-            std::int64_t expected = 0;
+            // Counted unsigned, so that a run of 20 digits wraps instead of overflowing; only
+            // runs of at most 10 digits are compared.
+            std::uint64_t digitsValue = 0;
             std::size_t n = 0;
             while (n < in.size() && in[n] >= '0' && in[n] <= '9')
-                expected = expected * 10 + (in[n++] - '0');
+                digitsValue = digitsValue * 10 + static_cast<std::uint64_t>(in[n++] - '0');
+            const auto expected = static_cast<std::int64_t>(digitsValue);
             const bool good = n > 0 && n <= 10 && (in[0] != '0' || n == 1);
             char out[32] = {};
             char* w = out;

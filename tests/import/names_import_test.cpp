@@ -292,6 +292,17 @@ long ChildPeakKiB(const std::vector<std::string>& args, int& status) {
 
 // A gene whose attribute field is 100 MB: its line is reported as too long and skipped, the
 // genes around it and their names kept, and the import's memory stays far below the line's size.
+// The peak an import may reach while it skips a 100 MB line: far below the line itself. The
+// child's peak also counts the test process's pages it shared when forked; under the sanitizers
+// those and the sanitizers' own tables and quarantine come to about 90 MB (a test run alone, as
+// ctest runs it), so there the bound leaves that room and stays below what holding the line
+// would cost.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kBoundedPeakKiB = 160 * 1024;
+#else
+constexpr long kBoundedPeakKiB = 40 * 1024;
+#endif
+
 TEST(GeneNamesImport, AHundredMegabyteAttributeIsReadInBoundedMemory) {
     TempDir dir;
     const std::string fasta = dir.Write("g.fa", ">c\n" + std::string(1000, 'A') + "\n");
@@ -310,7 +321,7 @@ TEST(GeneNamesImport, AHundredMegabyteAttributeIsReadInBoundedMemory) {
     const long peak = ChildPeakKiB(
         {"import", "genome", dir.Path() + "G", "--fasta", fasta, "--gff3", gff}, status);
     EXPECT_EQ(status, 0);
-    EXPECT_LT(peak, 40 * 1024) << "KiB";
+    EXPECT_LT(peak, kBoundedPeakKiB) << "KiB";
     EXPECT_EQ(ReadBytes(dir.Path() + "G/_data/gene_names"),
               std::string(kHeader) + "g1\tONE\tName\ng3\tTHREE\tName\n");
 
@@ -326,7 +337,7 @@ TEST(GeneNamesImport, AHundredMegabyteAttributeIsReadInBoundedMemory) {
     const long tablePeak =
         ChildPeakKiB({"import", "names", dir.Path() + "G", "--table", table}, status);
     EXPECT_EQ(status, 0);
-    EXPECT_LT(tablePeak, 40 * 1024) << "KiB";
+    EXPECT_LT(tablePeak, kBoundedPeakKiB) << "KiB";
     EXPECT_EQ(ReadBytes(dir.Path() + "G/_data/gene_names"),
               std::string(kHeader) + "g1\tUNO\tname\ng3\tTRES\tname\n");
 }
