@@ -14,11 +14,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 
+#include "import/big_file_check.h"
 #include "platform/error.h"
 
 namespace corvane::import::detail {
@@ -32,6 +34,8 @@ constexpr std::uint32_t kBigBedMagic = 0x8789F2EB;
 constexpr std::uint32_t kBlocksPerStep = 32;
 // A line is at most this long beside a bigBed row's own text; a piece is closed before it.
 constexpr std::size_t kRowRoom = 64;
+// A bgzip-compressed file at least this large is decompressed on a second thread.
+constexpr off_t kThreadedBytes = off_t{16} << 20;
 
 // The libraries take a name that begins with a scheme ("http://...") as an address: a file is
 // always given to them by its absolute path.
@@ -75,6 +79,22 @@ class BigDecoder : public Decoder {
         struct stat st {};
         if (::stat(absolute.c_str(), &st) == 0)
             size_ = static_cast<std::uint64_t>(st.st_size);
+        // The library trusts the file's header and chromosome tree; they are checked first.
+        const int fd = ::open(absolute.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw CannotOpenFile(path, std::strerror(errno));
+        struct stat opened {};
+        std::string problem =
+            ::fstat(fd, &opened) == 0
+                ? CheckBigFileStructure(fd, static_cast<std::uint64_t>(opened.st_size))
+                : std::string(std::strerror(errno));
+        ::close(fd);
+        if (!problem.empty())
+            throw CannotOpenFile(path, std::string("Not a readable ") +
+                                           (bed_ ? "bigBed" : "bigWig") +
+                                           " file: its header, chromosome list or index is "
+                                           "damaged or cut short (" +
+                                           problem + ")");
         file_ = bed_ ? bbOpen(absolute.c_str(), nullptr) : bwOpen(absolute.c_str(), nullptr, "r");
         if (file_ == nullptr || file_->cl == nullptr) {
             throw CannotOpenFile(path, std::string("Not a readable ") +
@@ -283,7 +303,11 @@ class BgzfDecoder : public Decoder {
                                  "The compressed file ends early (its last block is "
                                  "missing: it was cut short)");
         }
-        bgzf_mt(file_, 1, 64);
+        // Decompression on a thread of its own, beside the conversion. Not for small files,
+        // where it gains nothing (and htslib 1.16 loses a few bytes when a threaded read fails).
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size >= kThreadedBytes)
+            bgzf_mt(file_, 1, 64);
     }
     ~BgzfDecoder() override { bgzf_close(file_); }
     BgzfDecoder(const BgzfDecoder&) = delete;

@@ -286,6 +286,18 @@ TEST(BinaryImport, DamagedFilesAreRefusedWithTheirNameAndReason) {
     g.dir.Write("later.bw", later);
     // Only the magic of a bigWig.
     g.dir.Write("magic.bw", bytes.substr(0, 4));
+    // A chromosome tree naming a chromosome index beyond its count (the library would write
+    // outside its list) or past the file's end.
+    const std::size_t tree = offset64(8);
+    const std::size_t keySize = static_cast<unsigned char>(bytes[tree + 8]);
+    std::string id = bytes;
+    for (std::size_t i = tree + 32 + 4 + keySize; i < tree + 32 + 8 + keySize; ++i)
+        id[i] = '\xff';
+    g.dir.Write("id.bw", id);
+    std::string tree8 = bytes;
+    for (std::size_t i = 8; i < 16; ++i)
+        tree8[i] = '\x7f';
+    g.dir.Write("tree.bw", tree8);
     // A text file named as a bigWig, with --format bigwig.
     TrackOptions bigwig;
     bigwig.format = Format::BigWig;
@@ -296,6 +308,8 @@ TEST(BinaryImport, DamagedFilesAreRefusedWithTheirNameAndReason) {
     ExpectRefused(g, dir + "data.bw", "T/a.graph", {}, "damaged or cut short");
     ExpectRefused(g, dir + "later.bw", "T/a.graph", {}, "damaged or cut short");
     ExpectRefused(g, dir + "magic.bw", "T/a.graph", {}, "damaged or cut short");
+    ExpectRefused(g, dir + "id.bw", "T/a.graph", {}, "names chromosome index 4294967295");
+    ExpectRefused(g, dir + "tree.bw", "T/a.graph", {}, "points past the file's end");
     ExpectRefused(g, dir + "text.bw", "T/a.graph", bigwig, "Not a readable bigwig file");
 
     // A BCF cut short, and a VCF whose contigs are none of the genome's.
