@@ -157,13 +157,18 @@ std::vector<map::TrackEntry> OpenedTrackEntries(const ParsedOptions& p, const st
     for (const std::string& path : p.All("track-file")) {
         if (path.empty())
             throw UsageError("--track-file: no file named");
-        OpenMessages observer(messages);
-        const viewer::OpenedTrack opened = viewer::OpenTrackFile(folder, path, options, observer);
-        if (!opened.message.empty())
-            messages << opened.message << "\n";
-        entries.push_back(opened.entry);
+        entries.push_back(OpenedTrackEntry(folder, path, options, messages));
     }
     return entries;
+}
+
+map::TrackEntry OpenedTrackEntry(const std::string& folder, const std::string& path,
+                                 const import::TrackOptions& options, std::ostream& messages) {
+    OpenMessages observer(messages);
+    const viewer::OpenedTrack opened = viewer::OpenTrackFile(folder, path, options, observer);
+    if (!opened.message.empty())
+        messages << opened.message << "\n";
+    return opened.entry;
 }
 
 void RequireFolder(const std::string& folder) {

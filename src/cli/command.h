@@ -18,6 +18,7 @@
 #include "cli/headless_host.h"
 #include "cli/options.h"
 #include "genome/genome.h"
+#include "import/import.h"
 #include "map/picture.h"
 #include "map/track_entry.h"
 #include "tracks/records/record_store.h"
@@ -70,6 +71,10 @@ std::vector<map::TrackEntry> TrackEntries(const ParsedOptions& p);
 // reason for a file that cannot be opened.
 std::vector<map::TrackEntry> OpenedTrackEntries(const ParsedOptions& p, const std::string& folder,
                                                 std::ostream& messages);
+// One file opened as it is for the genome of folder, as --track-file opens it (options: the
+// conversion's, e.g. the INFO key); what it skipped goes to messages.
+map::TrackEntry OpenedTrackEntry(const std::string& folder, const std::string& path,
+                                 const import::TrackOptions& options, std::ostream& messages);
 
 // "Folder not found" unless the folder exists.
 void RequireFolder(const std::string& folder);

@@ -23,12 +23,18 @@ int RenderSession(const ParsedOptions& p, Io io) {
     map::PictureOptions figure = PictureOptionsOf(p, format);
     const int requested = p.Has("width") ? WidthOption(p) : 0;
 
-    const viewer::Session session = viewer::ReadSessionFile(Required(p, "session"));
+    viewer::Session session = viewer::ReadSessionFile(Required(p, "session"));
     const int width = requested > 0 ? requested : session.mapWidth;
     if (width < 1 || width > kMaxWidth)
         throw UsageError("the session does not give the map's width: give --width");
     if (!platform::FolderExists(session.genomeFolder))
         throw Error("Genome folder not found: \"" + session.genomeFolder + "\"");
+    // Files opened as they are: converted now (or found in the cache), as the window converts
+    // them beside its first picture; one that is gone is named with what else is missing.
+    for (viewer::SessionTrack& t : session.tracks) {
+        if (t.entry.IsFile() && platform::FileExists(t.entry.Text()))
+            t.entry = OpenedTrackEntry(session.genomeFolder, t.entry.Text(), {}, io.err);
+    }
     StartedViewer started(session.genomeFolder, width, io.err, io.records);
     HeadlessHost& host = started.host;
     viewer::Viewer* v = started.viewer.get();

@@ -122,6 +122,16 @@ int main(int argc, char** argv) {
                      "or run it under xvfb-run\n";
         return 1;
     }
+    // Qt takes "-session" and "--session" for its own (the X session manager's restore), so the
+    // program's --session FILE leaves the arguments before Qt sees them.
+    std::optional<std::string> sessionFile;
+    if (argc >= 3 && argv[1] != nullptr && std::string_view(argv[1]) == "--session") {
+        sessionFile = std::string(argv[2]);
+        for (int i = 3; i <= argc; ++i) {
+            argv[i - 2] = argv[i];  // argv[argc] is the null that ends the list
+        }
+        argc -= 2;
+    }
     corvane::platform::PreferHugePagesForHeap();
     previousHandler = qInstallMessageHandler(StartupMessages);
     QApplication app(argc, argv);
@@ -135,16 +145,13 @@ int main(int argc, char** argv) {
 
     std::string executablePath;
     std::optional<std::string> recentFile;
-    std::optional<std::string> sessionFile;
     // corvane FOLDER FILE...: the files after the folder are opened as they are.
     std::vector<std::string> openFiles;
     corvane::viewer::StartFolderInputs inputs;
     corvane::ui::Guarded([&] {
         executablePath = corvane::platform::ExecutablePath();
         // Qt has taken its own options out of argv by now.
-        if (argc >= 3 && std::string_view(argv[1]) == "--session") {
-            sessionFile = std::string(argv[2]);
-        } else if (argc >= 2 && argv[1] != nullptr) {
+        if (!sessionFile && argc >= 2 && argv[1] != nullptr) {
             inputs.argument = std::string(argv[1]);
             for (int i = 2; i < argc && argv[i] != nullptr; ++i) {
                 openFiles.emplace_back(argv[i]);

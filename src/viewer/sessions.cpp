@@ -10,6 +10,7 @@
 #include "platform/fs.h"
 #include "platform/locale.h"
 #include "viewer/locus.h"
+#include "viewer/opened_tracks.h"
 #include "viewer/viewer.h"
 
 namespace corvane::viewer {
@@ -244,6 +245,7 @@ std::string Viewer::ApplySession(const Session& session) {
     if (!genomeLoaded_)
         return "No genome is loaded";
     std::vector<std::string> missing;
+    std::vector<std::string> toConvert;
     std::size_t cut = 0;
     {
         struct Hold {
@@ -258,10 +260,16 @@ std::string Viewer::ApplySession(const Session& session) {
         for (const SessionTrack& t : session.tracks) {
             const map::TrackEntry& entry = t.entry;
             if (entry.IsFile()) {
-                if (platform::FileExists(entry.Text()))
-                    tracks::AddToDisplayList(displayList_, entry);
-                else
+                // An opened file draws from its conversion: the one it carries, else the
+                // cache's; else the host converts it and puts it on display when done.
+                if (!platform::FileExists(entry.Text()))
                     missing.push_back("Track file not found: " + entry.Text());
+                else if (!entry.TrackFile().empty())
+                    tracks::AddToDisplayList(displayList_, entry);
+                else if (const auto cached = CachedTrackFile(folders_.program, entry))
+                    tracks::AddToDisplayList(displayList_, *cached);
+                else
+                    toConvert.push_back(entry.Text());
                 continue;
             }
             if (t.searchResult && IsSearchTrack(entry)) {
@@ -322,6 +330,10 @@ std::string Viewer::ApplySession(const Session& session) {
         pendingScroll_ = session.scroll;
     }
     host_.RegionsChanged();
+    // Opened files the cache holds no conversion of: converted by the host, each put on display
+    // (after the others) once done.
+    if (!toConvert.empty())
+        host_.OpenTrackFiles(toConvert);
 
     std::string message;
     if (!missing.empty()) {

@@ -12,6 +12,7 @@
 
 #include "cli/cli_fixture.h"
 #include "platform/fs.h"
+#include "viewer/session.h"
 
 namespace corvane::cli {
 namespace {
@@ -108,6 +109,29 @@ TEST_F(OpenFileTest, AnOpenedFileDrawsAndListsAsItsRowsImported) {
     }
     // Nothing was written into the genome folder but the imported tracks.
     EXPECT_EQ(platform::ListFolderNames(F + "tracks").size(), 4u);
+}
+
+// A session naming an opened file draws it as --track-file does: converted the first time,
+// from the cache the next.
+TEST_F(OpenFileTest, ASessionsOpenedFileDrawsAsTrackFileDrawsIt) {
+    const std::string F = dir.Path();
+    const std::string vcf = dir.Write("in/v.vcf", kVcf);
+    viewer::Session session;
+    session.genomeFolder = F;
+    session.tracks.push_back({map::TrackEntry::FromFile(vcf), std::nullopt});
+    session.first = 1;
+    session.last = 1000;
+    session.mapWidth = 300;
+    viewer::WriteSessionFile(session, F + "s.corvane");
+    const Result byFile = Cli({"render", F, "-o", F + "file.png", "--width", "300", "--first", "1",
+                               "--last", "1000", "--track-file", vcf});
+    ASSERT_EQ(byFile.status, kOk) << byFile.err;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Result r = Cli({"render", "--session", F + "s.corvane", "-o", F + "session.png"});
+        ASSERT_EQ(r.status, kOk) << r.err;
+        EXPECT_EQ(ReadBytes(F + "session.png"), ReadBytes(F + "file.png"));
+    }
 }
 
 TEST_F(OpenFileTest, AnOpenedBamDrawsAsItsImportedReadDepth) {
