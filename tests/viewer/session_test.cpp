@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -258,9 +260,13 @@ TEST_F(SessionViewer, MissingPiecesAreLeftOutAndNamedInOneMessage) {
     EXPECT_NE(message.find("\"beyond\": it starts beyond the end of chr2"), std::string::npos)
         << message;
     EXPECT_NE(message.find("1 region reached beyond the end"), std::string::npos) << message;
-    ASSERT_EQ(v->DisplayList().size(), 2u);
+    // An opened file that exists but has no conversion yet is handed to the host to convert
+    // (a host that cannot convert says so); it goes on display once converted.
+    ASSERT_EQ(v->DisplayList().size(), 1u);
     EXPECT_EQ(v->DisplayList()[0].Text(), "a\\one.posn");
-    EXPECT_TRUE(v->DisplayList()[1].IsFile());
+    EXPECT_NE(std::find(host.warnings.begin(), host.warnings.end(),
+                        "File not opened: \"" + dir.Path() + "proj/tracks/outside.bw\""),
+              host.warnings.end());
     ASSERT_EQ(v->Regions().Size(), 2u);
     EXPECT_EQ(v->Regions().Items()[1].last, 30000);
 }
