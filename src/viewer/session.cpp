@@ -290,8 +290,19 @@ Session ParseSession(std::string_view text, const std::string& sessionPath) {
         const std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
         throw Error(Place(text, e.byte == 0 ? 0 : e.byte - 1) + ": not a session file (" +
                     ShortText(reason) + ")");
+    } catch (const Json::exception& e) {
+        // A number beyond a double ("1E400") and the like: no place is known.
+        std::string what = e.what();
+        const std::size_t bracket = what.find("] ");
+        throw Error("not a session file (" +
+                    ShortText(bracket == std::string::npos ? what : what.substr(bracket + 2)) +
+                    ")");
     }
-    return Reader(platform::FolderOf(sessionPath)).Read(root);
+    try {
+        return Reader(platform::FolderOf(sessionPath)).Read(root);
+    } catch (const Json::exception& e) {
+        throw Error(std::string("not a session file (") + ShortText(e.what()) + ")");
+    }
 }
 
 Session ReadSessionFile(const std::string& path) {

@@ -135,6 +135,8 @@ TEST(SessionFile, RefusesDamagedForeignAndNewerFilesSayingWhere) {
              Row{head + "\"genome\": \"g/\", \"regions\": [{\"chromosome\": \"c\", \"first\": 0, "
                         "\"last\": 2}]}",
                  "key \"regions[0].first\""},
+             Row{head + "\"genome\": \"g/\", \"view\": {\"first\": 9E400}}",
+                 "not a session file (number overflow"},
              Row{manyTracks, "key \"tracks\": names 10000 items; at most 1000"},
              Row{longName, "key \"regions[0].name\": is 52428800 bytes long"},
          }) {
