@@ -10,7 +10,6 @@
 #include "platform/fs.h"
 #include "platform/locale.h"
 #include "viewer/locus.h"
-#include "viewer/opened_tracks.h"
 #include "viewer/viewer.h"
 
 namespace corvane::viewer {
@@ -260,15 +259,11 @@ std::string Viewer::ApplySession(const Session& session) {
         for (const SessionTrack& t : session.tracks) {
             const map::TrackEntry& entry = t.entry;
             if (entry.IsFile()) {
-                // An opened file draws from its conversion: the one it carries, else the
-                // cache's; else the host converts it and puts it on display when done.
+                // One without a conversion yet is converted by the host, and put on display
+                // when done.
                 if (!platform::FileExists(entry.Text()))
                     missing.push_back("Track file not found: " + entry.Text());
-                else if (!entry.TrackFile().empty())
-                    tracks::AddToDisplayList(displayList_, entry);
-                else if (const auto cached = CachedTrackFile(folders_.program, entry))
-                    tracks::AddToDisplayList(displayList_, *cached);
-                else
+                else if (!AddToDisplay(entry))
                     toConvert.push_back(entry.Text());
                 continue;
             }

@@ -163,20 +163,24 @@ void Viewer::TrackMenuClick(const std::vector<std::string>& parentCaptions,
     ShowTrack(map::TrackEntry::FromMenu(parentCaptions, caption, hint));
 }
 
-void Viewer::ShowTrack(const map::TrackEntry& track) {
+bool Viewer::AddToDisplay(const map::TrackEntry& track) {
     if (track.IsFile() && track.TrackFile().empty()) {
-        // An opened file not yet converted: its conversion from the cache, else the host
-        // converts it and shows it when done.
         const auto cached = CachedTrackFile(folders_.program, track);
-        if (!cached) {
-            host_.OpenTrackFiles({track.Text()});
-            return;
-        }
+        if (!cached)
+            return false;
         tracks::AddToDisplayList(displayList_, *cached);
-        PanScrollResize();
-        return;
+        return true;
     }
     tracks::AddToDisplayList(displayList_, track);
+    return true;
+}
+
+void Viewer::ShowTrack(const map::TrackEntry& track) {
+    // An opened file not yet converted: the host converts it and shows it when done.
+    if (!AddToDisplay(track)) {
+        host_.OpenTrackFiles({track.Text()});
+        return;
+    }
     PanScrollResize();
 }
 

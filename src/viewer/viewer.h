@@ -331,6 +331,9 @@ class Viewer {
         range_.SetRange(first, last, reach);
     }
     void CreateWorkingFolder(const std::string& folder, const char* message);
+    // Adds an entry to the display list, an opened file through its conversion (its own, else
+    // the cache's); false, with nothing added, for an opened file still to be converted.
+    bool AddToDisplay(const map::TrackEntry& track);
     void LoadGenome();
     // Redraws and shows the map once it is ready: a range control's change event.
     void RangeChanged();
